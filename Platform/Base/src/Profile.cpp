@@ -1,0 +1,377 @@
+#include "platform/Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "TextUtil.h"
+#include "platform/Paths.h"
+
+namespace platform {
+
+namespace {
+
+using textutil::EqualsNoCase;
+using textutil::Trim;
+
+// One line of the file: its text without the line end, and the line end itself ("\r\n", "\n" or ""
+// for a last line without one).
+struct Line {
+    std::string text;
+    std::string end;
+};
+
+enum class LineKind { Other, Section, Key };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    std::string_view name; // section name or key
+    std::string_view value;
+};
+
+ParsedLine Parse(const std::string& text) {
+    ParsedLine parsed;
+    const std::string_view line = Trim(text);
+    if (line.empty() || line.front() == ';')
+        return parsed;
+    if (line.front() == '[') {
+        const std::size_t close = line.find(']');
+        if (close != std::string_view::npos) {
+            parsed.kind = LineKind::Section;
+            parsed.name = Trim(line.substr(1, close - 1));
+        }
+        return parsed;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return parsed;
+    parsed.name = Trim(line.substr(0, equals));
+    if (parsed.name.empty())
+        return parsed;
+    parsed.kind = LineKind::Key;
+    std::string_view value = Trim(line.substr(equals + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    parsed.value = value;
+    return parsed;
+}
+
+std::string ProfilePath(const std::string& file) {
+    return ResolvePath(file);
+}
+
+// Reads the file's lines; nothing when it cannot be read (a missing file is simply empty).
+std::optional<std::vector<Line>> ReadLines(const std::string& path) {
+    std::vector<Line> lines;
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) {
+        if (errno == ENOENT)
+            return lines;
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[8192];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        content.append(buffer, got);
+    const bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    if (failed)
+        return std::nullopt;
+
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        const std::size_t newline = content.find('\n', pos);
+        Line line;
+        if (newline == std::string::npos) {
+            line.text = content.substr(pos);
+            pos = content.size();
+        } else {
+            std::size_t end = newline;
+            if (end > pos && content[end - 1] == '\r')
+                --end;
+            line.text = content.substr(pos, end - pos);
+            line.end = content.substr(end, newline + 1 - end);
+            pos = newline + 1;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The line end new lines get: the file's first one, else "\n".
+std::string LineEnd(const std::vector<Line>& lines) {
+    for (const Line& line : lines) {
+        if (!line.end.empty())
+            return line.end;
+    }
+    return "\n";
+}
+
+// Writes the lines to a temporary file beside `path` and renames it over `path`.
+bool WriteLines(const std::string& path, const std::vector<Line>& lines) {
+    std::string content;
+    for (const Line& line : lines) {
+        content += line.text;
+        content += line.end;
+    }
+    std::string folder = FolderOf(path);
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = folder + "." + name + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    struct stat info;
+    mode_t mode = 0644;
+    if (stat(path.c_str(), &info) == 0)
+        mode = info.st_mode & 07777;
+    bool ok = fchmod(fd, mode) == 0;
+    std::size_t done = 0;
+    while (ok && done < content.size()) {
+        const ssize_t wrote = write(fd, content.data() + done, content.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(wrote);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
+}
+
+// Index of the first header of the section, or npos.
+std::size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ParsedLine parsed = Parse(lines[i].text);
+        if (parsed.kind == LineKind::Section && EqualsNoCase(parsed.name, section))
+            return i;
+    }
+    return std::string::npos;
+}
+
+// Index of the next section header after `header`, or the number of lines.
+std::size_t SectionEnd(const std::vector<Line>& lines, std::size_t header) {
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        if (Parse(lines[i].text).kind == LineKind::Section)
+            return i;
+    }
+    return lines.size();
+}
+
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool ValidSection(std::string_view section) {
+    return !Trim(section).empty() && !HasLineBreak(section) && section.find(']') == std::string_view::npos;
+}
+
+bool ValidKey(std::string_view key) {
+    const std::string_view trimmed = Trim(key);
+    return !trimmed.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
+           trimmed.front() != '[' && trimmed.front() != ';';
+}
+
+// Visits the key lines of the first section of that name.
+template <typename Visit> void ForEachKey(const std::vector<Line>& lines, const char* section, Visit visit) {
+    if (section == nullptr)
+        return;
+    const std::size_t header = FindSection(lines, section);
+    if (header == std::string::npos)
+        return;
+    const std::size_t end = SectionEnd(lines, header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const ParsedLine parsed = Parse(lines[i].text);
+        if (parsed.kind == LineKind::Key && !visit(parsed))
+            return;
+    }
+}
+
+std::optional<std::string> FindValue(const std::string& file, const char* section, const char* key) {
+    if (section == nullptr || key == nullptr)
+        return std::nullopt;
+    const auto lines = ReadLines(ProfilePath(file));
+    if (!lines)
+        return std::nullopt;
+    std::optional<std::string> value;
+    const std::string_view wanted = Trim(key);
+    ForEachKey(*lines, section, [&](const ParsedLine& parsed) {
+        if (!EqualsNoCase(parsed.name, wanted))
+            return true;
+        value = std::string(parsed.value);
+        return false;
+    });
+    return value;
+}
+
+bool DeleteSection(std::vector<Line>& lines, std::string_view section) {
+    bool changed = false;
+    for (std::size_t header; (header = FindSection(lines, section)) != std::string::npos;) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
+                    lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(lines, header)));
+        changed = true;
+    }
+    return changed;
+}
+
+bool DeleteKey(std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    const std::size_t header = FindSection(lines, section);
+    if (header == std::string::npos)
+        return false;
+    bool changed = false;
+    std::size_t end = SectionEnd(lines, header);
+    for (std::size_t i = header + 1; i < end;) {
+        const ParsedLine parsed = Parse(lines[i].text);
+        if (parsed.kind == LineKind::Key && EqualsNoCase(parsed.name, key)) {
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            --end;
+            changed = true;
+        } else {
+            ++i;
+        }
+    }
+    return changed;
+}
+
+// Inserts a new line before `index`, making sure the line before it is ended.
+void InsertLine(std::vector<Line>& lines, std::size_t index, std::string text, const std::string& end) {
+    if (index > 0 && lines[index - 1].end.empty())
+        lines[index - 1].end = end;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{std::move(text), end});
+}
+
+void SetKey(std::vector<Line>& lines, std::string_view section, std::string_view key,
+            std::string_view value) {
+    const std::string end = LineEnd(lines);
+    std::string text = std::string(key) + "=" + std::string(value);
+    const std::size_t header = FindSection(lines, section);
+    if (header == std::string::npos) {
+        InsertLine(lines, lines.size(), "[" + std::string(section) + "]", end);
+        InsertLine(lines, lines.size(), std::move(text), end);
+        return;
+    }
+    const std::size_t sectionEnd = SectionEnd(lines, header);
+    std::size_t lastKey = header;
+    for (std::size_t i = header + 1; i < sectionEnd; ++i) {
+        const ParsedLine parsed = Parse(lines[i].text);
+        if (parsed.kind != LineKind::Key)
+            continue;
+        if (EqualsNoCase(parsed.name, key)) {
+            lines[i].text = std::move(text);
+            return;
+        }
+        lastKey = i;
+    }
+    InsertLine(lines, lastKey + 1, std::move(text), end);
+}
+
+} // namespace
+
+std::string ProfileGetString(const std::string& file, const char* section, const char* key, const char* def) {
+    if (auto value = FindValue(file, section, key))
+        return *value;
+    return def != nullptr ? def : "";
+}
+
+int ProfileGetInt(const std::string& file, const char* section, const char* key, int def) {
+    const auto value = FindValue(file, section, key);
+    if (!value || value->empty())
+        return def;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(value->c_str(), &end, 10);
+    if (end == value->c_str())
+        return 0;
+    if (number > INT_MAX)
+        return INT_MAX;
+    if (number < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(number);
+}
+
+bool ProfileWriteString(const std::string& file, const char* section, const char* key, const char* value) {
+    if (section == nullptr)
+        return true; // a flush: nothing is cached
+    if (!ValidSection(section) || (key != nullptr && !ValidKey(key)) ||
+        (value != nullptr && HasLineBreak(value)))
+        return false;
+    // Writers of this process take turns, so that no update is lost between reading and renaming.
+    static std::mutex writeMutex;
+    std::lock_guard<std::mutex> lock(writeMutex);
+    const std::string path = ProfilePath(file);
+    auto lines = ReadLines(path);
+    if (!lines)
+        return false;
+    const std::string_view sectionName = Trim(section);
+    if (key == nullptr) {
+        return !DeleteSection(*lines, sectionName) || WriteLines(path, *lines);
+    }
+    const std::string_view keyName = Trim(key);
+    if (value == nullptr) {
+        return !DeleteKey(*lines, sectionName, keyName) || WriteLines(path, *lines);
+    }
+    SetKey(*lines, sectionName, keyName, value);
+    return WriteLines(path, *lines);
+}
+
+bool ProfileDeleteSection(const std::string& file, const char* section) {
+    return section != nullptr && ProfileWriteString(file, section, nullptr, nullptr);
+}
+
+std::vector<std::string> ProfileGetKeys(const std::string& file, const char* section) {
+    std::vector<std::string> keys;
+    for (auto& entry : ProfileGetSection(file, section))
+        keys.push_back(std::move(entry.first));
+    return keys;
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileGetSection(const std::string& file,
+                                                                   const char* section) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    const auto lines = ReadLines(ProfilePath(file));
+    if (!lines)
+        return entries;
+    ForEachKey(*lines, section, [&](const ParsedLine& parsed) {
+        for (const auto& entry : entries) {
+            if (EqualsNoCase(entry.first, parsed.name))
+                return true;
+        }
+        entries.emplace_back(std::string(parsed.name), std::string(parsed.value));
+        return true;
+    });
+    return entries;
+}
+
+std::vector<std::string> ProfileGetSections(const std::string& file) {
+    std::vector<std::string> sections;
+    const auto lines = ReadLines(ProfilePath(file));
+    if (!lines)
+        return sections;
+    for (const Line& line : *lines) {
+        const ParsedLine parsed = Parse(line.text);
+        if (parsed.kind != LineKind::Section)
+            continue;
+        bool seen = false;
+        for (const std::string& name : sections)
+            seen = seen || EqualsNoCase(name, parsed.name);
+        if (!seen)
+            sections.emplace_back(parsed.name);
+    }
+    return sections;
+}
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the release build and starts the editor; arguments go to the editor.
+set -euo pipefail
+cd "$(dirname "$0")"
+source ./tools.sh
+kdw_install "${KDW_PACKAGES[@]}"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)"
+if [ -x build/bin/KDW32 ]; then
+  exec build/bin/KDW32 "$@"
+else
+  echo "The engine and its libraries are built in build/bin; the editor program KDW32 is not part of the build yet."
+fi
