@@ -1,12 +1,17 @@
-// General blocks and record pools. Every block carries a small header in front of it that tells
-// KDDBDispose whether it came from a pool (and which) or from the heap.
+// General blocks and record pools. Heap blocks carry a small header in front of them; pooled records
+// carry none (a line is a graphic and two vertices, and a million of them must stay small): they
+// live in aligned arenas, and KDDBDispose tells the two apart by the arena that holds the address.
 #include "Memory.h"
 
 #include "kddb/Kddb.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,23 +26,25 @@
 namespace kddb {
 namespace {
 
-struct Pool;
-
-struct alignas(16) BlockHeader {
-    Pool* pool;       // null for a heap block
-    std::size_t size; // usable size of a heap block
+struct alignas(16) HeapHeader {
+    std::size_t size;
+    std::size_t reserved;
 };
-static_assert(sizeof(BlockHeader) == 16);
+static_assert(sizeof(HeapHeader) == 16);
 
-constexpr std::size_t kElementsPerBlock = 100;
+// Pools grow by arenas of 1 MiB aligned on their size; an arena is carved into elements as they
+// are needed, so an unused arena costs address space only.
+constexpr std::uintptr_t kArenaSize = std::uintptr_t{1} << 20;
 
 struct FreeElement {
     FreeElement* next;
 };
 
 struct Pool {
-    std::size_t elementSize = 0; // header included, a multiple of 16
-    std::vector<char*> blocks;
+    std::size_t elementSize = 0; // a multiple of 16
+    std::vector<char*> arenas;
+    char* carve = nullptr; // next uncarved element of the newest arena
+    char* carveEnd = nullptr;
     FreeElement* freeList = nullptr;
     std::size_t inUse = 0;
 };
@@ -45,44 +52,76 @@ struct Pool {
 Pool* g_pools[static_cast<int>(PoolKind::Count)] = {};
 long g_failCountdown = 0;
 
-// Counts allocation requests for the test hook; true when this one must fail.
-bool AllocationFails() {
-    if (g_failCountdown > 0 && --g_failCountdown == 0) {
-        return true;
-    }
-    return false;
+// Arena base address -> its pool.
+std::unordered_map<std::uintptr_t, Pool*>& Arenas() {
+    static auto* arenas = new std::unordered_map<std::uintptr_t, Pool*>;
+    return *arenas;
 }
 
-BlockHeader* HeaderOf(void* block) {
-    return reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
+// Counts allocation requests for the test hook; true when this one must fail.
+bool AllocationFails() {
+    return g_failCountdown > 0 && --g_failCountdown == 0;
+}
+
+HeapHeader* HeaderOf(void* block) {
+    return reinterpret_cast<HeapHeader*>(static_cast<char*>(block) - sizeof(HeapHeader));
+}
+
+Pool* PoolOf(const void* block) {
+    auto& arenas = Arenas();
+    if (arenas.empty()) {
+        return nullptr;
+    }
+    auto found = arenas.find(reinterpret_cast<std::uintptr_t>(block) & ~(kArenaSize - 1));
+    return found == arenas.end() ? nullptr : found->second;
 }
 
 void* HeapAlloc(std::size_t size, bool zero) {
-    if (AllocationFails() || size > SIZE_MAX - sizeof(BlockHeader)) {
+    if (AllocationFails() || size > SIZE_MAX - sizeof(HeapHeader)) {
         return nullptr;
     }
-    void* raw = zero ? std::calloc(1, sizeof(BlockHeader) + size) : std::malloc(sizeof(BlockHeader) + size);
+    void* raw = zero ? std::calloc(1, sizeof(HeapHeader) + size) : std::malloc(sizeof(HeapHeader) + size);
     if (!raw) {
         return nullptr;
     }
-    auto* header = static_cast<BlockHeader*>(raw);
-    header->pool = nullptr;
+    auto* header = static_cast<HeapHeader*>(raw);
     header->size = size;
     return header + 1;
 }
 
+char* NewArena() {
+    // Map twice the size and keep the aligned middle.
+    void* raw = mmap(nullptr, 2 * kArenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        return nullptr;
+    }
+    auto start = reinterpret_cast<std::uintptr_t>(raw);
+    std::uintptr_t aligned = (start + kArenaSize - 1) & ~(kArenaSize - 1);
+    if (aligned > start) {
+        munmap(raw, aligned - start);
+    }
+    std::uintptr_t end = start + 2 * kArenaSize;
+    if (end > aligned + kArenaSize) {
+        munmap(reinterpret_cast<void*>(aligned + kArenaSize), end - aligned - kArenaSize);
+    }
+    return reinterpret_cast<char*>(aligned);
+}
+
 bool GrowPool(Pool& pool) {
-    char* block = static_cast<char*>(std::malloc(pool.elementSize * kElementsPerBlock));
-    if (!block) {
+    char* arena = NewArena();
+    if (!arena) {
         return false;
     }
-    pool.blocks.push_back(block);
-    for (std::size_t i = kElementsPerBlock; i-- > 0;) {
-        auto* element = reinterpret_cast<FreeElement*>(block + i * pool.elementSize);
-        element->next = pool.freeList;
-        pool.freeList = element;
+    try {
+        pool.arenas.push_back(arena);
+        Arenas()[reinterpret_cast<std::uintptr_t>(arena)] = &pool;
+    } catch (const std::bad_alloc&) {
+        munmap(arena, kArenaSize);
+        return false;
     }
-    KDDB_POISON(block, pool.elementSize * kElementsPerBlock);
+    pool.carve = arena;
+    pool.carveEnd = arena + (kArenaSize / pool.elementSize) * pool.elementSize;
+    KDDB_POISON(arena, kArenaSize);
     return true;
 }
 
@@ -91,9 +130,10 @@ void DestroyPool(PoolKind kind) {
     if (!pool) {
         return;
     }
-    for (char* block : pool->blocks) {
-        KDDB_UNPOISON(block, pool->elementSize * kElementsPerBlock);
-        std::free(block);
+    for (char* arena : pool->arenas) {
+        Arenas().erase(reinterpret_cast<std::uintptr_t>(arena));
+        KDDB_UNPOISON(arena, kArenaSize);
+        munmap(arena, kArenaSize);
     }
     delete pool;
     pool = nullptr;
@@ -109,21 +149,29 @@ void* PoolNew(PoolKind kind, std::size_t elementSize) {
             KDDBSetResult(RESULT_OUT_OF_MEMORY);
             return nullptr;
         }
-        pool->elementSize = (sizeof(BlockHeader) + elementSize + 15) / 16 * 16;
+        pool->elementSize = (elementSize + 15) / 16 * 16;
     }
-    if (AllocationFails() || (!pool->freeList && !GrowPool(*pool))) {
+    if (AllocationFails()) {
         KDDBSetResult(RESULT_OUT_OF_MEMORY);
         return nullptr;
     }
-    FreeElement* element = pool->freeList;
-    KDDB_UNPOISON(element, pool->elementSize);
-    pool->freeList = element->next;
+    char* element;
+    if (pool->freeList) {
+        KDDB_UNPOISON(pool->freeList, pool->elementSize);
+        element = reinterpret_cast<char*>(pool->freeList);
+        pool->freeList = pool->freeList->next;
+    } else {
+        if (pool->carve == pool->carveEnd && !GrowPool(*pool)) {
+            KDDBSetResult(RESULT_OUT_OF_MEMORY);
+            return nullptr;
+        }
+        element = pool->carve;
+        pool->carve += pool->elementSize;
+        KDDB_UNPOISON(element, pool->elementSize);
+    }
     ++pool->inUse;
     std::memset(element, 0, pool->elementSize);
-    auto* header = reinterpret_cast<BlockHeader*>(element);
-    header->pool = pool;
-    header->size = pool->elementSize - sizeof(BlockHeader);
-    return header + 1;
+    return element;
 }
 
 void PoolsDispose() {
@@ -162,29 +210,29 @@ KDDB_API void* KDDBRenew(void* block, uint32_t size) {
     if (!block) {
         return KDDBNew(size);
     }
-    BlockHeader* header = HeaderOf(block);
-    if (header->pool) {
-        // A pooled record keeps its size; it can only be "resized" within its element.
-        if (size <= header->size) {
+    if (Pool* pool = PoolOf(block)) {
+        // A pooled record keeps its element; growing it moves it to the heap.
+        if (size <= pool->elementSize) {
             return block;
         }
         void* moved = KDDBNew(size);
         if (moved) {
-            std::memcpy(moved, block, header->size);
+            std::memcpy(moved, block, pool->elementSize);
             KDDBDispose(block);
         }
         return moved;
     }
+    HeapHeader* header = HeaderOf(block);
     if (AllocationFails()) {
         KDDBSetResult(RESULT_OUT_OF_MEMORY);
         return nullptr;
     }
-    void* raw = std::realloc(header, sizeof(BlockHeader) + size);
+    void* raw = std::realloc(header, sizeof(HeapHeader) + size);
     if (!raw) {
         KDDBSetResult(RESULT_OUT_OF_MEMORY);
         return nullptr;
     }
-    header = static_cast<BlockHeader*>(raw);
+    header = static_cast<HeapHeader*>(raw);
     header->size = size;
     return header + 1;
 }
@@ -193,16 +241,15 @@ KDDB_API void KDDBDispose(void* block) {
     if (!block) {
         return;
     }
-    BlockHeader* header = HeaderOf(block);
-    if (Pool* pool = header->pool) {
-        auto* element = reinterpret_cast<FreeElement*>(header);
+    if (Pool* pool = PoolOf(block)) {
+        auto* element = static_cast<FreeElement*>(block);
         element->next = pool->freeList;
         pool->freeList = element;
         --pool->inUse;
         KDDB_POISON(element, pool->elementSize);
         return;
     }
-    std::free(header);
+    std::free(HeaderOf(block));
 }
 
 KDDB_API void* KDDBmalloc(uint32_t size) {
