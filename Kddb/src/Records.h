@@ -47,6 +47,9 @@ struct Graphic : Extents {
 // The Drawing and the App grow with the engine; only what the lower layers need is here yet.
 struct Drawing {
     KddbAttachedObject* attached;
+    uint8_t ownerKind = 2; // what owns a table: 1 an App, 2 a Drawing (both records start alike)
     int32_t modified;
     int32_t bandGridOutOfGrid; // the band grid must be laid anew over the drawing's extents
+    Graphic* root;             // the root graphic (GF_ROOT), or none
+    uint32_t nextGraphicId;    // the ID the next graphic of the tree gets (0 counts as 1)
 };
