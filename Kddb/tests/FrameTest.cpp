@@ -1,6 +1,7 @@
 // The engine frame: last-result code, memory and pools, text buffers, hexadecimal text and numbers.
 #include "Frame.h"
 #include "Memory.h"
+#include "StockObjects.h"
 
 #include "kddb/Kddb.h"
 
@@ -333,4 +334,17 @@ TEST(NumberTest, SixByteRealLimits) {
     double value = 1.0 + std::ldexp(1.0, -39) * 0.75;
     ASSERT_EQ(DoubleToReal(&value, out), 1);
     EXPECT_EQ(*RealToDouble(out), 1.0 + std::ldexp(1.0, -39));
+}
+
+TEST(FrameTest, StockObjectsAreRecognised) {
+    using platform::StockObject;
+    EXPECT_TRUE(kddb::IsStockPen(platform::GetStockPen(StockObject::NullPen).get()));
+    EXPECT_TRUE(kddb::IsStockBrush(platform::GetStockBrush(StockObject::LightGrayBrush).get()));
+    EXPECT_TRUE(kddb::IsStockFont(platform::GetStockFont(StockObject::SystemFixedFont).get()));
+    EXPECT_FALSE(kddb::IsStockFont(platform::GetStockFont(StockObject::DefaultGuiFont).get()));
+    EXPECT_FALSE(kddb::IsStockPen(nullptr));
+    platform::PenPtr own = platform::CreatePen(platform::PenStyle::Solid, 1, 0);
+    EXPECT_FALSE(kddb::IsStockPen(own.get()));
+    platform::BrushPtr brush = platform::CreateSolidBrush(0xFFFFFF);
+    EXPECT_FALSE(kddb::IsStockBrush(brush.get()));
 }
