@@ -10,6 +10,7 @@
 #include "kddb/Table.h"
 
 #include <climits>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +38,12 @@ bool FindDefault(const char* name, DefaultValue& value) {
 // A number as variables store it: 10 decimals with the trailing zeros (and a bare point) removed.
 std::string NumberText(double value) {
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.10f", value);
-    std::string text = buffer;
+    // to_chars never depends on the process locale: the host may have set a comma decimal point.
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 10);
+    std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
+    if (text.empty()) {
+        return "0";
+    }
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0') {
             text.pop_back();
@@ -68,26 +73,50 @@ int32_t ParseInt(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+// strtod's reading of a number, in the C locale whatever the process locale is: leading blanks and
+// a plus sign are skipped; *end (may be null) is left at text when nothing was read.
+double StrToDouble(const char* text, const char** end) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') {
+        ++p;
+    }
+    if (*p == '+' && p[1] != '-') {
+        ++p;
+    }
+    double value = 0;
+    auto result = std::from_chars(p, p + std::strlen(p), value);
+    if (result.ec == std::errc::invalid_argument) {
+        result.ptr = text;
+        value = 0;
+    } else if (result.ec == std::errc::result_out_of_range) {
+        value = *p == '-' ? -HUGE_VAL : HUGE_VAL; // as strtod (underflow is rare enough to treat alike)
+    }
+    if (end) {
+        *end = result.ptr;
+    }
+    return value;
+}
+
 double ParseNumber(const char* text) {
-    return std::strtod(text, nullptr);
+    return StrToDouble(text, nullptr);
 }
 
 // "x,y" or "x,y,z"; false when x or y (or a given z) is missing or not finite.
 bool ParseVertex(const char* text, double& x, double& y, double& z) {
-    char* end = nullptr;
-    x = std::strtod(text, &end);
+    const char* end = nullptr;
+    x = StrToDouble(text, &end);
     if (end == text || *end != ',' || !std::isfinite(x)) {
         return false;
     }
     const char* p = end + 1;
-    y = std::strtod(p, &end);
+    y = StrToDouble(p, &end);
     if (end == p || !std::isfinite(y)) {
         return false;
     }
     z = 0;
     if (*end == ',') {
         p = end + 1;
-        z = std::strtod(p, &end);
+        z = StrToDouble(p, &end);
         if (end == p || !std::isfinite(z)) {
             return false;
         }
