@@ -3,6 +3,10 @@
 # Warnings are errors in the project's own code.
 function(kdw_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports false overlaps inside std::string at -O2 and above (its bug 105329).
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # kdw_library(NAME <target> [SHARED|STATIC|MODULE] SOURCES ... [INCLUDE dir] [LINK ...] [OUTPUT name])
