@@ -46,7 +46,7 @@ function(kdw_test)
   if(NOT A_SOURCES)
     return() # a module without tests yet
   endif()
-  add_executable(${A_NAME} ${A_SOURCES})
+  add_executable(${A_NAME} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/TestLeakSuppressions.cpp)
   kdw_warnings(${A_NAME})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main)

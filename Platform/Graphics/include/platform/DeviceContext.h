@@ -2,6 +2,7 @@
 // Coordinates given to the drawing calls are logical; the map mode turns them into device pixels.
 #pragma once
 
+#include "platform/Font.h"
 #include "platform/GdiObjects.h"
 
 #include <cstdint>
@@ -88,6 +89,12 @@ constexpr uint32_t kTextAlignCenter = 6;
 constexpr uint32_t kTextAlignTop = 0;
 constexpr uint32_t kTextAlignBottom = 8;
 constexpr uint32_t kTextAlignBaseline = 24;
+constexpr uint32_t kTextAlignHorizontalMask = 6;
+constexpr uint32_t kTextAlignVerticalMask = 24;
+
+// Options of ExtTextOut.
+constexpr uint32_t kEtoOpaque = 2;  // the rectangle is filled with the background colour
+constexpr uint32_t kEtoClipped = 4; // the text is clipped to the rectangle
 
 enum class DeviceTechnology { RasterDisplay = 1, RasterPrinter = 2, Metafile = 5 };
 
@@ -135,18 +142,18 @@ public:
     DeviceContext& operator=(const DeviceContext&) = delete;
 
     // ---- objects; each Select answers the object that was selected before (null on a null argument) ----
-    PenPtr SelectObject(PenPtr pen);
-    BrushPtr SelectObject(BrushPtr brush);
-    FontPtr SelectObject(FontPtr font);
+    virtual PenPtr SelectObject(PenPtr pen);
+    virtual BrushPtr SelectObject(BrushPtr brush);
+    virtual FontPtr SelectObject(FontPtr font);
     // Only a memory context (a raster context without a surface of its own) takes bitmaps; answers
     // null when the bitmap is refused.
     BitmapPtr SelectObject(BitmapPtr bitmap);
     // Selects a copy of the region as the clip region (device coordinates); a null region clears it.
     RegionKind SelectClipRegion(const Region* region);
     RegionKind SelectClipRegion(const Region* region, RegionCombine op);
-    PalettePtr SelectPalette(PalettePtr palette, bool forceBackground);
+    virtual PalettePtr SelectPalette(PalettePtr palette, bool forceBackground);
     // Answers how many entries were mapped: the whole palette after it was selected or changed, then 0.
-    int RealizePalette();
+    virtual int RealizePalette();
     const PenPtr& CurrentPen() const { return state_.pen; }
     const BrushPtr& CurrentBrush() const { return state_.brush; }
     const FontPtr& CurrentFont() const { return state_.font; }
@@ -154,17 +161,17 @@ public:
     const PalettePtr& CurrentPalette() const { return state_.palette; }
 
     // ---- attributes; each setter answers the previous value ----
-    RasterOp2 SetRop2(RasterOp2 op);
+    virtual RasterOp2 SetRop2(RasterOp2 op);
     RasterOp2 GetRop2() const { return state_.rop2; }
-    BackgroundMode SetBkMode(BackgroundMode mode);
+    virtual BackgroundMode SetBkMode(BackgroundMode mode);
     BackgroundMode GetBkMode() const { return state_.bkMode; }
-    ColorRef SetBkColor(ColorRef color);
+    virtual ColorRef SetBkColor(ColorRef color);
     ColorRef GetBkColor() const { return state_.bkColor; }
-    ColorRef SetTextColor(ColorRef color);
+    virtual ColorRef SetTextColor(ColorRef color);
     ColorRef GetTextColor() const { return state_.textColor; }
-    uint32_t SetTextAlign(uint32_t flags);
+    virtual uint32_t SetTextAlign(uint32_t flags);
     uint32_t GetTextAlign() const { return state_.textAlign; }
-    FillMode SetPolyFillMode(FillMode mode);
+    virtual FillMode SetPolyFillMode(FillMode mode);
     FillMode GetPolyFillMode() const { return state_.fillMode; }
     ArcDirection SetArcDirection(ArcDirection direction);
     ArcDirection GetArcDirection() const { return state_.arcDirection; }
@@ -173,16 +180,16 @@ public:
     ColorRef ResolveColor(ColorRef color) const;
 
     // ---- mapping ----
-    MapMode SetMapMode(MapMode mode);
+    virtual MapMode SetMapMode(MapMode mode);
     MapMode GetMapMode() const { return state_.mapMode; }
     // Extents are taken in the isotropic and anisotropic modes only (a zero extent is refused);
     // the previous value goes to `previous` when given.
-    bool SetWindowExt(int cx, int cy, Point* previous = nullptr);
-    bool SetViewportExt(int cx, int cy, Point* previous = nullptr);
-    bool SetWindowOrg(int x, int y, Point* previous = nullptr);
-    bool SetViewportOrg(int x, int y, Point* previous = nullptr);
-    bool OffsetWindowOrg(int dx, int dy, Point* previous = nullptr);
-    bool OffsetViewportOrg(int dx, int dy, Point* previous = nullptr);
+    virtual bool SetWindowExt(int cx, int cy, Point* previous = nullptr);
+    virtual bool SetViewportExt(int cx, int cy, Point* previous = nullptr);
+    virtual bool SetWindowOrg(int x, int y, Point* previous = nullptr);
+    virtual bool SetViewportOrg(int x, int y, Point* previous = nullptr);
+    virtual bool OffsetWindowOrg(int dx, int dy, Point* previous = nullptr);
+    virtual bool OffsetViewportOrg(int dx, int dy, Point* previous = nullptr);
     Point GetWindowExt() const { return state_.windowExt; }
     Point GetViewportExt() const { return state_.viewportExt; }
     Point GetWindowOrg() const { return state_.windowOrg; }
@@ -197,50 +204,73 @@ public:
     RegionKind GetClipBox(Rect* box) const;
     // The clip region (device coordinates), or nullopt when there is none.
     std::optional<QRegion> GetClipRegion() const { return state_.clip; }
-    RegionKind IntersectClipRect(int left, int top, int right, int bottom);
-    RegionKind ExcludeClipRect(int left, int top, int right, int bottom);
+    virtual RegionKind IntersectClipRect(int left, int top, int right, int bottom);
+    virtual RegionKind ExcludeClipRect(int left, int top, int right, int bottom);
     // Whether the logical point lies in the clip area.
     bool PtVisible(int x, int y) const;
 
     // ---- save and restore ----
     // Answers the new depth of the stack (1 for the first save), 0 on failure.
-    int SaveDC();
+    virtual int SaveDC();
     // -1 restores the last saved state, -n the n-th from the top; a positive n restores the state that
     // SaveDC answered with n and drops every later one.
-    bool RestoreDC(int saved);
+    virtual bool RestoreDC(int saved);
 
     // ---- lines ----
-    Point MoveTo(int x, int y);
+    virtual Point MoveTo(int x, int y);
     Point GetCurrentPosition() const { return state_.currentPosition; }
-    bool LineTo(int x, int y);
-    bool Polyline(const Point* points, size_t count);
-    bool PolylineTo(const Point* points, size_t count);
-    bool Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+    virtual bool LineTo(int x, int y);
+    virtual bool Polyline(const Point* points, size_t count);
+    virtual bool PolylineTo(const Point* points, size_t count);
+    virtual bool Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 
     // ---- figures (outlined with the pen, filled with the brush) ----
-    bool Polygon(const Point* points, size_t count);
-    bool PolyPolygon(const Point* points, const int* counts, size_t polygonCount);
-    bool Rectangle(int left, int top, int right, int bottom);
-    bool Ellipse(int left, int top, int right, int bottom);
-    bool Chord(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
-    bool Pie(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+    virtual bool Polygon(const Point* points, size_t count);
+    virtual bool PolyPolygon(const Point* points, const int* counts, size_t polygonCount);
+    virtual bool Rectangle(int left, int top, int right, int bottom);
+    virtual bool Ellipse(int left, int top, int right, int bottom);
+    virtual bool Chord(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+    virtual bool Pie(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 
     // ---- pixels, rectangles and blits ----
     // Answers the colour that was set, kInvalidColor when the point is outside the surface or clip.
     virtual ColorRef SetPixel(int x, int y, ColorRef color);
     virtual ColorRef GetPixel(int x, int y) const;
-    bool FillRect(const Rect& rect, const Brush* brush);
+    virtual bool FillRect(const Rect& rect, const Brush* brush);
     bool FrameRect(const Rect& rect, const Brush* brush);
-    bool InvertRect(const Rect& rect);
-    bool PatBlt(int x, int y, int width, int height, RasterOp3 rop);
+    virtual bool InvertRect(const Rect& rect);
+    virtual bool PatBlt(int x, int y, int width, int height, RasterOp3 rop);
     bool BitBlt(int x, int y, int width, int height, const DeviceContext* source, int xSrc, int ySrc,
                 RasterOp3 rop);
-    bool StretchBlt(int x, int y, int width, int height, const DeviceContext* source, int xSrc, int ySrc,
-                    int srcWidth, int srcHeight, RasterOp3 rop);
+    virtual bool StretchBlt(int x, int y, int width, int height, const DeviceContext* source, int xSrc,
+                            int ySrc, int srcWidth, int srcHeight, RasterOp3 rop);
     // Draws part of a packed DIB; the source rectangle of a bottom-up DIB counts from its bottom row.
     // Answers the number of scan lines drawn, 0 on failure (a bad DIB included).
-    int StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight,
-                      const uint8_t* packedDib, size_t size, RasterOp3 rop);
+    virtual int StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth,
+                              int srcHeight, const uint8_t* packedDib, size_t size, RasterOp3 rop);
+
+    // ---- text (8-bit Windows-1252, the selected font, logical units) ----
+    // Draws the characters at the reference point that the text alignment names (with update-CP: at the
+    // current position, which then moves past the text), in the text colour, on the background colour
+    // when the background mode is opaque; the font's escapement rotates the base line.
+    virtual bool TextOut(int x, int y, const char* text, size_t count);
+    // As TextOut; kEtoOpaque fills `rect` with the background colour, kEtoClipped clips the text to it;
+    // `dx`, when given, holds the distance from each character's origin to the next one's.
+    virtual bool ExtTextOut(int x, int y, uint32_t options, const Rect* rect, const char* text, size_t count,
+                            const int* dx);
+    // The width of the characters and the height of the font; false when the font has no face.
+    bool GetTextExtentPoint(const char* text, size_t count, TextSize* size) const;
+    bool GetTextMetrics(TextMetrics* metrics) const;
+    // Advances of the characters first..last (at most 256 values).
+    bool GetCharWidth(uint32_t first, uint32_t last, int* widths) const;
+    bool GetCharABCWidths(uint32_t first, uint32_t last, AbcWidth* widths) const;
+    // The native outline of a character of the selected font, unrotated and unstretched by the mapping.
+    bool GetGlyphOutline(uint8_t c, OutlineUnits units, GlyphMetrics* metrics, GlyphOutline* outline) const;
+    // The family that draws the selected font.
+    std::string GetTextFace() const;
+    // The selected font made real at this context's mapping (target units: device pixels); null when it
+    // has no face.
+    RealizedFontPtr SelectedRealizedFont() const;
 
     // ---- capabilities ----
     int GetDeviceCaps(DeviceCap index) const;
@@ -295,8 +325,18 @@ protected:
         RasterOp3 rop = kSrcCopy;
     };
 
+    // Text in device pixels: the background first (when given), then the glyphs in the text colour.
+    struct TextRun {
+        const QPainterPath* glyphs = nullptr;
+        const QPainterPath* background = nullptr;
+        const QRegion* clip = nullptr; // further clipping of the run, or null
+        ColorRef textColor = 0;        // resolved
+        ColorRef bkColor = 0;          // resolved
+    };
+
     // Devices draw here; the information context draws nothing.
     virtual bool DrawFigure(const Figure&) { return true; }
+    virtual bool DrawTextRun(const TextRun&) { return true; }
     virtual bool DeviceBlit(const Blit&) { return true; }
     // A bitmap was selected into a memory context; answers false when this context takes none.
     virtual bool AttachBitmap(const BitmapPtr&) { return false; }
@@ -317,6 +357,11 @@ private:
     bool ArcFigure(int kind, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
     void FixIsotropic();
     void ApplyFixedMode();
+    bool DrawText(int x, int y, uint32_t options, const Rect* rect, const char* text, size_t count,
+                  const int* dx);
+    mutable RealizedFontPtr realizedFont_;
+    mutable double realizedScaleX_ = 0;
+    mutable double realizedScaleY_ = 0;
     std::vector<State> saved_;
     uint64_t realizedGeneration_ = 0;
     const Palette* realizedPalette_ = nullptr;
@@ -344,6 +389,7 @@ public:
 
 protected:
     bool DrawFigure(const Figure& figure) override;
+    bool DrawTextRun(const TextRun& run) override;
     bool DeviceBlit(const Blit& blit) override;
     bool AttachBitmap(const BitmapPtr& bitmap) override;
 
@@ -370,6 +416,7 @@ public:
 
 protected:
     bool DrawFigure(const Figure& figure) override;
+    bool DrawTextRun(const TextRun& run) override;
     bool DeviceBlit(const Blit& blit) override;
 
 private:
