@@ -106,3 +106,20 @@ KDDB_API uint16_t KDDBSetResult(uint16_t code) {
     State().lastResult = code;
     return code;
 }
+
+namespace kddb {
+
+int32_t CopyCut(const char* text, char* buffer, int32_t length) {
+    if (!buffer || length < 1) {
+        return 0;
+    }
+    std::size_t copied = std::strlen(text);
+    if (copied > static_cast<std::size_t>(length - 1)) {
+        copied = static_cast<std::size_t>(length - 1);
+    }
+    std::memcpy(buffer, text, copied);
+    buffer[copied] = '\0';
+    return static_cast<int32_t>(copied);
+}
+
+} // namespace kddb

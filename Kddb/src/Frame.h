@@ -30,3 +30,11 @@ char* UniqueNameNew();
 void ReleaseAttachedObject(KddbAttachedObject* object);
 
 } // namespace kddb
+
+namespace kddb {
+
+// Copies a text into a caller's buffer, cut to length - 1 characters and always terminated;
+// answers the number of characters copied (0 without a buffer).
+int32_t CopyCut(const char* text, char* buffer, int32_t length);
+
+} // namespace kddb

@@ -1,57 +1,172 @@
-// The graphic core: creation and disposal, the child ring with its bookkeeping, and the vertex ring.
+// The graphic core: creation and disposal, the child ring with its bookkeeping and its iteration.
 #include "kddb/Graphic.h"
 
+#include "AppRecord.h"
+#include "ArcInternal.h"
+#include "BlockWalk.h"
 #include "Frame.h"
 #include "GeometryInternal.h"
 #include "GraphicHooks.h"
+#include "GraphicInternal.h"
 #include "Memory.h"
+#include "kddb/Arc.h"
 #include "kddb/Extents.h"
 #include "kddb/Kddb.h"
+#include "kddb/Table.h"
 #include "kddb/Vertex.h"
-
-#include <cmath>
 
 using namespace kddb;
 
 namespace {
 
 constexpr uint32_t kDefaultFlags = GF_NORMAL | GF_VISIBLE | GF_EXTENTS_DIRTY;
-constexpr uint32_t kAllChildren = 0xFFFFFFFFu;
 
-bool IsRoot(const Graphic* graphic) {
-    return (graphic->flags & GF_ROOT) != 0;
+// True when the candidate is the graphic itself or one of its ancestors.
+bool IsSelfOrAncestor(const Graphic* candidate, const Graphic* graphic) {
+    for (const Graphic* g = graphic; g; g = ParentGraphic(g)) {
+        if (g == candidate) {
+            return true;
+        }
+    }
+    return false;
 }
 
-bool IsLive(const Graphic* graphic) {
-    return (graphic->flags & GF_NORMAL) != 0;
+// The defaults of a graphic made without a style source; the fields not named here stay 0.
+void SetDefaultStyles(Graphic* graphic) {
+    graphic->regenMethod = 0;
+    graphic->layer = 0;
+    graphic->penColor = static_cast<uint32_t>(-2);
+    graphic->brushColor = static_cast<uint32_t>(-5);
+    graphic->penScale = 1.0f;
+    graphic->penWidth = 0.0f;
+    graphic->brushScale = 1.0f;
+    graphic->brushAngle = 0.0f;
 }
 
-bool IsDirty(const Graphic* graphic) {
-    return (graphic->flags & GF_EXTENTS_DIRTY) != 0;
+bool MakeDefaultVertices(Graphic* graphic) {
+    int count = 0;
+    switch (graphic->kind) {
+    case GK_ARC:
+        count = 4;
+        break;
+    case GK_TEXT:
+        count = 6;
+        break;
+    case GK_OLE:
+        return OleGraphicMakeVertices(graphic);
+    default:
+        return true;
+    }
+    for (int i = 0; i < count; ++i) {
+        Vertex origin{};
+        origin.flags = VF_DEFAULT;
+        if (!GraphicVertexAdd(graphic, &origin)) {
+            return false;
+        }
+    }
+    if (graphic->kind == GK_TEXT) {
+        graphic->textLineHeight = 1.0f;
+    }
+    return true;
 }
 
-// The parent graphic, or null for a root (whose parent field holds its Drawing) and a free graphic.
-Graphic* ParentGraphic(const Graphic* graphic) {
-    return IsRoot(graphic) ? nullptr : static_cast<Graphic*>(graphic->parent);
+Graphic* FirstPassing(Graphic* parent, Graphic* from, uint32_t filter, Graphic** cursor) {
+    for (Graphic* child = from; child; child = NextChild(parent, child)) {
+        if (Passes(child, filter)) {
+            if (cursor) {
+                *cursor = NextChild(parent, child);
+            }
+            return child;
+        }
+    }
+    if (cursor) {
+        *cursor = nullptr;
+    }
+    return nullptr;
 }
 
-Graphic* NextChild(const Graphic* parent, const Graphic* child) {
-    return child->nextSibling == parent->firstChild ? nullptr : child->nextSibling;
+Graphic* LastPassing(Graphic* parent, Graphic* from, uint32_t filter, Graphic** cursor) {
+    for (Graphic* child = from; child; child = PrevChild(parent, child)) {
+        if (Passes(child, filter)) {
+            if (cursor) {
+                *cursor = PrevChild(parent, child);
+            }
+            return child;
+        }
+    }
+    if (cursor) {
+        *cursor = nullptr;
+    }
+    return nullptr;
 }
 
-Vertex* NextVertex(const Graphic* graphic, const Vertex* vertex) {
-    return vertex->next == graphic->firstVertex ? nullptr : vertex->next;
+// Visits the children that pass and, with recurse, the live descendants of each; false once a call
+// returned 0.
+bool ForEachChild(Graphic* parent, bool recurse, uint32_t filter, GraphicForEachProc function, void* user,
+                  int32_t& last) {
+    Graphic* cursor = nullptr;
+    for (Graphic* child = GraphicFirst(parent, &cursor, 0, filter); child;
+         child = GraphicNext(parent, &cursor, 0, filter)) {
+        last = function(child, user);
+        if (last == 0) {
+            return false;
+        }
+        if (recurse && child->liveChildCount > 0 &&
+            !ForEachChild(child, true, GF_NORMAL, function, user, last)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-uint32_t NormaliseFilter(uint32_t filter) {
-    return (filter & GF_DELETED) ? filter : filter | GF_NORMAL;
+int32_t PreviewCount(const Graphic* graphic, int32_t limit) {
+    if (graphic->kind == GK_INSERT) {
+        const Graphic* block = InsertBlockGraphic(graphic);
+        return block && block != graphic ? PreviewCount(block, limit)
+                                         : static_cast<int32_t>(graphic->vertexCount);
+    }
+    int64_t sum = graphic->vertexCount;
+    for (const Graphic* child = graphic->firstChild; child; child = NextChild(graphic, child)) {
+        sum += PreviewCount(child, limit);
+        if (limit > 0 && sum >= limit) {
+            break;
+        }
+    }
+    return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
 }
 
-bool Passes(const Graphic* graphic, uint32_t filter) {
-    return filter == kAllChildren || (graphic->flags & filter) == filter;
+} // namespace
+
+namespace kddb {
+
+ChildShare ShareOf(const Graphic* child) {
+    ChildShare share;
+    if (IsLive(child)) {
+        share.live = 1;
+        share.selected = (child->flags & GF_SELECTED) ? 1 : 0;
+        share.unlimited = (child->flags & GF_UNLIMITED) ? 1 : 0;
+        share.linkSelected = (child->flags & GF_LINK_SELECTED) ? 1 : 0;
+    }
+    return share;
 }
 
-// Sets or clears the flag bits on the graphic and its live descendants.
+void MoveShare(Graphic* parent, const ChildShare& before, const ChildShare& after) {
+    if (!parent) {
+        return;
+    }
+    auto move = [](uint32_t& count, uint32_t from, uint32_t to) {
+        if (to > from) {
+            count += to - from;
+        } else if (from > to) {
+            count = count > from - to ? count - (from - to) : 0;
+        }
+    };
+    move(parent->liveChildCount, before.live, after.live);
+    move(parent->selectedChildCount, before.selected, after.selected);
+    move(parent->unlimitedChildCount, before.unlimited, after.unlimited);
+    move(parent->associationCount, before.linkSelected, after.linkSelected);
+}
+
 void MarkTree(Graphic* graphic, uint32_t bits, bool set) {
     if (set) {
         graphic->flags |= bits;
@@ -65,95 +180,10 @@ void MarkTree(Graphic* graphic, uint32_t bits, bool set) {
     }
 }
 
-// True when the candidate is the graphic itself or one of its ancestors.
-bool IsSelfOrAncestor(const Graphic* candidate, const Graphic* graphic) {
-    for (const Graphic* g = graphic; g; g = ParentGraphic(g)) {
-        if (g == candidate) {
-            return true;
-        }
+void MarkBoxesDirtyUpward(Graphic* graphic) {
+    for (Graphic* g = graphic; g; g = ParentGraphic(g)) {
+        GraphicSetExtentsDirty(g, 1);
     }
-    return false;
-}
-
-// Keeps the boxes of the graphic and its ancestors up to date after a vertex joined its ring.
-void WidenForNewVertex(Graphic* graphic, const Vertex* vertex) {
-    if (graphic->kind == GK_ARC) {
-        GraphicSetExtentsDirty(graphic, 1);
-        return;
-    }
-    if (vertex->flags & VF_NO_EXTENTS) {
-        return;
-    }
-    if (!IsDirty(graphic) && !GraphicIsFlexiExtents(graphic)) {
-        if (graphic->kind == GK_GROUP && graphic->regenMethod != 0) {
-            GraphicSetExtentsDirty(graphic, 1); // a custom entity's box comes from its regeneration
-        } else {
-            ExtentsAddVertex(graphic, vertex);
-        }
-    }
-    for (Graphic* a = ParentGraphic(graphic); a; a = ParentGraphic(a)) {
-        if (IsDirty(a) || GraphicIsFlexiExtents(a)) {
-            break;
-        }
-        ExtentsAddVertex(a, vertex);
-    }
-}
-
-// A copy of the vertex owned by the graphic, not yet linked.
-Vertex* NewRingVertex(Graphic* graphic, const Vertex* vertex) {
-    Vertex* copy = VertexNewEx(vertex->x, vertex->y, vertex->z);
-    if (copy) {
-        copy->flags = vertex->flags;
-        copy->owner = graphic;
-    }
-    return copy;
-}
-
-void LinkVertexAfter(Vertex* after, Vertex* vertex) {
-    vertex->prev = after;
-    vertex->next = after->next;
-    after->next->prev = vertex;
-    after->next = vertex;
-}
-
-// The defaults of a graphic made without a style source.
-void SetDefaultStyles(Graphic* graphic) {
-    graphic->regenMethod = 0;
-    graphic->layer = 0;
-    graphic->penColor = static_cast<uint32_t>(-2);
-    graphic->brushColor = static_cast<uint32_t>(-5);
-    graphic->penScale = 1.0f;
-    graphic->penWidth = 0.0f;
-    graphic->brushScale = 1.0f;
-    graphic->brushAngle = 0.0f;
-}
-
-// Takes the style values and the regen method of the source, field by field.
-void CopyStyles(Graphic* graphic, const Graphic* source) {
-    if (graphic->kind == GK_DATA || graphic->kind == GK_EED) {
-        return;
-    }
-    constexpr uint32_t kStyleBits = GF_HATCH_CROSS_MASK | GF_BRUSH_WINDING_MASK | GF_PEN_ALIGNMENT_MASK;
-    graphic->styleTree = source->styleTree;
-    graphic->penColor = source->penColor;
-    graphic->penStyle = source->penStyle;
-    graphic->brushColor = source->brushColor;
-    graphic->brushStyle = source->brushStyle;
-    graphic->penScale = source->penScale;
-    graphic->penWidth = source->penWidth;
-    graphic->brushScale = source->brushScale;
-    graphic->brushAngle = source->brushAngle;
-    graphic->layer = source->layer;
-    graphic->flags = (graphic->flags & ~kStyleBits) | (source->flags & kStyleBits);
-    graphic->lastPage = source->lastPage;
-    graphic->infoText = source->infoText;
-    graphic->textFont = source->textFont;
-    if (graphic->kind == GK_TEXT && source->kind == GK_TEXT) {
-        graphic->textStyle = source->textStyle;
-        graphic->textFormat = source->textFormat;
-    }
-    graphic->scaleSystem = source->scaleSystem;
-    graphic->regenMethod = source->regenMethod;
 }
 
 void MarkModified(Drawing* drawing) {
@@ -161,58 +191,6 @@ void MarkModified(Drawing* drawing) {
         drawing->modified = 1;
     }
 }
-
-} // namespace
-
-// Stand-ins for the families that are built on top of the graphic core.
-namespace kddb {
-
-EffectiveStyles GraphicEffectiveStyles(const Graphic* graphic) {
-    EffectiveStyles styles{};
-    styles.penWidth = graphic->penWidth == FLT_MAX ? 0.0 : graphic->penWidth;
-    styles.scaleSystem = graphic->scaleSystem == 255 ? 0 : graphic->scaleSystem;
-    styles.brushStyle = graphic->brushStyle == 0xFFFF ? 0 : graphic->brushStyle;
-    return styles;
-}
-
-double GraphicDeviceDistance(const Graphic*, Viewport*, double distance) {
-    return distance;
-}
-
-const Extents* ViewportWorldWindow(const Viewport*) {
-    return nullptr;
-}
-
-bool GraphicKindBox(Graphic* graphic, int32_t, Extents* box) {
-    if (graphic->kind != GK_ARC) {
-        return false;
-    }
-    for (Vertex* v = graphic->firstVertex; v; v = NextVertex(graphic, v)) {
-        ExtentsAddVertex(box, v);
-    }
-    return ExtentsValid(box) != 0;
-}
-
-void GraphicRegenByKind(Graphic*) {}
-
-void GraphicReleaseData(Graphic* graphic) {
-    KDDBDispose(graphic->data);
-    graphic->data = nullptr;
-    graphic->dataSize = 0;
-}
-
-uint32_t DrawingTakeGraphicID(Drawing*) {
-    static uint32_t nextId = 1;
-    return nextId++;
-}
-
-void DrawingGetLimits(const Drawing*, double min[3], double max[3]) {
-    for (int i = 0; i < 3; ++i) {
-        min[i] = max[i] = 0.0;
-    }
-}
-
-void DisplayListUpdate(Drawing*, Graphic*, DisplayChange) {}
 
 } // namespace kddb
 
@@ -224,16 +202,9 @@ KDDB_API Graphic* GraphicNewEx(uint8_t kind, Graphic* styleSource, int32_t makeV
     graphic->x1 = graphic->x2 = graphic->y1 = graphic->y2 = graphic->z1 = graphic->z2 = kEmptyBound;
     graphic->kind = kind;
     graphic->flags = kDefaultFlags;
-    int vertexCount = 0;
     switch (kind) {
     case GK_ARC:
-        graphic->flags |= GF_SPECIAL_KIND;
-        vertexCount = 4;
-        break;
     case GK_TEXT:
-        graphic->flags |= GF_SPECIAL_KIND;
-        vertexCount = 6;
-        break;
     case GK_OLE:
     case GK_INSERT:
         graphic->flags |= GF_SPECIAL_KIND;
@@ -244,23 +215,15 @@ KDDB_API Graphic* GraphicNewEx(uint8_t kind, Graphic* styleSource, int32_t makeV
     default:
         break;
     }
-
-    if (makeVertices) {
-        for (int i = 0; i < vertexCount; ++i) {
-            Vertex origin{};
-            origin.flags = VF_DEFAULT;
-            if (!GraphicVertexAdd(graphic, &origin)) {
-                GraphicDumpAll(&graphic);
-                return nullptr;
-            }
-        }
-        if (kind == GK_TEXT) {
-            graphic->textLineHeight = 1.0f;
-        }
+    if (!GraphicNewKindData(graphic) || (makeVertices && !MakeDefaultVertices(graphic))) {
+        GraphicDumpAll(&graphic);
+        return nullptr;
     }
+    // The default vertices describe the new graphic as it is: nothing to regenerate.
+    graphic->flags &= ~GF_REGEN;
 
     if (styleSource) {
-        CopyStyles(graphic, styleSource);
+        GraphicSetStyles(graphic, styleSource);
     } else {
         SetDefaultStyles(graphic);
     }
@@ -273,16 +236,25 @@ KDDB_API void GraphicDumpAll(Graphic** graphic) {
     }
     Graphic* record = *graphic;
     *graphic = nullptr;
-    while (Graphic* child = record->firstChild) {
-        record->firstChild = NextChild(record, child);
-        GraphicDumpAll(&child);
+    // Open each ring before walking it, so that no step reads a record already freed.
+    if (Graphic* first = record->firstChild) {
+        first->prevSibling->nextSibling = nullptr;
+        for (Graphic* child = first; child;) {
+            Graphic* next = child->nextSibling;
+            GraphicDumpAll(&child);
+            child = next;
+        }
     }
-    while (Vertex* v = record->firstVertex) {
-        record->firstVertex = NextVertex(record, v);
-        KddbAttachedObject* attached = v->attached;
-        KDDBDispose(v);
-        if (attached) {
-            ReleaseAttachedObject(attached);
+    if (Vertex* first = record->firstVertex) {
+        first->prev->next = nullptr;
+        for (Vertex* v = first; v;) {
+            Vertex* next = v->next;
+            KddbAttachedObject* attached = v->attached;
+            KDDBDispose(v);
+            if (attached) {
+                ReleaseAttachedObject(attached);
+            }
+            v = next;
         }
     }
     GraphicReleaseData(record);
@@ -301,6 +273,12 @@ KDDB_API void GraphicDispose(Graphic** graphic) {
     GraphicReleaseData(record);
     if (Graphic* parent = ParentGraphic(record)) {
         GraphicDelete(parent, record);
+    } else if (IsRoot(record) && record->parent) {
+        // A drawing must not keep a root that is gone.
+        auto* drawing = static_cast<Drawing*>(record->parent);
+        if (drawing->root == record) {
+            drawing->root = nullptr;
+        }
     }
     while (Graphic* child = record->firstChild) {
         GraphicDispose(&child); // takes itself out of this graphic's ring
@@ -331,8 +309,14 @@ KDDB_API Graphic* GraphicInsert(Graphic* parent, Graphic* after, Graphic* graphi
     bool live = IsLive(graphic);
     Drawing* drawing = GraphicGetDrawing(parent);
 
-    // Boxes: widen the parent and its ancestors at once where their boxes are up to date.
-    if (live && !IsDirty(parent) && !GraphicIsFlexiExtents(parent)) {
+    // Boxes: widen the parent and its ancestors at once where their boxes are up to date. Above a
+    // box that cannot take the graphic (stale, or an empty group's, which stays stale), every box
+    // is marked stale, so that no ancestor keeps a box without the graphic.
+    if (live && (IsDirty(parent) || GraphicIsFlexiExtents(parent))) {
+        if (!(graphic->flags & GF_UNLIMITED)) {
+            MarkBoxesDirtyUpward(parent);
+        }
+    } else if (live) {
         if (drawing) {
             GraphicAttach(graphic, drawing);
         }
@@ -345,9 +329,12 @@ KDDB_API Graphic* GraphicInsert(Graphic* parent, Graphic* after, Graphic* graphi
             GraphicAttach(graphic, nullptr);
         }
         if (!(graphic->flags & GF_UNLIMITED)) {
-            bool valid = ExtentsValid(graphic) != 0;
-            for (Graphic* a = parent; a && !IsDirty(a); a = ParentGraphic(a)) {
-                if (!valid) {
+            bool stale = ExtentsValid(graphic) == 0;
+            for (Graphic* a = parent; a; a = ParentGraphic(a)) {
+                if (!stale && (IsDirty(a) || (a != parent && GraphicIsFlexiExtents(a)))) {
+                    stale = true;
+                }
+                if (stale) {
                     GraphicSetExtentsDirty(a, 1);
                 } else if (a != parent) {
                     ExtentsUnion(a, graphic);
@@ -394,15 +381,7 @@ KDDB_API Graphic* GraphicInsert(Graphic* parent, Graphic* after, Graphic* graphi
         graphic->flags |= GF_TEMPORARY;
     }
 
-    if (live) {
-        ++parent->liveChildCount;
-        if (graphic->flags & GF_SELECTED) {
-            ++parent->selectedChildCount;
-        }
-        if (graphic->flags & GF_UNLIMITED) {
-            ++parent->unlimitedChildCount;
-        }
-    }
+    MoveShare(parent, ChildShare{}, ShareOf(graphic));
     return graphic;
 }
 
@@ -426,19 +405,9 @@ KDDB_API void GraphicDelete(Graphic* parent, Graphic* graphic) {
     graphic->parent = nullptr;
 
     if (IsLive(graphic)) {
-        for (Graphic* a = parent; a; a = ParentGraphic(a)) {
-            GraphicSetExtentsDirty(a, 1);
-        }
-        if (parent->liveChildCount > 0) {
-            --parent->liveChildCount;
-        }
-        if ((graphic->flags & GF_SELECTED) && parent->selectedChildCount > 0) {
-            --parent->selectedChildCount;
-        }
-        if ((graphic->flags & GF_UNLIMITED) && parent->unlimitedChildCount > 0) {
-            --parent->unlimitedChildCount;
-        }
+        MarkBoxesDirtyUpward(parent);
     }
+    MoveShare(parent, ShareOf(graphic), ChildShare{});
     if (!(parent->flags & GF_TEMPORARY)) {
         MarkModified(GraphicGetDrawing(parent));
     }
@@ -459,193 +428,234 @@ KDDB_API void GraphicAttach(Graphic* graphic, Drawing* drawing) {
     }
 }
 
-KDDB_API Graphic* GraphicSetTreeIDs(Graphic* graphic, Drawing* drawing) {
-    if (!graphic || !drawing) {
+KDDB_API Graphic* GraphicSetFirstChild(Graphic* graphic, Graphic* child) {
+    if (!graphic || !child || ParentGraphic(child) != graphic) {
         return nullptr;
     }
-    MarkModified(drawing);
-    graphic->id = DrawingTakeGraphicID(drawing);
-    for (Graphic* child = graphic->firstChild; child; child = NextChild(graphic, child)) {
+    graphic->firstChild = child;
+    if (child->displayEntry) {
+        DisplayListUpdate(GraphicGetDrawing(graphic), child, DisplayChange::First);
+    }
+    return child;
+}
+
+KDDB_API uint32_t GraphicSize(const Graphic* graphic) {
+    if (!graphic) {
+        return 0;
+    }
+    uint64_t size =
+        sizeof(Graphic) + uint64_t{graphic->dataSize} + uint64_t{graphic->vertexCount} * sizeof(Vertex);
+    for (const Graphic* child = graphic->firstChild; child; child = NextChild(graphic, child)) {
         if (IsLive(child)) {
-            GraphicSetTreeIDs(child, drawing);
+            size += GraphicSize(child);
         }
     }
-    return nullptr;
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 
 KDDB_API Graphic* GraphicFirst(Graphic* parent, Graphic** cursor, int32_t, uint32_t filter) {
-    if (cursor) {
-        *cursor = nullptr;
-    }
     filter = NormaliseFilter(filter);
     if (!parent || (filter == (GF_NORMAL | GF_SELECTED) && parent->selectedChildCount == 0)) {
+        if (cursor) {
+            *cursor = nullptr;
+        }
         return nullptr;
     }
-    for (Graphic* child = parent->firstChild; child; child = NextChild(parent, child)) {
-        if (Passes(child, filter)) {
-            if (cursor) {
-                *cursor = NextChild(parent, child);
-            }
-            return child;
-        }
-    }
-    return nullptr;
+    return FirstPassing(parent, parent->firstChild, filter, cursor);
 }
 
 KDDB_API Graphic* GraphicNext(Graphic* parent, Graphic** cursor, int32_t, uint32_t filter) {
     if (!parent || !cursor) {
         return nullptr;
     }
-    filter = NormaliseFilter(filter);
-    for (Graphic* child = *cursor; child; child = NextChild(parent, child)) {
-        if (Passes(child, filter)) {
-            *cursor = NextChild(parent, child);
-            return child;
-        }
-    }
-    *cursor = nullptr;
-    return nullptr;
+    return FirstPassing(parent, *cursor, NormaliseFilter(filter), cursor);
 }
 
-KDDB_API int32_t GraphicGetSelected(const Graphic* graphic) {
-    for (const Graphic* g = graphic; g; g = ParentGraphic(g)) {
-        if (g->flags & GF_SELECTED) {
+KDDB_API Graphic* GraphicLast(Graphic* parent, Graphic** cursor, int32_t, uint32_t filter) {
+    if (!parent || !parent->firstChild) {
+        if (cursor) {
+            *cursor = nullptr;
+        }
+        return nullptr;
+    }
+    return LastPassing(parent, parent->firstChild->prevSibling, NormaliseFilter(filter), cursor);
+}
+
+KDDB_API Graphic* GraphicPrev(Graphic* parent, Graphic** cursor, int32_t, uint32_t filter) {
+    if (!parent || !cursor) {
+        return nullptr;
+    }
+    return LastPassing(parent, *cursor, NormaliseFilter(filter), cursor);
+}
+
+KDDB_API int32_t GraphicForEach(Graphic* parent, int32_t recurse, uint32_t filter,
+                                GraphicForEachProc function, void* user) {
+    if (!parent || !function) {
+        return 0;
+    }
+    int32_t last = 0;
+    ForEachChild(parent, recurse != 0, filter, function, user, last);
+    return last;
+}
+
+KDDB_API uint32_t GraphicCount(Graphic* parent, int32_t, uint32_t filter) {
+    if (!parent) {
+        return 0;
+    }
+    switch (NormaliseFilter(filter)) {
+    case GF_NORMAL:
+        return parent->liveChildCount;
+    case GF_NORMAL | GF_SELECTED:
+        return parent->selectedChildCount;
+    case GF_NORMAL | GF_UNLIMITED:
+        return parent->unlimitedChildCount;
+    default:
+        break;
+    }
+    uint32_t count = 0;
+    Graphic* cursor = nullptr;
+    for (Graphic* child = GraphicFirst(parent, &cursor, 0, filter); child;
+         child = GraphicNext(parent, &cursor, 0, filter)) {
+        ++count;
+    }
+    return count;
+}
+
+KDDB_API int32_t GraphicPreviewCount(Graphic* graphic, int32_t limit) {
+    return graphic ? PreviewCount(graphic, limit) : 0;
+}
+
+KDDB_API int32_t GraphicGetIsGroup(const Graphic* graphic) {
+    return graphic && graphic->kind == GK_GROUP && graphic->regenMethod == 0 && !graphic->firstVertex &&
+                   graphic->liveChildCount > 0
+               ? 1
+               : 0;
+}
+
+KDDB_API int32_t GraphicGetSubjectRecursive(const Graphic* graphic) {
+    if (!graphic) {
+        return 0;
+    }
+    if (graphic->flags & GF_LINK_SUBJECT) {
+        return 1;
+    }
+    for (const Graphic* child = graphic->firstChild; child; child = NextChild(graphic, child)) {
+        if (IsLive(child) && GraphicGetSubjectRecursive(child)) {
             return 1;
         }
     }
     return 0;
 }
 
-KDDB_API Graphic* GraphicSetDirty(Graphic* graphic, int32_t dirty) {
-    if (graphic) {
-        if (dirty) {
-            graphic->flags |= GF_REGEN;
-        } else {
-            graphic->flags &= ~GF_REGEN;
+// Stand-ins for the families that are built on top of the graphic core.
+namespace kddb {
+namespace {
+
+// Sizes of the kind data records that their families define.
+constexpr uint32_t kInsertDataSize = sizeof(InsertDataLayout);
+constexpr uint32_t kOleDataSize = 24;
+
+} // namespace
+
+EffectiveStyles GraphicEffectiveStyles(const Graphic* graphic) {
+    EffectiveStyles styles{};
+    styles.penWidth = graphic->penWidth == FLT_MAX ? 0.0 : graphic->penWidth;
+    styles.scaleSystem = graphic->scaleSystem == 255 ? 0 : graphic->scaleSystem;
+    styles.brushStyle = graphic->brushStyle == 0xFFFF ? 0 : graphic->brushStyle;
+    return styles;
+}
+
+double GraphicDeviceDistance(const Graphic*, Viewport*, double distance) {
+    return distance;
+}
+
+const Extents* ViewportWorldWindow(const Viewport*) {
+    return nullptr;
+}
+
+bool GraphicKindBox(Graphic* graphic, int32_t linkPointsOnly, Extents* box) {
+    if (graphic->kind != GK_ARC) {
+        return false;
+    }
+    if (!linkPointsOnly) {
+        return ArcComputeBox(graphic, box);
+    }
+    for (Vertex* v = graphic->firstVertex; v; v = NextVertex(graphic, v)) {
+        ExtentsAddVertex(box, v);
+    }
+    return ExtentsValid(box) != 0;
+}
+
+void GraphicRegenByKind(Graphic* graphic) {
+    if (graphic->kind == GK_ARC) {
+        ArcUpdate(graphic);
+    }
+}
+
+bool GraphicNewKindData(Graphic* graphic) {
+    uint32_t size = 0;
+    switch (graphic->kind) {
+    case GK_ARC:
+        size = ArcDataSize();
+        break;
+    case GK_OLE:
+        size = kOleDataSize;
+        break;
+    case GK_INSERT:
+        size = kInsertDataSize;
+        break;
+    case GK_EED:
+        graphic->data = TableNew("GK_EED", 5, 0);
+        graphic->dataSize = 4;
+        return graphic->data != nullptr;
+    default:
+        return true;
+    }
+    graphic->data = KDDBNew(size);
+    graphic->dataSize = size;
+    return graphic->data != nullptr;
+}
+
+void GraphicReleaseData(Graphic* graphic) {
+    if (graphic->kind == GK_EED) {
+        auto* table = static_cast<Table*>(graphic->data);
+        TableDispose(&table);
+    } else {
+        KDDBDispose(graphic->data);
+    }
+    graphic->data = nullptr;
+    graphic->dataSize = 0;
+}
+
+bool OleGraphicMakeVertices(Graphic* graphic) {
+    for (uint32_t i = graphic->vertexCount; i < 6; ++i) {
+        Vertex origin{};
+        origin.flags = VF_DEFAULT;
+        if (!GraphicVertexAdd(graphic, &origin)) {
+            return false;
         }
     }
-    return graphic;
+    return true;
 }
 
-KDDB_API void GraphicSetExtentsDirty(Graphic* graphic, int32_t dirty) {
-    if (!graphic) {
-        return;
-    }
-    ExtentsSetDirty(graphic, dirty);
-    if (dirty && graphic->displayEntry) {
-        DisplayListUpdate(GraphicGetDrawing(graphic), graphic, DisplayChange::Flags);
-    }
+void OleGraphicSelectNotice(Graphic*, int32_t) {}
+
+void LinkForEachAssociate(Drawing*, Graphic*, void (*)(Graphic*, void*), void*) {}
+
+void GraphicRedrawByState(Graphic*) {}
+
+GraphicVtbl* GraphicMethodTable(const Graphic*) {
+    return nullptr;
 }
 
-KDDB_API int32_t GraphicIsFlexiExtents(const Graphic* graphic) {
-    if (!graphic) {
-        return 0;
-    }
-    EffectiveStyles styles = GraphicEffectiveStyles(graphic);
-    return styles.scaleSystem != 0 && std::fabs(styles.penWidth) > kTiny ? 1 : 0;
+Graphic* InsertBlockGraphic(const Graphic* insertion) {
+    return InsertGetBlockGraphic(insertion);
 }
 
-KDDB_API Drawing* GraphicGetDrawing(const Graphic* graphic) {
-    while (graphic && !IsRoot(graphic)) {
-        graphic = static_cast<const Graphic*>(graphic->parent);
-    }
-    return graphic ? static_cast<Drawing*>(graphic->parent) : nullptr;
+void DrawingGetLimits(const Drawing* drawing, double min[3], double max[3]) {
+    DrawingLimits(drawing, min, max);
 }
 
-KDDB_API Extents* GraphicGetExtentsSel(Graphic* graphic, int32_t linkPointsOnly) {
-    if (!graphic) {
-        return nullptr;
-    }
-    if (graphic->flags & GF_REGEN) {
-        graphic->flags &= ~GF_REGEN;
-        GraphicRegenByKind(graphic);
-    }
-    int32_t flexible = GraphicIsFlexiExtents(graphic);
-    if (IsDirty(graphic) || flexible || linkPointsOnly) {
-        GraphicRegenExtents(graphic, flexible, linkPointsOnly, nullptr);
-    }
-    if (IsRoot(graphic) && !(graphic->flags & GF_TEMPORARY)) {
-        if (IsDirty(graphic)) {
-            double min[3];
-            double max[3];
-            DrawingGetLimits(GraphicGetDrawing(graphic), min, max);
-            if (min[0] == max[0] && min[1] == max[1] && min[2] == max[2]) {
-                ExtentsSet(graphic, 0, 0, 0, 1, 1, 1);
-            } else {
-                ExtentsSet(graphic, min[0], min[1], min[2], max[0], max[1], max[2]);
-            }
-        }
-    } else if (graphic->displayEntry) {
-        DisplayListUpdate(GraphicGetDrawing(graphic), graphic, DisplayChange::Box);
-    }
-    return graphic;
-}
+void DisplayListUpdate(Drawing*, Graphic*, DisplayChange) {}
 
-KDDB_API Vertex* GraphicVertexAdd(Graphic* graphic, const Vertex* vertex) {
-    if (!graphic || !vertex) {
-        return nullptr;
-    }
-    Vertex* copy = NewRingVertex(graphic, vertex);
-    if (!copy) {
-        return nullptr;
-    }
-    if (Vertex* first = graphic->firstVertex) {
-        LinkVertexAfter(first->prev, copy);
-    } else {
-        copy->next = copy->prev = copy;
-        graphic->firstVertex = copy;
-    }
-    ++graphic->vertexCount;
-    GraphicSetDirty(graphic, 1);
-    WidenForNewVertex(graphic, copy);
-    return copy;
-}
-
-KDDB_API Vertex* GraphicVertexInsert(Graphic* graphic, Vertex* after, const Vertex* vertex) {
-    if (!graphic || !vertex) {
-        return nullptr;
-    }
-    Vertex* first = graphic->firstVertex;
-    if (!first) {
-        return GraphicVertexAdd(graphic, vertex);
-    }
-    if (after && after->owner != graphic) {
-        return nullptr;
-    }
-    Vertex* copy = NewRingVertex(graphic, vertex);
-    if (!copy) {
-        return nullptr;
-    }
-    if (after) {
-        LinkVertexAfter(after, copy);
-    } else {
-        LinkVertexAfter(first->prev, copy);
-        graphic->firstVertex = copy;
-    }
-    ++graphic->vertexCount;
-    GraphicSetDirty(graphic, 1);
-    WidenForNewVertex(graphic, copy);
-    return copy;
-}
-
-KDDB_API void GraphicVertexDelete(Graphic* graphic, Vertex* vertex) {
-    if (!graphic || !vertex || vertex->owner != graphic) {
-        return;
-    }
-    if (vertex->next == vertex) {
-        graphic->firstVertex = nullptr;
-    } else {
-        if (graphic->firstVertex == vertex) {
-            graphic->firstVertex = vertex->next;
-        }
-        vertex->prev->next = vertex->next;
-        vertex->next->prev = vertex->prev;
-    }
-    vertex->next = vertex->prev = nullptr;
-    vertex->owner = nullptr;
-    if (graphic->vertexCount > 0) {
-        --graphic->vertexCount;
-    }
-    GraphicSetExtentsDirty(graphic, 1);
-    GraphicSetDirty(graphic, 1);
-}
+} // namespace kddb

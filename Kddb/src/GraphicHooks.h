@@ -1,9 +1,11 @@
 // What the graphic core asks of the families that are built on top of it: style values through
-// style trees, viewports, arcs and insertions, regeneration, kind data, drawings and the display
-// list. Each function is small and states what it does at present.
+// style trees, layers, viewports, arcs, OLE objects and insertions, regeneration, kind data, links,
+// drawings and the display list. Each function is small and states what it does at present.
 #pragma once
 
 #include "Records.h"
+
+struct GraphicVtbl;
 
 namespace kddb {
 
@@ -24,24 +26,56 @@ double GraphicDeviceDistance(const Graphic* graphic, Viewport* viewport, double 
 const Extents* ViewportWorldWindow(const Viewport* viewport);
 
 // The box of an arc (kind 2) or block insertion (kind 17) into the (dirty) box; false when it has
-// none. Now an arc gives the box of its control vertices and an insertion none.
+// none. An arc gives its exact box (its control vertices for link points only); an insertion none
+// yet.
 bool GraphicKindBox(Graphic* graphic, int32_t linkPointsOnly, Extents* box);
 
-// Regeneration by kind, after the regeneration mark was cleared. Now nothing.
+// Regeneration by kind; the mark is cleared before, except for arcs, which clear it themselves.
+// Now arcs are brought up to date (ArcUpdate) and other kinds do nothing.
 void GraphicRegenByKind(Graphic* graphic);
 
-// Releases a graphic's kind data before it is freed. Now frees the data block only.
+// Gives a new graphic its kind data: a zeroed block for arcs, OLE objects and insertions, the item
+// table for extended data; false when memory runs out. Now the insertion block has the size of
+// its record.
+bool GraphicNewKindData(Graphic* graphic);
+
+// Releases a graphic's kind data before it is freed. Now frees the data block, or disposes the
+// table of an extended-data holder.
 void GraphicReleaseData(Graphic* graphic);
 
-// The next graphic ID of the drawing. Now taken from one process-wide counter starting at 1.
-uint32_t DrawingTakeGraphicID(Drawing* drawing);
+// Appends the box vertices of a new OLE object; false when they cannot be made. Now six vertices
+// at the origin.
+bool OleGraphicMakeVertices(Graphic* graphic);
 
-// The drawing limits ($LIMMIN and $LIMMAX) as two corners. Now both at the origin.
+// Tells an OLE object's host item that its selection changed. Now nothing.
+void OleGraphicSelectNotice(Graphic* graphic, int32_t selected);
+
+// State bits of a graphic's layer (0 without a drawing or layer table); defined with the layers.
+inline constexpr uint32_t kLayerInvisible = 0x1;
+inline constexpr uint32_t kLayerFrozen = 0x2;
+inline constexpr uint32_t kLayerReadOnly = 0x4;
+uint32_t LayerStateOfGraphic(const Graphic* graphic);
+
+// Calls the function with the associate of every link of the drawing whose subject is the graphic.
+// Now none: there are no links yet.
+void LinkForEachAssociate(Drawing* drawing, Graphic* subject, void (*function)(Graphic*, void*), void* user);
+
+// Redraws the graphic by its state in the drawing's first viewport. Now nothing.
+void GraphicRedrawByState(Graphic* graphic);
+
+// The method table of the graphic's regen method, the engine's own for a graphic without method.
+// Now none.
+GraphicVtbl* GraphicMethodTable(const Graphic* graphic);
+
+// The graphic of the block that a block insertion inserts.
+Graphic* InsertBlockGraphic(const Graphic* insertion);
+
+// The drawing limits ($LIMMIN and $LIMMAX) as two corners.
 void DrawingGetLimits(const Drawing* drawing, double min[3], double max[3]);
 
 // Keeps a top-level graphic's display-list entry in step with the graphic. Now nothing (there
 // is no display list yet).
-enum class DisplayChange { Add, Remove, Flags, Box };
+enum class DisplayChange { Add, Remove, Flags, Box, First };
 void DisplayListUpdate(Drawing* drawing, Graphic* graphic, DisplayChange change);
 
 } // namespace kddb

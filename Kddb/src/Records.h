@@ -44,12 +44,26 @@ struct Graphic : Extents {
     DisplayEntry* displayEntry;
 };
 
-// The Drawing and the App grow with the engine; only what the lower layers need is here yet.
+// The record of one open drawing.
 struct Drawing {
     KddbAttachedObject* attached;
-    uint8_t ownerKind = 2; // what owns a table: 1 an App, 2 a Drawing (both records start alike)
-    int32_t modified;
+    uint8_t ownerKind = 2;     // what owns a table: 1 an App, 2 a Drawing (both records start alike)
+    int32_t modified;          // set by every change of the graphic tree; the host clears it
     int32_t bandGridOutOfGrid; // the band grid must be laid anew over the drawing's extents
     Graphic* root;             // the root graphic (GF_ROOT), or none
     uint32_t nextGraphicId;    // the ID the next graphic of the tree gets (0 counts as 1)
+    Viewport* firstViewport;   // the viewport list (each viewport holds the next)
+    App* app;                  // set once the drawing's tables are loaded
+    char* uniqueName;          // the prefix of the drawing's table names
+    void* undoOldest;          // the undo ring: oldest and current record
+    void* undoCurrent;
+    Table* variables;     // _DrawingDefaults_
+    Graphic* defaultTree; // the current properties for new graphics
+    DisplayEntry* displayRing;
+    void* bandGrid;
+    Extents* previousViewExtents; // made on first use, or none
+    Vertex* scaleVertex;          // work vertex of the scale routines
+    int32_t brushWarningShown;
+    int32_t corruptData;
+    int32_t corruptMessageShown;
 };

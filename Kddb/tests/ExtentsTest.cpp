@@ -1,3 +1,4 @@
+#include "kddb/Arc.h"
 #include "kddb/Extents.h"
 #include "GeometryInternal.h"
 #include "Memory.h"
@@ -363,15 +364,13 @@ TEST_F(GraphicTreeExtents, BookkeepingKeepsCachedBoxesEqualToARecomputation) {
 TEST(ExtentsTest, ArcsAndOtherKindsInARegen) {
     Graphic* arc = GraphicNewEx(GK_ARC, nullptr, 1);
     ASSERT_EQ(arc->vertexCount, 4u);
-    Vertex* v = arc->firstVertex;
-    VertexSet(v, -2, -2, 0);
-    VertexSet(v->next, 2, 3, 0);
+    ASSERT_EQ(ArcSetXYR(arc, 0, 0.5, 0, 2.5), 1); // a circle: its box is the exact one
     Graphic* data = GraphicNewEx(GK_DATA, nullptr, 0);
     EXPECT_NE(data->flags & GF_UNLIMITED, 0u);
     Graphic* group = GraphicNewEx(GK_GROUP, nullptr, 0);
     GraphicAdd(group, arc);
     GraphicAdd(group, data);
-    ExpectBox(GraphicGetExtentsSel(group, 0), {-2, -2, 2, 3});
+    ExpectBox(GraphicGetExtentsSel(group, 0), {-2.5, -2, 2.5, 3});
     GraphicDispose(&group);
 }
 
@@ -440,7 +439,7 @@ TEST(ExtentsTest, SelectorOfAParentTakesTheSelectedChildren) {
     Graphic* associate = Polyline({Point(-9, -9), Point(-8, -8)});
     associate->flags |= GF_LINK_SELECTED;
     Graphic* arc = GraphicNewEx(GK_ARC, nullptr, 1);
-    VertexSet(arc->firstVertex, 5, 6, 0);
+    ArcSetXYR(arc, 4, 5, 0, 1);
     arc->flags |= GF_SELECTED;
     for (Graphic* g : {chosen, other, associate, arc}) {
         GraphicAdd(parent, g);

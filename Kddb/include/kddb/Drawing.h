@@ -1,0 +1,31 @@
+// Drawings: the root graphic, the per-drawing tables, the viewports and the named views.
+#pragma once
+
+#include "kddb/KddbTypes.h"
+
+KDDB_API Drawing* DrawingNew(void);
+KDDB_API void DrawingDispose(Drawing** drawing);
+// Makes the graphic the drawing's root (numbering its tree when it has no ID yet); null clears it.
+KDDB_API void DrawingSetGraphic(Drawing* drawing, Graphic* graphic);
+// The drawing's table of the given name ("_Layers_", "_Blocks_", ...), or null.
+KDDB_API Table* DrawingGetTable(Drawing* drawing, const char* name);
+// The defaults graphic of the current default tree, or null.
+KDDB_API Graphic* DrawingGetDefaults(Drawing* drawing);
+KDDB_API Extents* DrawingGetPreviousViewExtents(Drawing* drawing);
+
+// Coordinate space: 0 world, 1 paper.
+KDDB_API uint16_t DrawingGetCoordSpace(Drawing* drawing);
+KDDB_API void DrawingSetCoordSpace(Drawing* drawing, uint16_t space);
+// The variable id of the unit in which coordinates are shown.
+KDDB_API uint16_t DrawingGetCoordSpaceUnit(Drawing* drawing, int32_t secondPaperUnit);
+
+// 1 when a graphic of the drawing's tree inserts the block, directly or through other blocks.
+KDDB_API int32_t DrawingIsBlockUsed(Drawing* drawing, const char* blockName, uint32_t filter);
+KDDB_API int32_t DrawingReplaceDuplicates(Drawing* drawing);
+
+// Named views: entries of _Views_ whose data is an Extents.
+KDDB_API TableEntryID ViewNew(Drawing* drawing, const char* name, const Extents* extents);
+KDDB_API int32_t ViewDelete(Drawing* drawing, TableEntryID id);
+KDDB_API Extents* ViewGetExtents(Drawing* drawing, TableEntryID id);
+KDDB_API TableEntryID ViewSetExtents(Drawing* drawing, TableEntryID id, const Extents* extents);
+KDDB_API Table* ViewGetHandle(Drawing* drawing);

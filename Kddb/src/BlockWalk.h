@@ -1,0 +1,59 @@
+// Walks through blocks. A block insertion shows the graphic of a block, which may itself insert
+// blocks; a file from elsewhere can make a block insert itself, directly or through others. Every
+// walk that follows insertions into their blocks enters each block through a BlockWalkGuard, which
+// refuses a block that the walk is already inside of and nesting beyond kMaxBlockNesting: the
+// walker then treats that block as empty.
+#pragma once
+
+#include "kddb/KddbTypes.h"
+
+#include <vector>
+
+namespace kddb {
+
+inline constexpr std::size_t kMaxBlockNesting = 64;
+
+// The data block of a block insertion (kind 17): the _Blocks_ table, the block ID and the flags.
+struct InsertDataLayout {
+    Table* blocks;
+    TableEntryID blockId;
+    uint8_t flags;
+};
+
+// The block ID an insertion inserts (0 for anything else or without data).
+TableEntryID InsertBlockIdOf(const Graphic* insertion);
+
+// The graphic of the block that an insertion inserts, or none.
+Graphic* InsertGetBlockGraphic(const Graphic* insertion);
+
+class BlockWalkGuard {
+public:
+    // True when the walk may go into the block; false for a block already on the walk's path (a
+    // cycle) or too deep a nesting. Every successful Enter is matched by one Leave.
+    bool Enter(const Graphic* block);
+    void Leave();
+    std::size_t Depth() const { return path_.size(); }
+
+private:
+    std::vector<const Graphic*> path_;
+};
+
+// Enters a block for the lifetime of the scope; false (and nothing entered) when refused.
+class BlockScope {
+public:
+    BlockScope(BlockWalkGuard& guard, const Graphic* block) : guard_(guard), entered_(guard.Enter(block)) {}
+    ~BlockScope() {
+        if (entered_) {
+            guard_.Leave();
+        }
+    }
+    BlockScope(const BlockScope&) = delete;
+    BlockScope& operator=(const BlockScope&) = delete;
+    explicit operator bool() const { return entered_; }
+
+private:
+    BlockWalkGuard& guard_;
+    bool entered_;
+};
+
+} // namespace kddb

@@ -1,0 +1,100 @@
+// A drawing's worth of lines: a million two-vertex graphics made, added under a root and disposed.
+#include "Memory.h"
+#include "Records.h"
+
+#include "kddb/Graphic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kLines = 1000000;
+
+// The resident set of the process in bytes, from /proc/self/status.
+double ResidentBytes() {
+    FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file) {
+        return 0.0;
+    }
+    char line[256];
+    double kib = 0.0;
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kib = std::atof(line + 6);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kib * 1024.0;
+}
+
+void AddLines(Graphic* root) {
+    Vertex v{};
+    v.flags = 0x00F3;
+    for (int i = 0; i < kLines; ++i) {
+        Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 0);
+        v.x = i;
+        v.y = 0;
+        GraphicVertexAdd(line, &v);
+        v.y = 1;
+        GraphicVertexAdd(line, &v);
+        GraphicAdd(root, line);
+    }
+}
+
+} // namespace
+
+static void BM_MillionLinesNewAddDispose(benchmark::State& state) {
+    double bytesPerLine = 0.0;
+    double pooledPerLine = 0.0;
+    for (auto _ : state) {
+        double before = ResidentBytes();
+        Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 0);
+        AddLines(root);
+        // Pools keep their memory, so only the first round grows the resident set.
+        bytesPerLine = std::max(bytesPerLine, (ResidentBytes() - before) / kLines);
+        pooledPerLine = static_cast<double>(kddb::PoolInUse(kddb::PoolKind::Graphic) * sizeof(Graphic) +
+                                            kddb::PoolInUse(kddb::PoolKind::Vertex) * sizeof(Vertex)) /
+                        kLines;
+        benchmark::DoNotOptimize(root);
+        GraphicDispose(&root);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+    state.counters["time_per_line"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kLines,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["rss_bytes_per_line"] = bytesPerLine;
+    state.counters["record_bytes_per_line"] = pooledPerLine;
+}
+BENCHMARK(BM_MillionLinesNewAddDispose)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Making and adding alone, without the disposal.
+static void BM_MillionLinesNewAdd(benchmark::State& state) {
+    for (auto _ : state) {
+        Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 0);
+        AddLines(root);
+        state.PauseTiming();
+        GraphicDispose(&root);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_MillionLinesNewAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The disposal alone, with the pools already holding the memory.
+static void BM_MillionLinesDispose(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 0);
+        AddLines(root);
+        state.ResumeTiming();
+        GraphicDispose(&root);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_MillionLinesDispose)->Unit(benchmark::kMillisecond)->Iterations(3);
