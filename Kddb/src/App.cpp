@@ -3,6 +3,8 @@
 #include "kddb/App.h"
 
 #include "AppRecord.h"
+#include "HostInternal.h"
+#include "StyleInternal.h"
 #include "Frame.h"
 #include "Memory.h"
 #include "Records.h"
@@ -73,8 +75,6 @@ AppState& State() {
 // Steps of the hosts that start with the App; they hold nothing yet.
 void TextEngineStart() {}       // the text engine keeps no state of its own yet
 void TextEngineStop() {}        // nothing to free
-void RegenMethodsOpen(App*) {}  // no regen-method libraries are loaded yet
-void RegenMethodsClose(App*) {} // nothing is loaded, nothing to close
 
 char* CopyText(const char* text) {
     return kddb::TextBlockNew(text ? text : "");
@@ -241,7 +241,7 @@ KDDB_API App* AppNewEx(void* instance, void* window, const char* iniFileName, vo
     Table* methods = TableNewEx(OwnName(app, "_RegenMethods_").c_str(), 32, 0x2102, app);
     if (methods && TableLoadSectionFromINI(methods, app->iniFileName,
                                            (std::string(kRegenMethodSection) + "32").c_str()) != 0) {
-        RegenMethodsOpen(app);
+        kddb::RegenMethodsStart(app);
     }
     return app;
 }
@@ -294,7 +294,7 @@ KDDB_API void AppDispose(App** handle) {
         }
         TableDestroy(systems, 2);
     }
-    RegenMethodsClose(app);
+    kddb::RegenMethodsStop(app);
     TableDestroy(AppGetTable(app, "_RegenMethods_"), 2);
 
     KddbAttachedObject* attached = app->attached;
@@ -513,9 +513,7 @@ KDDB_API int32_t AppGetInfoTable(App*, char* buffer, int32_t size) {
     if (!buffer || size < 1) {
         return 0;
     }
-    // The interned texts are listed by their own family; the table holds none yet.
-    CopyCutWhole("InfoTable:\n", buffer, size);
-    return static_cast<int32_t>(std::strlen(buffer));
+    return kddb::InfoTableReport(buffer, size);
 }
 
 KDDB_API void RUNASSERT(int32_t condition, int32_t kind, Drawing* drawing) {

@@ -56,4 +56,21 @@ private:
     bool entered_;
 };
 
+// What the graphic core and the drawing need of blocks and insertions beyond the exported interface.
+
+// Kind data of an insertion: a zeroed InsertDataLayout. Making it gives false when memory runs out.
+bool InsertNewData(Graphic* insertion);
+void InsertReleaseData(Graphic* insertion);
+
+// The box of an insertion: its block graphic's box under InsertGetMatrix, into the (dirty) box;
+// false when it has none (no block, no placement, or a block the extents walk is already inside
+// of).
+bool InsertGetKindBox(Graphic* insertion, int32_t linkPointsOnly, Extents* box);
+
+// A new box of the first four vertices of a view insertion's frame; none otherwise.
+Extents* InsertGetViewExtents(Graphic* insertion);
+
+// Frees every block graphic with all its children, disposes the table and clears the handle.
+void BlocksDispose(Table** blocks);
+
 } // namespace kddb

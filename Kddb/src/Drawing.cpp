@@ -1,7 +1,11 @@
 // Drawings: the record of one open drawing, its tables, its named views and the block search.
 #include "kddb/Drawing.h"
+#include "DisplayListInternal.h"
+#include "kddb/Undo.h"
+#include "kddb/Style.h"
 
 #include "AppRecord.h"
+#include "ViewportInternal.h"
 #include "BlockWalk.h"
 #include "Frame.h"
 #include "GraphicInternal.h"
@@ -68,12 +72,8 @@ void DisposeGraphicTable(Table* table) {
 }
 
 // Steps of the families that keep per-drawing state of their own; they hold none yet.
-void UndoEngineStart(Drawing*) {} // the undo ring is made on the first record
-void UndoEngineStop(Drawing*) {}  // no undo records hold graphics
 void LinkTableStart(Drawing*) {}  // associativity links are not kept yet
 void LinkTableStop(Drawing*) {}   // nothing to free
-void DisplayListStop(Drawing*) {} // no display-list entries are kept yet
-void ViewportsStop(Drawing*) {}   // viewports are disposed by their own family
 
 // Whether a graphic below the container (children passing the filter, and the blocks that the
 // insertions among them show) inserts the block. `clean` holds blocks searched in full without a
@@ -185,7 +185,7 @@ KDDB_API Drawing* DrawingNew(void) {
             BrushStyleNew(table, "Solid", BRUSH_HATCH);
         }
     }
-    UndoEngineStart(drawing);
+    UndoEngineNew(drawing);
     LinkTableStart(drawing);
     drawing->bandGridOutOfGrid = 1;
     return drawing;
@@ -198,7 +198,7 @@ KDDB_API void DrawingDispose(Drawing** handle) {
     Drawing* drawing = *handle;
     platform::Host().BeginWaitCursor();
     VertexDispose(&drawing->scaleVertex);
-    UndoEngineStop(drawing);
+    UndoEngineDispose(drawing);
 
     DisposeWithData(DrawingGetTable(drawing, "_Layers_"));
     DisposeWithData(DrawingGetTable(drawing, "_LineStyles_"));
@@ -210,6 +210,9 @@ KDDB_API void DrawingDispose(Drawing** handle) {
         DisposeWithData(brushes);
     }
     DisposeWithData(DrawingGetTable(drawing, "_PropertyStyles_"));
+    if (drawing->defaultTree && PropertyTreeGetIDFromGraphic(drawing, drawing->defaultTree)) {
+        drawing->defaultTree = nullptr; // an entry of the style trees: it goes with them
+    }
     DisposeGraphicTable(DrawingGetTable(drawing, "_PropertyTrees_"));
     if (Table* views = DrawingGetTable(drawing, "_Views_")) {
         TableEntryCursor cursor = 0;
@@ -220,7 +223,8 @@ KDDB_API void DrawingDispose(Drawing** handle) {
         }
         TableDispose(&views);
     }
-    DisposeGraphicTable(DrawingGetTable(drawing, "_Blocks_"));
+    Table* blocks = DrawingGetTable(drawing, "_Blocks_");
+    kddb::BlocksDispose(&blocks);
     if (drawing->variables) {
         TableSetIsNotifyChanges(drawing->variables, 0);
         DisposeWithData(drawing->variables);
@@ -231,12 +235,12 @@ KDDB_API void DrawingDispose(Drawing** handle) {
     DisposeWithData(DrawingGetTable(drawing, "_AppIDs_"));
 
     GraphicDumpAll(&drawing->root);
-    DisplayListStop(drawing);
+    kddb::DisplayListDispose(drawing);
     LinkTableStop(drawing);
     GraphicDispose(&drawing->defaultTree);
     KDDBDispose(drawing->uniqueName);
     KDDBDispose(drawing->bandGrid);
-    ViewportsStop(drawing);
+    kddb::DrawingViewportsDispose(drawing);
     ExtentsDispose(&drawing->previousViewExtents);
 
     KddbAttachedObject* attached = drawing->attached;

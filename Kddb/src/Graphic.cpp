@@ -4,11 +4,16 @@
 #include "AppRecord.h"
 #include "ArcInternal.h"
 #include "BlockWalk.h"
+#include "DisplayListInternal.h"
+#include "EEDInternal.h"
 #include "Frame.h"
+#include "ViewportInternal.h"
+#include "HostInternal.h"
 #include "GeometryInternal.h"
 #include "GraphicHooks.h"
 #include "GraphicInternal.h"
 #include "Memory.h"
+#include "StyleInternal.h"
 #include "kddb/Arc.h"
 #include "kddb/Extents.h"
 #include "kddb/Kddb.h"
@@ -119,15 +124,15 @@ bool ForEachChild(Graphic* parent, bool recurse, uint32_t filter, GraphicForEach
     return true;
 }
 
-int32_t PreviewCount(const Graphic* graphic, int32_t limit) {
+int32_t PreviewCount(const Graphic* graphic, int32_t limit, kddb::BlockWalkGuard& guard) {
     if (graphic->kind == GK_INSERT) {
         const Graphic* block = InsertBlockGraphic(graphic);
-        return block && block != graphic ? PreviewCount(block, limit)
-                                         : static_cast<int32_t>(graphic->vertexCount);
+        kddb::BlockScope scope(guard, block);
+        return block && scope ? PreviewCount(block, limit, guard) : static_cast<int32_t>(graphic->vertexCount);
     }
     int64_t sum = graphic->vertexCount;
     for (const Graphic* child = graphic->firstChild; child; child = NextChild(graphic, child)) {
-        sum += PreviewCount(child, limit);
+        sum += PreviewCount(child, limit, guard);
         if (limit > 0 && sum >= limit) {
             break;
         }
@@ -522,7 +527,8 @@ KDDB_API uint32_t GraphicCount(Graphic* parent, int32_t, uint32_t filter) {
 }
 
 KDDB_API int32_t GraphicPreviewCount(Graphic* graphic, int32_t limit) {
-    return graphic ? PreviewCount(graphic, limit) : 0;
+    kddb::BlockWalkGuard guard; // a block that inserts itself counts as empty
+    return graphic ? PreviewCount(graphic, limit, guard) : 0;
 }
 
 KDDB_API int32_t GraphicGetIsGroup(const Graphic* graphic) {
@@ -552,28 +558,26 @@ namespace kddb {
 namespace {
 
 // Sizes of the kind data records that their families define.
-constexpr uint32_t kInsertDataSize = sizeof(InsertDataLayout);
 constexpr uint32_t kOleDataSize = 24;
 
 } // namespace
 
 EffectiveStyles GraphicEffectiveStyles(const Graphic* graphic) {
-    EffectiveStyles styles{};
-    styles.penWidth = graphic->penWidth == FLT_MAX ? 0.0 : graphic->penWidth;
-    styles.scaleSystem = graphic->scaleSystem == 255 ? 0 : graphic->scaleSystem;
-    styles.brushStyle = graphic->brushStyle == 0xFFFF ? 0 : graphic->brushStyle;
-    return styles;
+    return GraphicResolvedStyles(graphic);
 }
 
-double GraphicDeviceDistance(const Graphic*, Viewport*, double distance) {
-    return distance;
+double GraphicDeviceDistance(const Graphic* graphic, Viewport* viewport, double distance) {
+    return ViewportGraphicDeviceDistance(graphic, viewport, distance);
 }
 
-const Extents* ViewportWorldWindow(const Viewport*) {
-    return nullptr;
+const Extents* ViewportWorldWindow(const Viewport* viewport) {
+    return ViewportWorldWindowOf(viewport);
 }
 
 bool GraphicKindBox(Graphic* graphic, int32_t linkPointsOnly, Extents* box) {
+    if (graphic->kind == GK_INSERT) {
+        return InsertGetKindBox(graphic, linkPointsOnly, box);
+    }
     if (graphic->kind != GK_ARC) {
         return false;
     }
@@ -590,6 +594,7 @@ void GraphicRegenByKind(Graphic* graphic) {
     if (graphic->kind == GK_ARC) {
         ArcUpdate(graphic);
     }
+    RegenMethodRegenGraphic(graphic); // custom entities: only a group with a regen method
 }
 
 bool GraphicNewKindData(Graphic* graphic) {
@@ -602,12 +607,9 @@ bool GraphicNewKindData(Graphic* graphic) {
         size = kOleDataSize;
         break;
     case GK_INSERT:
-        size = kInsertDataSize;
-        break;
+        return InsertNewData(graphic);
     case GK_EED:
-        graphic->data = TableNew("GK_EED", 5, 0);
-        graphic->dataSize = 4;
-        return graphic->data != nullptr;
+        return EEDHolderNewData(graphic);
     default:
         return true;
     }
@@ -617,9 +619,11 @@ bool GraphicNewKindData(Graphic* graphic) {
 }
 
 void GraphicReleaseData(Graphic* graphic) {
+    GraphicReleaseStyleTexts(graphic);
     if (graphic->kind == GK_EED) {
-        auto* table = static_cast<Table*>(graphic->data);
-        TableDispose(&table);
+        EEDHolderReleaseData(graphic);
+    } else if (graphic->kind == GK_INSERT) {
+        InsertReleaseData(graphic);
     } else {
         KDDBDispose(graphic->data);
     }
@@ -644,8 +648,8 @@ void LinkForEachAssociate(Drawing*, Graphic*, void (*)(Graphic*, void*), void*) 
 
 void GraphicRedrawByState(Graphic*) {}
 
-GraphicVtbl* GraphicMethodTable(const Graphic*) {
-    return nullptr;
+GraphicVtbl* GraphicMethodTable(const Graphic* graphic) {
+    return RegenMethodTableOfGraphic(graphic);
 }
 
 Graphic* InsertBlockGraphic(const Graphic* insertion) {
@@ -656,6 +660,8 @@ void DrawingGetLimits(const Drawing* drawing, double min[3], double max[3]) {
     DrawingLimits(drawing, min, max);
 }
 
-void DisplayListUpdate(Drawing*, Graphic*, DisplayChange) {}
+void DisplayListUpdate(Drawing* drawing, Graphic* graphic, DisplayChange change) {
+    DisplayListApply(drawing, graphic, change);
+}
 
 } // namespace kddb

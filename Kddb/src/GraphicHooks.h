@@ -19,10 +19,10 @@ struct EffectiveStyles {
 EffectiveStyles GraphicEffectiveStyles(const Graphic* graphic);
 
 // A width given in device units (scale system 2) in drawing units, through the viewport or the
-// first viewport of the graphic's drawing. Now returned unconverted (no viewports yet).
+// first viewport of the graphic's drawing; unconverted without any viewport.
 double GraphicDeviceDistance(const Graphic* graphic, Viewport* viewport, double distance);
 
-// The world window of a viewport. Now none (null): there are no viewport records yet.
+// The world window of a viewport (null without one).
 const Extents* ViewportWorldWindow(const Viewport* viewport);
 
 // The box of an arc (kind 2) or block insertion (kind 17) into the (dirty) box; false when it has
@@ -31,7 +31,7 @@ const Extents* ViewportWorldWindow(const Viewport* viewport);
 bool GraphicKindBox(Graphic* graphic, int32_t linkPointsOnly, Extents* box);
 
 // Regeneration by kind; the mark is cleared before, except for arcs, which clear it themselves.
-// Now arcs are brought up to date (ArcUpdate) and other kinds do nothing.
+// Arcs are brought up to date (ArcUpdate); custom entities call their regen method.
 void GraphicRegenByKind(Graphic* graphic);
 
 // Gives a new graphic its kind data: a zeroed block for arcs, OLE objects and insertions, the item
@@ -64,7 +64,6 @@ void LinkForEachAssociate(Drawing* drawing, Graphic* subject, void (*function)(G
 void GraphicRedrawByState(Graphic* graphic);
 
 // The method table of the graphic's regen method, the engine's own for a graphic without method.
-// Now none.
 GraphicVtbl* GraphicMethodTable(const Graphic* graphic);
 
 // The graphic of the block that a block insertion inserts.
@@ -73,8 +72,7 @@ Graphic* InsertBlockGraphic(const Graphic* insertion);
 // The drawing limits ($LIMMIN and $LIMMAX) as two corners.
 void DrawingGetLimits(const Drawing* drawing, double min[3], double max[3]);
 
-// Keeps a top-level graphic's display-list entry in step with the graphic. Now nothing (there
-// is no display list yet).
+// Keeps a top-level graphic's display-list entry in step with the graphic.
 enum class DisplayChange { Add, Remove, Flags, Box, First };
 void DisplayListUpdate(Drawing* drawing, Graphic* graphic, DisplayChange change);
 

@@ -4,6 +4,7 @@
 
 #include "GeometryInternal.h"
 #include "GraphicHooks.h"
+#include "StyleInternal.h"
 #include "GraphicInternal.h"
 #include "kddb/Extents.h"
 
@@ -383,11 +384,19 @@ KDDB_API void GraphicSetStyles(Graphic* graphic, const Graphic* source) {
     graphic->layer = source->layer;
     graphic->flags = (graphic->flags & ~kStyleBits) | (source->flags & kStyleBits);
     graphic->lastPage = source->lastPage;
+    // The interned texts are shared: the copy takes a use of each before it lets its own go.
+    uint16_t oldInfo = graphic->infoText;
+    uint16_t oldFont = graphic->textFont;
     graphic->infoText = source->infoText;
     graphic->textFont = source->textFont;
+    kddb::InfoTableAddUse(graphic->infoText);
+    kddb::InfoTableAddUse(graphic->textFont);
+    kddb::InfoTableRelease(oldInfo);
+    kddb::InfoTableRelease(oldFont);
     if (graphic->kind == GK_TEXT && source->kind == GK_TEXT) {
         graphic->textStyle = source->textStyle;
         graphic->textFormat = source->textFormat;
+        graphic->textLineHeight = source->textLineHeight;
     }
     graphic->scaleSystem = source->scaleSystem;
     graphic->regenMethod = source->regenMethod;

@@ -163,7 +163,6 @@ TEST_F(AppTest, DisposeWritesBackOnlyTheSectionsItOwns) {
     ReplaceEntryText(AppGetTable(app, "_ScaleSystems_SSAbs"), "S3", "1:4");
     // Tables that are never written: their changes stay in memory.
     ReplaceEntryText(AppGetTable(app, "_Filters_"), "Conv1", "changed");
-    ReplaceEntryText(AppGetTable(app, "_RegenMethods_"), "KDW30CURVE", "changed");
     AppDispose(&app_);
     EXPECT_EQ(app_, nullptr);
 

@@ -221,6 +221,7 @@ protected:
         }
         GraphicDispose(&g[Root]);
         EXPECT_EQ(drawing.root, nullptr);
+        KDDBDispose(drawing.bandGrid); // the band grid the top-level graphics were laid on
         ExpectPoolsEmpty();
     }
 
@@ -756,6 +757,7 @@ TEST(GraphicTest, DisposeReleasesEverythingAndTheAttachedObjectsLast) {
     EXPECT_EQ(Children(root), std::vector<Graphic*>{gone});
     GraphicDispose(&root);
     EXPECT_EQ(drawing.root, nullptr);
+    KDDBDispose(drawing.bandGrid);
     ExpectPoolsEmpty();
 
     // A whole tree at once.

@@ -1,0 +1,102 @@
+// The viewport record and what the draw pipeline, the extents code and the drawings share with it.
+#pragma once
+
+#include "Records.h"
+#include "kddb/Viewport.h"
+
+#include "platform/GdiObjects.h"
+
+struct Viewport {
+    KddbAttachedObject* attached;
+    Extents* worldWindow; // made with the viewport, freed with it
+    KddbRect rect;        // the device rectangle, logical units
+    platform::DeviceContext* dc;
+    int32_t dcGiven; // 1: the caller's device context, never obtained nor released here
+    void* window;
+    uint16_t extentsFlags; // fit aspect and equal scales of the last accepted window
+    int32_t mapMode;
+    Drawing* drawing;
+    int32_t drawingSetDirectly; // set by ViewportSetDrawing; 0 while only in the drawing's list
+    int32_t attachCount;
+    double originX, originY;
+    double scaleX, scaleY;
+
+    // The pen now selected and how graphics are being drawn.
+    uint32_t penColor;
+    int32_t penStyle; // 0 solid, 1 dash, 2 dot
+    int32_t rop;      // binary raster operation
+    int32_t penWidth; // pixels
+    int32_t drawMode;
+    int32_t currentColor; // the colour of graphics coloured by block; -2 when none
+    TableEntryID currentLayer;
+    TableEntryID currentLineStyle;
+    Graphic* styleTreeGraphic;
+    double cachedPenScale;
+    uint8_t cachedScaleSystem;
+    double cachedPenWidth;
+    Table* blocks;
+    Table* layers;
+    Table* lineStyles;
+    uint32_t reserved[2];
+    TableEntryID continuousId;
+
+    // The styled-line state: the current point, its vertex flags and outcode.
+    double currentX, currentY;
+    uint16_t currentFlags;
+    uint8_t currentOutcode;
+    double halfPenWidth; // drawing units
+    int32_t styled;
+    int32_t alignment;
+
+    // The dash pattern, in drawing units, already scaled by the graphic's pen scale.
+    uint16_t dashCount;
+    double dashLength;
+    double dashes[8];
+    double dashConsumed;
+    uint16_t dashIndex;
+
+    int32_t allLayersVisible;
+    int32_t totallyInside;
+    int32_t noLayerOrder;
+    Drawing* attachedDrawing;
+    float greekingSize;
+    Matrix* matrix;
+    Viewport* next; // in the drawing's list
+
+    platform::PalettePtr previousPalette;
+    int32_t paletteRealized;
+    int32_t paletteSelected;
+    platform::PenPtr previousPen;
+    platform::BrushPtr previousBrush;
+    int32_t logPixelsX; // resolution override
+
+    Drawing* listDrawing; // the drawing whose list holds the viewport, or none
+};
+
+namespace kddb {
+
+// The pen last created on any viewport and the raster operation last set; every attach resets it.
+struct PenCache {
+    uint32_t color = 0;
+    int32_t width = 0;
+    int32_t style = 0;
+    uint32_t colorValue = 0;
+    int32_t rop = 13;
+};
+PenCache& ViewportPenCache();
+
+// A width of the device scale system in drawing units, without attaching: with no resolution from
+// the device the override, or (right - left) / 11, serves as pixels per inch.
+double ViewportGetDeviceDistance(Viewport* viewport, double distance, uint8_t scaleSystem);
+
+// The world window of a viewport (none for a null viewport).
+const Extents* ViewportWorldWindowOf(const Viewport* viewport);
+
+// A width given on the device (scale system 2) in drawing units, through the viewport or else the
+// first viewport of the graphic's drawing; unconverted without any viewport.
+double ViewportGraphicDeviceDistance(const Graphic* graphic, Viewport* viewport, double distance);
+
+// Disposes every viewport in the drawing's list.
+void DrawingViewportsDispose(Drawing* drawing);
+
+} // namespace kddb

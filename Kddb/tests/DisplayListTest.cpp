@@ -1,0 +1,426 @@
+#include "kddb/DisplayList.h"
+
+#include "DisplayListInternal.h"
+#include "GraphicInternal.h"
+#include "Records.h"
+#include "kddb/Drawing.h"
+#include "kddb/Extents.h"
+#include "kddb/Graphic.h"
+#include "kddb/Vertex.h"
+
+#include <gtest/gtest.h>
+
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+constexpr uint32_t kAllFlags = 0xFFFFFFFFu;
+
+Extents Box(double x1, double y1, double x2, double y2) {
+    Extents box{};
+    ExtentsSet(&box, x1, y1, 0, x2, y2, 0);
+    return box;
+}
+
+Graphic* Line(double x1, double y1, double x2, double y2) {
+    Graphic* g = GraphicNewEx(GK_GROUP, nullptr, 0);
+    Vertex v{};
+    v.flags = VF_DEFAULT;
+    v.x = x1;
+    v.y = y1;
+    GraphicVertexAdd(g, &v);
+    v.x = x2;
+    v.y = y2;
+    GraphicVertexAdd(g, &v);
+    return g;
+}
+
+BandGrid GridOver(double x1, double y1, double x2, double y2) {
+    BandGrid grid{};
+    Extents box = Box(x1, y1, x2, y2);
+    EXPECT_EQ(BandGridSetExtents(&grid, &box), 1);
+    return grid;
+}
+
+TEST(BandGridTest, MasksOverTheEightByEightGrid) {
+    BandGrid grid = GridOver(0, 0, 8, 8);
+    const float belowOne = std::nextafter(1.0f, 0.0f);
+    struct Case {
+        double x1, y1, x2, y2;
+        uint16_t mask;
+    } cases[] = {
+        {1.5, 0, 2.5, 0.5, 0x0106}, // columns 1-2, row 0
+        {8, 8, 8, 8, 0x8080},       // the far edge belongs to the last band
+        {belowOne, 0, belowOne, 0, 0x0101},
+        {1, 1, 1, 1, 0x0202},           // a boundary starts the next band
+        {-0.0, 0, 8, 8, 0xFFFF},        // the whole grid
+        {3.5, 6.5, 4.5, 7.5, 0xC018},   // columns 3-4, rows 6-7
+        {-100, -100, 0.5, 0.5, 0x0101}, // sticking out below the grid is still band 0
+    };
+    for (const Case& c : cases) {
+        Extents box{};
+        box.x1 = static_cast<float>(c.x1);
+        box.y1 = static_cast<float>(c.y1);
+        box.x2 = static_cast<float>(c.x2);
+        box.y2 = static_cast<float>(c.y2);
+        grid.rebuildMark = kddb::kGridBuilt;
+        EXPECT_EQ(BandGridMaskOfGraphic(&grid, &box), c.mask) << c.x1 << "," << c.y1;
+        EXPECT_EQ(BandGridMaskOfExtents(&grid, &box), c.mask);
+        EXPECT_EQ(grid.rebuildMark, kddb::kGridBuilt);
+    }
+}
+
+TEST(BandGridTest, BoundariesWidenTheOuterEdgesByOneFloatStep) {
+    BandGrid grid = GridOver(-8, 2, 8, 10);
+    EXPECT_LT(grid.x[0], -8.0f);
+    EXPECT_GT(grid.x[8], 8.0f);
+    EXPECT_FLOAT_EQ(grid.x[0], -8.0f - 8.0f / 8388608.0f);
+    EXPECT_FLOAT_EQ(grid.y[8], 10.0f + 10.0f / 8388608.0f);
+    for (int i = 1; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(grid.x[i], -8.0f + 2.0f * i);
+        EXPECT_FLOAT_EQ(grid.y[i], 2.0f + i);
+    }
+    Extents invalid{};
+    ExtentsSetDirty(&invalid, 1);
+    EXPECT_EQ(BandGridSetExtents(&grid, &invalid), 0);
+    EXPECT_FLOAT_EQ(grid.x[1], -6.0f); // left as it was
+}
+
+TEST(BandGridTest, ExtentsOutsideTheGridAskForARebuild) {
+    BandGrid grid = GridOver(0, 0, 8, 8);
+    grid.rebuildMark = kddb::kGridBuilt;
+    const Extents outside[] = {Box(9, 1, 10, 2), Box(-3, 1, -1, 2), Box(1, 9, 2, 10), Box(1, -5, 2, -4)};
+    for (const Extents& box : outside) {
+        grid.rebuildMark = kddb::kGridBuilt;
+        EXPECT_EQ(BandGridMaskOfGraphic(&grid, &box), 0xFFFF);
+        EXPECT_EQ(grid.rebuildMark, kddb::kGridRebuild);
+    }
+    // The query mask makes no outside test.
+    grid.rebuildMark = kddb::kGridBuilt;
+    Extents right = Box(9, 1, 10, 2);
+    EXPECT_EQ(BandGridMaskOfExtents(&grid, &right), 0x0680);
+    EXPECT_EQ(grid.rebuildMark, kddb::kGridBuilt);
+}
+
+TEST(BandGridTest, EdgeMaskHoldsOnlyTheEdgeBands) {
+    BandGrid grid = GridOver(0, 0, 8, 8);
+    Extents box = Box(1.5, 0.2, 6.5, 8);
+    EXPECT_EQ(BandGridEdgeMask(&grid, &box), 0x8142);
+    Extents narrow = Box(2.2, 3.3, 2.4, 3.4);
+    EXPECT_EQ(BandGridEdgeMask(&grid, &narrow), 0x0804);
+}
+
+class DisplayListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drawing_ = DrawingNew();
+        ASSERT_NE(drawing_, nullptr);
+        root_ = GraphicNewEx(GK_GROUP, nullptr, 0);
+        DrawingSetGraphic(drawing_, root_);
+    }
+    void TearDown() override {
+        kddb::DisplayListDispose(drawing_);
+        DrawingDispose(&drawing_);
+    }
+
+    Graphic* Add(double x1, double y1, double x2, double y2) {
+        return GraphicAdd(root_, Line(x1, y1, x2, y2));
+    }
+
+    std::vector<Graphic*> Walk(uint32_t filter) {
+        std::vector<Graphic*> out;
+        DisplayEntry* cursor = nullptr;
+        for (Graphic* g = DisplayListFirst(drawing_, &cursor, filter); g;
+             g = DisplayListNext(drawing_, &cursor, filter)) {
+            out.push_back(g);
+        }
+        return out;
+    }
+
+    std::vector<Graphic*> Children() {
+        std::vector<Graphic*> out;
+        for (Graphic* c = root_->firstChild; c; c = kddb::NextChild(root_, c)) {
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    // The graphics a redraw of the area would visit.
+    std::vector<Graphic*> Query(const Extents& area) {
+        BandGrid* grid = DisplayListPrepare(drawing_);
+        uint16_t mask = BandGridMaskOfExtents(grid, &area);
+        std::vector<Graphic*> out;
+        DisplayEntry* cursor = nullptr;
+        for (Graphic* g = DisplayListFirst(drawing_, &cursor, GF_NORMAL); g;
+             g = DisplayListNext(drawing_, &cursor, GF_NORMAL)) {
+            if ((cursor->graphicFlags & GF_UNLIMITED) || DisplayEntryInBands(cursor, mask)) {
+                out.push_back(g);
+            }
+        }
+        return out;
+    }
+
+    Drawing* drawing_ = nullptr;
+    Graphic* root_ = nullptr;
+};
+
+TEST_F(DisplayListTest, EntriesFollowTheDrawingOrder) {
+    Graphic* a = Add(0, 0, 1, 1);
+    Graphic* c = Add(2, 2, 3, 3);
+    Graphic* b = GraphicInsert(root_, a, Line(1, 1, 2, 2));
+    Graphic* front = GraphicInsert(root_, nullptr, Line(5, 5, 6, 6));
+    EXPECT_EQ(Walk(kAllFlags), (std::vector<Graphic*>{front, a, b, c}));
+    EXPECT_EQ(DisplayEntryGetGraphic(GraphicGetDisplayEntry(b)), b);
+
+    GraphicSetFirstChild(root_, b);
+    EXPECT_EQ(Walk(kAllFlags), (std::vector<Graphic*>{b, c, front, a}));
+
+    // Removing the first entry makes the next one first; the others keep their order.
+    GraphicDispose(&b);
+    EXPECT_EQ(Walk(kAllFlags), (std::vector<Graphic*>{c, front, a}));
+    EXPECT_EQ(kddb::DisplayListCount(drawing_), 3);
+    Graphic* taken = a;
+    GraphicDelete(root_, taken);
+    EXPECT_EQ(GraphicGetDisplayEntry(taken), nullptr);
+    EXPECT_EQ(Walk(kAllFlags), (std::vector<Graphic*>{c, front}));
+    GraphicDispose(&taken);
+}
+
+TEST_F(DisplayListTest, FiltersVisitLiveDeletedOrEveryEntry) {
+    Graphic* live = Add(0, 0, 1, 1);
+    Graphic* deleted = Add(1, 1, 2, 2);
+    Graphic* selected = Add(2, 2, 3, 3);
+    GraphicSetNormal(deleted, 0);
+    GraphicSetSelected(selected, 1);
+    EXPECT_EQ(Walk(0), (std::vector<Graphic*>{live, selected}));
+    EXPECT_EQ(Walk(GF_DELETED), (std::vector<Graphic*>{deleted}));
+    EXPECT_EQ(Walk(GF_SELECTED), (std::vector<Graphic*>{selected}));
+    EXPECT_EQ(Walk(kAllFlags), (std::vector<Graphic*>{live, deleted, selected}));
+    GraphicSetNormal(deleted, 1);
+    EXPECT_EQ(Walk(0), (std::vector<Graphic*>{live, deleted, selected}));
+}
+
+TEST_F(DisplayListTest, LayerComesFromTheEntryOrTheGraphic) {
+    Graphic* g = Add(0, 0, 1, 1);
+    DisplayEntry* entry = GraphicGetDisplayEntry(g);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), static_cast<int16_t>(g->layer));
+    DisplayEntrySetLayer(entry, 7);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 7);
+    DisplayEntrySetLayer(entry, -1);
+    g->layer = 3;
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 3);
+}
+
+TEST_F(DisplayListTest, QueriesCullByBandAndMatchNothingWithoutRows) {
+    // The drawing spans (0, 0)-(80, 80): bands of 10.
+    Graphic* low = Add(0, 0, 5, 5);
+    Graphic* high = Add(75, 75, 80, 80);
+    Graphic* middle = Add(35, 35, 45, 45);
+    Graphic* everywhere = GraphicNewEx(GK_GROUP, nullptr, 0);
+    GraphicSetUnlimited(everywhere, 1);
+    GraphicAdd(root_, everywhere);
+
+    EXPECT_EQ(Query(Box(1, 1, 2, 2)), (std::vector<Graphic*>{low, everywhere}));
+    EXPECT_EQ(Query(Box(42, 1, 44, 79)), (std::vector<Graphic*>{middle, everywhere}));
+    EXPECT_EQ(Query(Box(0, 0, 80, 80)), (std::vector<Graphic*>{low, high, middle, everywhere}));
+    EXPECT_EQ(DisplayEntryGetMask(GraphicGetDisplayEntry(everywhere)), 0xFFFF);
+    EXPECT_EQ(DisplayEntryInBands(GraphicGetDisplayEntry(low), 0x00FF), 0);
+    EXPECT_EQ(DisplayEntryInBands(GraphicGetDisplayEntry(low), 0xFF00), 0);
+    EXPECT_EQ(DisplayEntryInBands(GraphicGetDisplayEntry(everywhere), 0x0101), 1);
+}
+
+TEST_F(DisplayListTest, AGraphicOutsideTheGridRelaysIt) {
+    Graphic* a = Add(0, 0, 8, 8);
+    Query(Box(0, 0, 1, 1));
+    auto* grid = DrawingGetBandGrid(drawing_);
+    EXPECT_FLOAT_EQ(grid->x[1], 1.0f);
+    EXPECT_EQ(grid->rebuildMark, kddb::kGridBuilt);
+
+    // Wholly right of the grid: every band until the grid is laid anew.
+    Graphic* right = Add(100, 0, 108, 0.5);
+    EXPECT_EQ(DisplayEntryGetMask(GraphicGetDisplayEntry(right)), 0xFFFF);
+    EXPECT_EQ(grid->rebuildMark, kddb::kGridRebuild);
+    EXPECT_EQ(Query(Box(104, 0, 105, 1)), (std::vector<Graphic*>{right}));
+    EXPECT_FLOAT_EQ(grid->x[1], 13.5f);
+    EXPECT_EQ(grid->rebuildMark, kddb::kGridBuilt);
+    EXPECT_EQ(DisplayEntryGetMask(GraphicGetDisplayEntry(right)), 0x0180);
+    Query(Box(0, 0, 108, 8));
+    EXPECT_EQ(DisplayEntryGetMask(GraphicGetDisplayEntry(a)), 0xFF01);
+}
+
+TEST_F(DisplayListTest, AMovedGraphicIsFoundAtItsNewPlace) {
+    Add(0, 0, 80, 80);
+    Graphic* g = Add(1, 1, 2, 2);
+    EXPECT_EQ(Query(Box(70, 70, 71, 71)).size(), 1u);
+    while (Vertex* old = g->firstVertex) {
+        GraphicVertexDelete(g, old);
+        VertexDispose(&old);
+    }
+    Vertex v{};
+    v.flags = VF_DEFAULT;
+    v.x = v.y = 72;
+    GraphicVertexAdd(g, &v);
+    v.x = v.y = 73;
+    GraphicVertexAdd(g, &v);
+    EXPECT_EQ(Query(Box(70, 70, 71, 71)).size(), 2u);
+    EXPECT_EQ(Query(Box(0, 0, 0.5, 0.5)).size(), 1u);
+}
+
+// The band of a value by a plain count of the boundaries at or below it.
+int BruteBand(const float* bounds, float value) {
+    int band = 0;
+    for (int i = 1; i < 8; ++i) {
+        band += value >= bounds[i] ? 1 : 0;
+    }
+    return band;
+}
+
+uint16_t BruteMask(const BandGrid& grid, float x1, float y1, float x2, float y2) {
+    if (!(x1 <= grid.x[8] && x2 >= grid.x[0] && y1 <= grid.y[8] && y2 >= grid.y[0])) {
+        return 0xFFFF;
+    }
+    uint16_t mask = 0;
+    for (int c = BruteBand(grid.x, x1); c <= BruteBand(grid.x, x2); ++c) {
+        mask |= 1u << c;
+    }
+    for (int r = BruteBand(grid.y, y1); r <= BruteBand(grid.y, y2); ++r) {
+        mask |= 0x100u << r;
+    }
+    return mask;
+}
+
+struct VertexBox {
+    float x1 = FLT_MAX, y1 = FLT_MAX, x2 = -FLT_MAX, y2 = -FLT_MAX;
+};
+
+VertexBox BoxOfVertices(const Graphic* g) {
+    VertexBox box;
+    for (const Vertex* v = g->firstVertex; v; v = kddb::NextVertex(g, v)) {
+        box.x1 = std::min(box.x1, static_cast<float>(v->x));
+        box.y1 = std::min(box.y1, static_cast<float>(v->y));
+        box.x2 = std::max(box.x2, static_cast<float>(v->x));
+        box.y2 = std::max(box.y2, static_cast<float>(v->y));
+    }
+    return box;
+}
+
+TEST_F(DisplayListTest, StaysEqualToABruteForceRecomputationUnderRandomEdits) {
+    std::mt19937 random(20240611);
+    auto coordinate = [&random]() {
+        // Mostly inside a working area, now and then far outside it.
+        if (random() % 20 == 0) {
+            return std::uniform_real_distribution<double>(-5000, 5000)(random);
+        }
+        return std::uniform_real_distribution<double>(0, 1000)(random);
+    };
+    auto pick = [&random](const std::vector<Graphic*>& graphics) {
+        return graphics[random() % graphics.size()];
+    };
+    for (int i = 0; i < 20; ++i) {
+        Add(coordinate(), coordinate(), coordinate(), coordinate());
+    }
+
+    for (int step = 0; step < 3000; ++step) {
+        std::vector<Graphic*> children = Children();
+        switch (children.empty() ? 0 : random() % 8) {
+        case 0:
+        case 1: {
+            Graphic* g = Line(coordinate(), coordinate(), coordinate(), coordinate());
+            if (random() % 25 == 0) {
+                GraphicSetUnlimited(g, 1);
+            }
+            Graphic* after = children.empty() || random() % 4 == 0 ? nullptr : pick(children);
+            GraphicInsert(root_, after, g);
+            break;
+        }
+        case 2: {
+            Graphic* g = pick(children);
+            GraphicDispose(&g);
+            break;
+        }
+        case 3: {
+            Graphic* g = pick(children);
+            GraphicSetNormal(g, kddb::IsLive(g) ? 0 : 1);
+            break;
+        }
+        case 4: {
+            Graphic* g = pick(children);
+            GraphicSetSelected(g, (g->flags & GF_SELECTED) ? 0 : 1);
+            break;
+        }
+        case 5: {
+            Graphic* g = pick(children);
+            Vertex* first = g->firstVertex;
+            if (first) {
+                GraphicVertexDelete(g, first);
+                VertexDispose(&first);
+            }
+            Vertex v{};
+            v.flags = VF_DEFAULT;
+            v.x = coordinate();
+            v.y = coordinate();
+            GraphicVertexAdd(g, &v);
+            break;
+        }
+        case 6:
+            GraphicSetFirstChild(root_, pick(children));
+            break;
+        default:
+            break; // a query only
+        }
+
+        // The ring holds every top-level graphic in drawing order, with the current flags.
+        children = Children();
+        std::vector<Graphic*> ring = Walk(kAllFlags);
+        ASSERT_EQ(ring, children) << "step " << step;
+        for (Graphic* g : children) {
+            const DisplayEntry* entry = GraphicGetDisplayEntry(g);
+            // The box and regeneration marks are refreshed when the entry is next tested.
+            constexpr uint32_t kLazy = GF_EXTENTS_DIRTY | GF_REGEN | kddb::kEntryMaskOutOfDate;
+            ASSERT_EQ(entry->graphicFlags | kLazy, g->flags | kLazy) << "step " << step;
+            ASSERT_TRUE(!kddb::IsDirty(g) || (entry->graphicFlags & GF_EXTENTS_DIRTY)) << "step " << step;
+        }
+
+        // A query visits what the masks recomputed from scratch accept, and never misses a
+        // graphic that overlaps the area.
+        double qx = coordinate();
+        double qy = coordinate();
+        double size = std::uniform_real_distribution<double>(0, 300)(random);
+        Extents area = Box(qx, qy, qx + size, qy + size);
+        std::vector<Graphic*> visited = Query(area);
+        const BandGrid& grid = *DrawingGetBandGrid(drawing_);
+        uint16_t queryMask = BandGridMaskOfExtents(&grid, &area);
+        std::vector<Graphic*> expected;
+        for (Graphic* g : children) {
+            if (!kddb::IsLive(g)) {
+                continue;
+            }
+            VertexBox box = BoxOfVertices(g);
+            bool overlaps = box.x1 <= area.x2 && box.x2 >= area.x1 && box.y1 <= area.y2 && box.y2 >= area.y1;
+            uint16_t mask =
+                (g->flags & GF_UNLIMITED) ? 0xFFFF : BruteMask(grid, box.x1, box.y1, box.x2, box.y2);
+            uint16_t shared = mask & queryMask;
+            bool accepted = (g->flags & GF_UNLIMITED) || ((shared & 0xFF) && (shared & 0xFF00));
+            if (accepted) {
+                expected.push_back(g);
+            }
+            ASSERT_TRUE(!overlaps || accepted) << "step " << step;
+            ASSERT_EQ(GraphicGetDisplayEntry(g)->mask, mask) << "step " << step;
+        }
+        ASSERT_EQ(visited, expected) << "step " << step;
+        std::vector<Graphic*> walked;
+        DisplayEntry* cursor = nullptr;
+        while (Graphic* g = DisplayListNextInBands(drawing_, &cursor, GF_NORMAL, queryMask)) {
+            walked.push_back(g);
+        }
+        ASSERT_EQ(walked, expected) << "step " << step;
+    }
+}
+
+} // namespace
