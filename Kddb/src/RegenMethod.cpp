@@ -4,6 +4,7 @@
 
 #include "AppRecord.h"
 #include "Frame.h"
+#include "GraphicCopyInternal.h"
 #include "HostInternal.h"
 #include "Records.h"
 #include "kddb/App.h"
@@ -130,7 +131,28 @@ bool EqualNoCase(const char* a, const char* b) {
 
 namespace kddb {
 
+namespace {
+
+// A scaled copy of a custom entity tells its method the scale through the method's own
+// "ExplodeScale" property, when it has one.
+void ExplodeScaleStep(Graphic* copy, double scale) {
+    App* app = GraphicGetApp(copy);
+    if (!app || !copy->regenMethod) {
+        return;
+    }
+    const char* names[] = {"ExplodeScale"};
+    int32_t propertyId = 0;
+    RegenMethodGetIDsOfNames(app, copy->regenMethod, copy, names, 1, 0, &propertyId);
+    if (propertyId <= 0 || !RegenMethodGetPropertyType(app, copy->regenMethod, copy, propertyId)) {
+        return;
+    }
+    RegenMethodSetProperty(app, copy->regenMethod, copy, static_cast<uint32_t>(propertyId), 5 /* VT_R8 */, &scale);
+}
+
+} // namespace
+
 void RegenMethodsStart(App* app) {
+    SetCustomCopyScaleStep(ExplodeScaleStep);
     Table* table = MethodTable(app);
     if (!table) {
         return;

@@ -1,4 +1,7 @@
 #include "kddb/RegenMethod.h"
+#include "kddb/Vertex.h"
+#include "kddb/Matrix.h"
+#include "kddb/GraphicCopy.h"
 
 #include "Frame.h"
 #include "HostInternal.h"
@@ -203,6 +206,30 @@ TEST_F(RegenMethodTest, ForwardsEachCallToTheMethodOfTheId) {
     EXPECT_EQ(Log(), "FakeOne.Regen;");
 
     GraphicDispose(&loose);
+    DrawingDispose(&drawing);
+}
+
+TEST_F(RegenMethodTest, AScaledCopyTellsItsMethodTheScale) {
+    App* app = Make();
+    Drawing* drawing = AppDrawingNew(app, 0);
+    Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 0);
+    DrawingSetGraphic(drawing, root);
+    Graphic* entity = GraphicNewEx(GK_GROUP, nullptr, 0);
+    GraphicAdd(root, entity);
+    entity->regenMethod = kFakeOne;
+    Vertex* factors = VertexNewEx(2, 2, 2);
+    Matrix* scale = MatrixScale(nullptr, factors, nullptr);
+    clearLog_();
+
+    Graphic* copy = GraphicCopyEx(entity, scale, 0, GRAPHIC_COPY_SCALED);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->regenMethod, kFakeOne);
+    EXPECT_NE(Log().find("FakeOne.SetProperty 101 5 2;"), std::string::npos) << Log();
+
+    GraphicAttach(copy, nullptr);
+    GraphicDispose(&copy);
+    MatrixDispose(&scale);
+    VertexDispose(&factors);
     DrawingDispose(&drawing);
 }
 

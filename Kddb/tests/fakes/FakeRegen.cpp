@@ -72,6 +72,10 @@ FAKE_EXPORT int32_t FakeOneGetIDsOfNames(Graphic* graphic, const char** names, i
         ids[0] = OwnBase() + 2;
         return 1;
     }
+    if (count > 0 && strcasecmp(names[0], "ExplodeScale") == 0) {
+        ids[0] = OwnBase() + 1;
+        return 1;
+    }
     return g_engine && g_engine->GetIDsOfNames ? g_engine->GetIDsOfNames(graphic, names, count, locale, ids)
                                                : 0;
 }
@@ -81,6 +85,10 @@ FAKE_EXPORT int32_t FakeOneGetProperty(Graphic*, uint32_t id, uint16_t vt, void*
     return 1;
 }
 FAKE_EXPORT int32_t FakeOneSetProperty(Graphic*, uint32_t id, uint16_t vt, void* value) {
+    if (vt == 5) {
+        Note("FakeOne.SetProperty %u %u %g", id, vt, *static_cast<double*>(value));
+        return 1;
+    }
     Note("FakeOne.SetProperty %u %u %d", id, vt, *static_cast<int32_t*>(value));
     return 1;
 }
