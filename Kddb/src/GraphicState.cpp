@@ -264,6 +264,7 @@ KDDB_API void GraphicSetExtentsDirty(Graphic* graphic, int32_t dirty) {
 KDDB_API void GraphicSetUnlimited(Graphic* graphic, int32_t unlimited) {
     if (graphic) {
         SetUnlimitedBit(graphic, unlimited != 0);
+        RefreshDisplayFlags(graphic); // an unlimited graphic is never culled
     }
 }
 

@@ -1,6 +1,7 @@
 // The graphic core: the ring of a graphic's vertices, with its bookkeeping and its iteration.
 #include "kddb/Graphic.h"
 
+#include "GraphicHooks.h"
 #include "GraphicInternal.h"
 #include "kddb/Extents.h"
 #include "kddb/Vertex.h"
@@ -8,6 +9,14 @@
 using namespace kddb;
 
 namespace {
+
+// A top-level graphic's display-list entry follows its box.
+void WidenInPlace(Graphic* graphic, const Vertex* vertex) {
+    ExtentsAddVertex(graphic, vertex);
+    if (graphic->displayEntry) {
+        DisplayListUpdate(GraphicGetDrawing(graphic), graphic, DisplayChange::Box);
+    }
+}
 
 // Keeps the boxes of the graphic and its ancestors up to date after a vertex joined its ring.
 void WidenForNewVertex(Graphic* graphic, const Vertex* vertex) {
@@ -22,14 +31,14 @@ void WidenForNewVertex(Graphic* graphic, const Vertex* vertex) {
         if (graphic->kind == GK_GROUP && graphic->regenMethod != 0) {
             GraphicSetExtentsDirty(graphic, 1); // a custom entity's box comes from its regeneration
         } else {
-            ExtentsAddVertex(graphic, vertex);
+            WidenInPlace(graphic, vertex);
         }
     }
     for (Graphic* a = ParentGraphic(graphic); a; a = ParentGraphic(a)) {
         if (IsDirty(a) || GraphicIsFlexiExtents(a)) {
             break;
         }
-        ExtentsAddVertex(a, vertex);
+        WidenInPlace(a, vertex);
     }
 }
 

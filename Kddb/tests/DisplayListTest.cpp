@@ -272,6 +272,23 @@ TEST_F(DisplayListTest, AMovedGraphicIsFoundAtItsNewPlace) {
     EXPECT_EQ(Query(Box(0, 0, 0.5, 0.5)).size(), 1u);
 }
 
+// A vertex that widens a top-level graphic in place, and a graphic made unlimited after it was
+// inserted, reach its entry: neither is culled from where it now is.
+TEST_F(DisplayListTest, WideningInPlaceAndUnlimitedReachTheEntry) {
+    Add(0, 0, 80, 80);
+    Graphic* grown = Add(1, 1, 2, 2);
+    Graphic* unlimited = Add(3, 3, 4, 4);
+    GraphicGetExtentsSel(grown, 0);
+    EXPECT_EQ(Query(Box(70, 70, 71, 71)).size(), 1u);
+    Vertex v{};
+    v.flags = VF_DEFAULT;
+    v.x = v.y = 75;
+    GraphicVertexAdd(grown, &v); // the box is valid: it widens without a recompute
+    GraphicSetUnlimited(unlimited, 1);
+    std::vector<Graphic*> found = Query(Box(70, 70, 71, 71));
+    EXPECT_EQ(found.size(), 3u);
+}
+
 // The band of a value by a plain count of the boundaries at or below it.
 int BruteBand(const float* bounds, float value) {
     int band = 0;
