@@ -2,6 +2,8 @@
 #include "kdprop/SummaryInfo.h"
 
 #include "platform/DeviceContext.h"
+#include "platform/GdiObjects.h"
+#include "platform/Metafile.h"
 
 namespace {
 
@@ -48,13 +50,56 @@ int DrawDIB(const uint8_t* dib, size_t size, platform::DeviceContext* dc, const 
                              dib, size, platform::kSrcCopy);
 }
 
+int DrawMetaFilePict(const uint8_t* picture, size_t size, platform::DeviceContext* dc,
+                     const platform::Rect& rect, bool keepAspect) {
+    if (!picture || !dc || rect.IsEmpty() || !IsSoundMetaFilePict(picture, size))
+        return 0;
+    // The 32-bit header has the high words of its mapping mode and x extent 0.
+    const bool wide = static_cast<int16_t>(Le16(picture + 2)) <= 0 && Le16(picture + 6) == 0;
+    const int xExtent = wide ? Le32(picture + 4) : static_cast<int16_t>(Le16(picture + 2));
+    const int yExtent = wide ? Le32(picture + 8) : static_cast<int16_t>(Le16(picture + 4));
+    if (xExtent <= 0 || yExtent <= 0)
+        return 0;
+    const uint8_t* bits = picture + (wide ? 16 : 8);
+    const size_t bitsSize = static_cast<size_t>(static_cast<uint32_t>(Le32(bits + 6))) * 2;
+    const platform::Rect target = keepAspect ? FitPictureRect(rect, xExtent, yExtent) : rect;
+    const int saved = dc->SaveDC();
+    dc->SetMapMode(platform::MapMode::Anisotropic);
+    dc->SetWindowOrg(0, 0);
+    dc->SetWindowExt(xExtent, yExtent);
+    dc->SetViewportOrg(target.left, target.top);
+    dc->SetViewportExt(target.Width(), target.Height());
+    const platform::MetafileError played = platform::PlayMetafile(*dc, bits, bitsSize, [](uint16_t function) {
+        return function != platform::metafile::kRealizePalette;
+    });
+    dc->RestoreDC(saved);
+    return played == platform::MetafileError::None ? 1 : 0;
+}
+
+std::shared_ptr<platform::Bitmap> CreateBitmapFromMetaFilePict(const uint8_t* picture, size_t size, int width,
+                                                               int height) {
+    if (!picture)
+        return nullptr;
+    platform::BitmapPtr bitmap = platform::CreateCompatibleBitmap(width, height);
+    if (!bitmap)
+        return nullptr;
+    platform::RasterContext memory;
+    if (!memory.SelectObject(bitmap))
+        return nullptr;
+    memory.PatBlt(0, 0, width, height, platform::kWhiteness);
+    DrawMetaFilePict(picture, size, &memory, platform::Rect{0, 0, width, height}, true);
+    return bitmap;
+}
+
 int DrawThumbnail(const ThumbnailRecord& record, platform::DeviceContext* dc, const platform::Rect& rect) {
     if (record.size <= 8 || record.tag != kClipFormatTag || !record.data)
         return 0;
     switch (record.clipFormat & 0xFF) {
     case kCfDib:
         return DrawDIB(record.data, record.size - 8, dc, rect, true) != 0 ? 1 : 0;
-    default: // metafile pictures wait for the metafile player; other formats are never drawn
+    case kCfMetaFilePict:
+        return DrawMetaFilePict(record.data, record.size - 8, dc, rect, true);
+    default: // other formats are kept but never drawn
         return 0;
     }
 }

@@ -714,11 +714,12 @@ TEST_F(SummaryInfoTest, DibThumbnailsDrawIntoTheCentredSquare) {
     bad = record;
     bad.size = 8;
     EXPECT_EQ(DrawThumbnail(bad, &dc, rect), 0);
+    // A metafile picture holding only its end record plays and draws nothing.
     const Bytes meta = MakeMetaFilePict(false);
     EXPECT_EQ(
         DrawThumbnail({static_cast<uint32_t>(meta.size()) + 8, kClipFormatTag, kCfMetaFilePict, meta.data()},
                       &dc, rect),
-        0);
+        1);
     EXPECT_EQ(dc.GetPixel(100, 50), white);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 
 namespace platform {
+class Bitmap;
 class CompoundFile;
 class DeviceContext;
 class Storage;
@@ -157,6 +158,16 @@ KDPROP_API platform::Rect FitPictureRect(const platform::Rect& target, int64_t w
 // lines drawn, 0 when nothing was drawn.
 KDPROP_API int DrawDIB(const uint8_t* dib, size_t size, platform::DeviceContext* dc,
                        const platform::Rect& rect, bool keepAspect);
-// A DIB thumbnail keeping its aspect; 1 drawn, 0 not (metafile pictures are not drawn yet).
+// Plays a sound metafile picture (16- or 32-bit header, the metafile bits after it) into the rectangle
+// (fitted to its extents when keepAspect): its x and y extents map onto the rectangle, and palette
+// realising records are skipped. 1 played; 0 for a null picture or context, an empty rectangle,
+// extents that are not positive, or bits that do not check (nothing is drawn then).
+KDPROP_API int DrawMetaFilePict(const uint8_t* picture, size_t size, platform::DeviceContext* dc,
+                                const platform::Rect& rect, bool keepAspect);
+// A colour bitmap of width x height, white, with the picture fitted into it keeping its aspect; null
+// for a null picture or when the bitmap cannot be made.
+KDPROP_API std::shared_ptr<platform::Bitmap> CreateBitmapFromMetaFilePict(const uint8_t* picture, size_t size,
+                                                                         int width, int height);
+// A DIB or metafile picture thumbnail keeping its aspect; 1 drawn, 0 not.
 KDPROP_API int DrawThumbnail(const ThumbnailRecord& record, platform::DeviceContext* dc,
                              const platform::Rect& rect);
