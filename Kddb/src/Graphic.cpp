@@ -14,6 +14,7 @@
 #include "GraphicInternal.h"
 #include "Memory.h"
 #include "StyleInternal.h"
+#include "TextInternal.h"
 #include "kddb/Arc.h"
 #include "kddb/Extents.h"
 #include "kddb/Kddb.h"
@@ -70,7 +71,10 @@ bool MakeDefaultVertices(Graphic* graphic) {
         }
     }
     if (graphic->kind == GK_TEXT) {
+        // A new text opens its one-unit box below its anchor; it is not yet due for regeneration.
         graphic->textLineHeight = 1.0f;
+        TextSetLineHeight(graphic, 1.0, 1);
+        graphic->flags &= ~GF_REGEN;
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // tree's source graphic.
 #include "GraphicInternal.h"
 #include "StyleInternal.h"
+#include "kddb/Text.h"
+#include "TextInternal.h"
 #include "kddb/Graphic.h"
 #include "kddb/Kddb.h"
 #include "kddb/Style.h"
@@ -359,17 +361,32 @@ void GraphicReleaseStyleTexts(Graphic* graphic) {
     graphic->textFont = 0;
 }
 
-// Stand-ins for the text family's box routines.
+// The text family's box routines, for texts; other kinds keep the stored field.
 double TextLineHeightOf(const Graphic* text) {
+    if (text->kind == GK_TEXT && text->vertexCount == 6) {
+        return TextGetLineHeight(const_cast<Graphic*>(text)); // may repair the box
+    }
     return text->textLineHeight;
 }
 
-void TextResizeToLineHeight(Graphic*, double) {}
+void TextResizeToLineHeight(Graphic* text, double height) {
+    if (text->kind == GK_TEXT) {
+        TextSetLineHeight(text, height, 1);
+    }
+}
 
-void TextReplaceString(Graphic*, const char*) {}
+void TextReplaceString(Graphic* text, const char* string) {
+    if (text->kind == GK_TEXT) {
+        TextSetText(text, string);
+    }
+}
 
-void TextPlaceDefault(Graphic* text, const char*, double height) {
+void TextPlaceDefault(Graphic* text, const char* string, double height) {
     text->textLineHeight = ToFloatField(height);
+    if (text->kind == GK_TEXT && text->firstVertex) {
+        Vertex anchor = *text->firstVertex;
+        TextSetVWHAEx(text, &anchor, 0, height, 0, string);
+    }
 }
 
 } // namespace kddb
