@@ -1,6 +1,7 @@
 // Drawings: the record of one open drawing, its tables, its named views and the block search.
 #include "kddb/Drawing.h"
 #include "DisplayListInternal.h"
+#include "LinkInternal.h"
 #include "kddb/Undo.h"
 #include "kddb/Style.h"
 
@@ -72,8 +73,6 @@ void DisposeGraphicTable(Table* table) {
 }
 
 // Steps of the families that keep per-drawing state of their own; they hold none yet.
-void LinkTableStart(Drawing*) {}  // associativity links are not kept yet
-void LinkTableStop(Drawing*) {}   // nothing to free
 
 // Whether a graphic below the container (children passing the filter, and the blocks that the
 // insertions among them show) inserts the block. `clean` holds blocks searched in full without a
@@ -186,7 +185,8 @@ KDDB_API Drawing* DrawingNew(void) {
         }
     }
     UndoEngineNew(drawing);
-    LinkTableStart(drawing);
+    kddb::LinkTableStart(drawing);
+    kddb::LinkInstallUndoOperations();
     drawing->bandGridOutOfGrid = 1;
     return drawing;
 }
@@ -236,7 +236,7 @@ KDDB_API void DrawingDispose(Drawing** handle) {
 
     GraphicDumpAll(&drawing->root);
     kddb::DisplayListDispose(drawing);
-    LinkTableStop(drawing);
+    kddb::LinkTableStop(drawing);
     GraphicDispose(&drawing->defaultTree);
     KDDBDispose(drawing->uniqueName);
     KDDBDispose(drawing->bandGrid);

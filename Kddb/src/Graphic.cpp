@@ -12,6 +12,7 @@
 #include "GeometryInternal.h"
 #include "GraphicHooks.h"
 #include "GraphicInternal.h"
+#include "LinkInternal.h"
 #include "Memory.h"
 #include "StyleInternal.h"
 #include "TextInternal.h"
@@ -279,6 +280,9 @@ KDDB_API void GraphicDispose(Graphic** graphic) {
         return;
     }
     Graphic* record = *graphic;
+    if (Drawing* drawing = GraphicGetDrawing(record)) {
+        LinkForgetGraphic(drawing, record); // no link may name a graphic that is gone
+    }
     GraphicReleaseData(record);
     if (Graphic* parent = ParentGraphic(record)) {
         GraphicDelete(parent, record);
@@ -648,7 +652,9 @@ bool OleGraphicMakeVertices(Graphic* graphic) {
 
 void OleGraphicSelectNotice(Graphic*, int32_t) {}
 
-void LinkForEachAssociate(Drawing*, Graphic*, void (*)(Graphic*, void*), void*) {}
+void LinkForEachAssociate(Drawing* drawing, Graphic* subject, void (*function)(Graphic*, void*), void* user) {
+    LinkForEachAssociateOf(drawing, subject, function, user);
+}
 
 void GraphicRedrawByState(Graphic*) {}
 

@@ -57,7 +57,6 @@ inline constexpr uint32_t kLayerReadOnly = 0x4;
 uint32_t LayerStateOfGraphic(const Graphic* graphic);
 
 // Calls the function with the associate of every link of the drawing whose subject is the graphic.
-// Now none: there are no links yet.
 void LinkForEachAssociate(Drawing* drawing, Graphic* subject, void (*function)(Graphic*, void*), void* user);
 
 // Redraws the graphic by its state in the drawing's first viewport. Now nothing.
