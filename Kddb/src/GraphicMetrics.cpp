@@ -19,6 +19,7 @@
 #include "platform/Resources.h"
 
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
@@ -366,6 +367,9 @@ void ReportArc(Report& report, Graphic* arc) {
     } else {
         double start = ArcGetStart(arc);
         double end = ArcGetEnd(arc);
+        if (ArcIsFlipped(arc)) {
+            std::swap(start, end); // a mirrored arc runs the other way round
+        }
         if (end < start) {
             start -= 2 * std::numbers::pi;
         }

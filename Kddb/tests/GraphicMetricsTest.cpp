@@ -7,6 +7,9 @@
 #include "kddb/Arc.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
+#include "kddb/GraphicCopy.h"
+#include "kddb/Matrix.h"
+#include "kddb/Vertex.h"
 #include "kddb/Kddb.h"
 #include "kddb/Style.h"
 #include "kddb/Table.h"
@@ -275,6 +278,37 @@ TEST_F(MetricsTest, AreaAndPerimeter) {
         EXPECT_DOUBLE_EQ(perimeter, c.perimeter);
     }
     EXPECT_EQ(GraphicGetAreaPerim(nullptr, nullptr, nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The text of one field in a plain detail report ("|Name|value|...").
+std::string FieldOf(const std::string& report, const std::string& name) {
+    std::size_t at = report.find("|" + name + "|");
+    if (at == std::string::npos) {
+        return "";
+    }
+    at += name.size() + 2;
+    return report.substr(at, report.find('|', at) - at);
+}
+
+TEST_F(MetricsTest, AMirroredArcKeepsItsLengthAndWedge) {
+    Graphic* plain = Arc(0, 0, 1, 0, std::numbers::pi / 2);
+    Graphic* mirrored = Arc(0, 0, 1, 0, std::numbers::pi / 2);
+    Vertex* factors = VertexNewEx(-1, 1, 1);
+    Matrix* mirror = MatrixScale(nullptr, factors, nullptr);
+    GraphicTransform(mirrored, mirror, 0, 0);
+    MatrixDispose(&mirror);
+    VertexDispose(&factors);
+    ASSERT_EQ(ArcIsFlipped(mirrored), 1);
+
+    const std::string expected = Report(plain, kPlainDetail);
+    const std::string report = Report(mirrored, kPlainDetail);
+    EXPECT_EQ(FieldOf(report, "Arc length"), FieldOf(expected, "Arc length")) << report;
+    EXPECT_EQ(FieldOf(report, "Wedge area"), FieldOf(expected, "Wedge area")) << report;
+    EXPECT_FALSE(FieldOf(expected, "Arc length").empty()) << expected;
 }
 
 } // namespace
