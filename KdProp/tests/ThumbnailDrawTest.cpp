@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QImage>
 
 #include <functional>
@@ -40,11 +42,13 @@ Bytes RecordPicture() {
 Bytes WrapPicture(const Bytes& bits, bool wide, int xExtent, int yExtent) {
     const size_t header = wide ? 16 : 8;
     const int fieldBytes = wide ? 4 : 2;
-    Bytes b(header, 0);
+    Bytes b(header + bits.size(), 0);
     PutLe(b, 0, 8, fieldBytes);
     PutLe(b, fieldBytes, static_cast<uint32_t>(xExtent), fieldBytes);
     PutLe(b, 2 * fieldBytes, static_cast<uint32_t>(yExtent), fieldBytes);
-    b.insert(b.end(), bits.begin(), bits.end());
+    if (!bits.empty()) {
+        std::memcpy(b.data() + header, bits.data(), bits.size());
+    }
     return b;
 }
 
