@@ -91,7 +91,7 @@ void* HeapAlloc(std::size_t size, bool zero) {
 
 char* NewArena() {
     // Map twice the size and keep the aligned middle.
-    void* raw = mmap(nullptr, 2 * kArenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw = mmap(nullptr, 2 * kArenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) {
         return nullptr;
     }
@@ -119,6 +119,9 @@ bool GrowPool(Pool& pool) {
         munmap(arena, kArenaSize);
         return false;
     }
+    // Fault the arena's pages in at once: a drawing that grows by a million records would
+    // otherwise take one page fault per 4 KiB as it is carved.
+    madvise(arena, kArenaSize, MADV_POPULATE_WRITE); // a hint: failure costs only the faults
     pool.carve = arena;
     pool.carveEnd = arena + (kArenaSize / pool.elementSize) * pool.elementSize;
     KDDB_POISON(arena, kArenaSize);
@@ -168,6 +171,8 @@ void* PoolNew(PoolKind kind, std::size_t elementSize) {
         element = pool->carve;
         pool->carve += pool->elementSize;
         KDDB_UNPOISON(element, pool->elementSize);
+        ++pool->inUse;
+        return element; // a fresh mapping is zero already
     }
     ++pool->inUse;
     std::memset(element, 0, pool->elementSize);
