@@ -64,25 +64,14 @@ protected:
     App* Make() {
         clearLog_();
         app_ = AppNewEx(nullptr, nullptr, folder_.File("KDW30.INI").c_str(), nullptr, "Zandorin", 3);
-        // The methods start with the App; where the App does not start them, start them here.
-        started_ = app_ && Log().find("FakeOne.Init") == std::string::npos;
-        if (started_) {
-            kddb::RegenMethodsStart(app_);
-        }
-        return app_;
+        return app_; // the methods start with the App
     }
-    void Dispose() {
-        if (app_ && started_) {
-            kddb::RegenMethodsStop(app_);
-        }
-        AppDispose(&app_);
-    }
+    void Dispose() { AppDispose(&app_); }
     void* Symbol(const char* name) { return platform::ModuleSymbol(plugin_, name); }
     std::string Log() { return log_(); }
 
     TempFolder folder_;
     App* app_ = nullptr;
-    bool started_ = false;
     platform::Module* plugin_ = nullptr;
     const char* (*log_)() = nullptr;
     void (*clearLog_)() = nullptr;
