@@ -342,6 +342,29 @@ KDDB_API int32_t TableGetStringVar(Table* table, uint16_t variableId, char* buff
     return TableGetStringVarEx(table, name, buffer, length);
 }
 
+namespace {
+
+// A variable read by id: straight from the slot of a variable table, else by its name.
+template <typename T>
+int32_t ReadVariableById(Table* table, uint16_t variableId, T* value, T (*parse)(const char*),
+                         int32_t (*byName)(Table*, const char*, T*)) {
+    if (!value) {
+        return 0;
+    }
+    if (kddb::TableIsVariable(table)) {
+        const char* data = static_cast<const char*>(TableEntryGetData(table, variableId));
+        if (!data) {
+            return 0;
+        }
+        *value = parse(data);
+        return 1;
+    }
+    char name[kNameSize];
+    return VariableName(variableId, name) ? byName(table, name, value) : 0;
+}
+
+} // namespace
+
 KDDB_API int32_t TableGetIntVarEx(Table* table, const char* name, int32_t* value) {
     std::string text;
     if (!value || !ReadVariable(table, name, text, nullptr, true)) {
@@ -352,19 +375,7 @@ KDDB_API int32_t TableGetIntVarEx(Table* table, const char* name, int32_t* value
 }
 
 KDDB_API int32_t TableGetIntVar(Table* table, uint16_t variableId, int32_t* value) {
-    if (!value) {
-        return 0;
-    }
-    if (kddb::TableIsVariable(table)) {
-        const char* data = static_cast<const char*>(TableEntryGetData(table, variableId));
-        if (!data) {
-            return 0;
-        }
-        *value = ParseInt(data);
-        return 1;
-    }
-    char name[kNameSize];
-    return VariableName(variableId, name) ? TableGetIntVarEx(table, name, value) : 0;
+    return ReadVariableById<int32_t>(table, variableId, value, ParseInt, TableGetIntVarEx);
 }
 
 KDDB_API int32_t TableGetNumericVarEx(Table* table, const char* name, double* value) {
@@ -377,19 +388,7 @@ KDDB_API int32_t TableGetNumericVarEx(Table* table, const char* name, double* va
 }
 
 KDDB_API int32_t TableGetNumericVar(Table* table, uint16_t variableId, double* value) {
-    if (!value) {
-        return 0;
-    }
-    if (kddb::TableIsVariable(table)) {
-        const char* data = static_cast<const char*>(TableEntryGetData(table, variableId));
-        if (!data) {
-            return 0;
-        }
-        *value = ParseNumber(data);
-        return 1;
-    }
-    char name[kNameSize];
-    return VariableName(variableId, name) ? TableGetNumericVarEx(table, name, value) : 0;
+    return ReadVariableById<double>(table, variableId, value, ParseNumber, TableGetNumericVarEx);
 }
 
 KDDB_API int32_t TableGetVertexVar(Table* table, uint16_t variableId, Vertex* vertex) {
