@@ -189,14 +189,24 @@ KDDB_API uint32_t LayerGetColor(Drawing* drawing, TableEntryID id) {
     return data ? data->color : 0;
 }
 
-KDDB_API TableEntryID LayerSetColor(Drawing* drawing, TableEntryID id, uint32_t color) {
+namespace {
+
+// Stores one field of a layer; 0 without a layer table, else the id (also when no such layer).
+template <typename T>
+TableEntryID SetLayerField(Drawing* drawing, TableEntryID id, T LayerData::*field, T value) {
     if (!Layers(drawing)) {
         return 0;
     }
     if (LayerData* data = DataOf(drawing, id)) {
-        data->color = color;
+        data->*field = value;
     }
     return id;
+}
+
+} // namespace
+
+KDDB_API TableEntryID LayerSetColor(Drawing* drawing, TableEntryID id, uint32_t color) {
+    return SetLayerField(drawing, id, &LayerData::color, color);
 }
 
 KDDB_API TableEntryID LayerGetType(Drawing* drawing, TableEntryID id) {
@@ -205,13 +215,7 @@ KDDB_API TableEntryID LayerGetType(Drawing* drawing, TableEntryID id) {
 }
 
 KDDB_API TableEntryID LayerSetType(Drawing* drawing, TableEntryID id, TableEntryID lineStyle) {
-    if (!Layers(drawing)) {
-        return 0;
-    }
-    if (LayerData* data = DataOf(drawing, id)) {
-        data->lineStyle = lineStyle;
-    }
-    return id;
+    return SetLayerField(drawing, id, &LayerData::lineStyle, lineStyle);
 }
 
 KDDB_API uint16_t LayerGetOrder(Drawing* drawing, TableEntryID id) {
@@ -220,13 +224,7 @@ KDDB_API uint16_t LayerGetOrder(Drawing* drawing, TableEntryID id) {
 }
 
 KDDB_API TableEntryID LayerSetOrder(Drawing* drawing, TableEntryID id, uint16_t order) {
-    if (!Layers(drawing)) {
-        return 0;
-    }
-    if (LayerData* data = DataOf(drawing, id)) {
-        data->order = order;
-    }
-    return id;
+    return SetLayerField(drawing, id, &LayerData::order, order);
 }
 
 KDDB_API int32_t LayersGetInvisibleOrFrozen(const Graphic* graphic) {
