@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kLinksTable = "_Links_";
+constexpr const char* kLinksTable = kddb::kLinksTableName;
 constexpr int32_t kLinkNameLength = 9;
 constexpr uint16_t kLinkTableFlags = TF_ID_INDEX | TF_NAME_INDEX; // names repeat, any case
 

@@ -42,3 +42,26 @@ KDDB_API int32_t LinkRelinkAssociate(Graphic* associate);
 // the link when there is none. The number of link vertices appended; 0 for a generated arc or
 // when the link cannot be made.
 KDDB_API int32_t ArcAddAssociate(Graphic* arc, Graphic* associate, Drawing* drawing);
+
+// Links the associate to every graphic of the drawing that it touches at the point: a graphic
+// with one of its node vertices there, an arc through its centre or an end (radius and diameter
+// dimensions take arcs only). Generated and unchangeable graphics are passed over; each link made
+// is recorded for undo. The number of links made.
+KDDB_API int32_t LinkCollectSubjects(Drawing* drawing, Graphic* associate, const Vertex* point);
+// The same at every link point of the associate, in vertex order; an arc counts where a point
+// lies on its curve.
+KDDB_API int32_t LinkCollectAllSubjects(Drawing* drawing, Graphic* associate);
+
+// Hands the links of a subject that goes away to whatever lies under its associates' link
+// points: each associate drops the links that no longer touch, collects new subjects (never this
+// one) and loses its link to this subject; all recorded for undo. Works over the links present
+// at the call; nothing for a graphic that is no link subject. The number of links handed over.
+KDDB_API int32_t LinkReplaceSubjectsForAssociates(Drawing* drawing, Graphic* subject);
+
+// After a subject was replaced by a changed copy (which kept its id): the link points of every
+// associate follow from the old subject's vertices to the new one's, linked children first, pair
+// by pair. With keep 0 each associate is first replaced by a copy inserted after it (into
+// parent, or its own parent for null) and both are recorded for undo. Associates are marked for
+// regeneration; radius and diameter dimensions are linked to the new arc again.
+KDDB_API void LinkUpdateAssociates(Drawing* drawing, Graphic* oldSubject, Graphic* newSubject, int32_t keep,
+                                   Graphic* parent);
