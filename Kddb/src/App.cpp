@@ -18,6 +18,7 @@
 #include "kddb/LineStyle.h"
 #include "kddb/Settings.h"
 #include "kddb/Table.h"
+#include "kddb/TextEngine.h"
 #include "kddb/Variables.h"
 
 #include "platform/HostServices.h"
@@ -71,10 +72,6 @@ AppState& State() {
     static AppState state;
     return state;
 }
-
-// Steps of the hosts that start with the App; they hold nothing yet.
-void TextEngineStart() {}       // the text engine keeps no state of its own yet
-void TextEngineStop() {}        // nothing to free
 
 char* CopyText(const char* text) {
     return kddb::TextBlockNew(text ? text : "");
@@ -182,7 +179,7 @@ KDDB_API App* AppNewEx(void* instance, void* window, const char* iniFileName, vo
                        const char* appName, uint32_t options) {
     AppState& state = State();
     App* oldHead = state.head;
-    TextEngineStart();
+    TextEngineInit();
     if (++state.scratchUses == 1) {
         MakeScratchGraphic();
     }
@@ -305,7 +302,7 @@ KDDB_API void AppDispose(App** handle) {
     *handle = nullptr;
     ReleaseAttachedObject(attached);
 
-    TextEngineStop();
+    TextEngineDone();
     if (state.scratchUses > 0 && --state.scratchUses == 0) {
         GraphicDispose(&state.scratch);
     }

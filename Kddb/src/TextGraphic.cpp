@@ -9,9 +9,8 @@
 #include "kddb/Kddb.h"
 #include "kddb/Matrix.h"
 #include "kddb/Style.h"
+#include "kddb/TextEngine.h"
 #include "kddb/Vertex.h"
-
-#include "platform/Font.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -110,33 +109,6 @@ double NaturalWidthOf(const Graphic* graphic, double lineHeight, double angle) {
                                   StringOf(graphic).c_str(), GraphicGetTextFormat(graphic));
 }
 
-char UpperCase(char c) {
-    auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) {
-        u = static_cast<unsigned char>(u - 0x20);
-    } else if (u == 0x9A || u == 0x9C || u == 0x9E) {
-        u = static_cast<unsigned char>(u - 0x10);
-    } else if (u == 0xFF) {
-        u = 0x9F;
-    }
-    return static_cast<char>(u);
-}
-
-bool IsBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-
-// The width of a line; an empty or unmeasurable line counts as as many capital As, at least 1.
-int LineWidth(const platform::RealizedFont& font, const std::string& line) {
-    int width = font.Width(line.data(), line.size());
-    if (width > 0) {
-        return width;
-    }
-    std::string as(line.size(), 'A');
-    width = font.Width(as.data(), as.size());
-    return width > 0 ? width : 1;
-}
-
 // Scales the points about the centre by k.
 Point3 About(Point3 centre, Point3 p, double k) {
     return centre + k * (p - centre);
@@ -146,58 +118,16 @@ Point3 About(Point3 centre, Point3 p, double k) {
 
 namespace kddb {
 
-int32_t TextCountLines(const char* string) {
-    if (!string) {
-        return 0;
-    }
-    int32_t count = 1;
-    bool previousCounted = false;
-    for (const char* c = string; *c; ++c) {
-        bool counted = IsBreak(*c) && !previousCounted;
-        count += counted ? 1 : 0;
-        previousCounted = counted;
-    }
-    return count;
-}
-
-double TextNaturalWidth(double lineHeight, double, const char* face, uint16_t style, const char* string,
-                        uint16_t) {
+double TextNaturalWidth(double lineHeight, double angle, const char* face, uint16_t style, const char* string,
+                        uint16_t code) {
     if (!string || !*string || std::fabs(lineHeight) <= kLeast) {
         return 0.0;
     }
     double scale = kMeasureHeight / lineHeight;
-    if (std::fabs(scale) <= kLeast) {
+    if (!TextEngineSetup(0.0, 0.0, scale, scale)) {
         return 0.0;
     }
-    // The width along the base line does not depend on the angle, so the font is made upright.
-    platform::LogFont logFont;
-    logFont.height = static_cast<int>(std::fabs(scale * lineHeight));
-    logFont.weight = (style & 0x2) ? 700 : 400;
-    logFont.italic = (style & 0x1) != 0;
-    logFont.underline = (style & 0x100) != 0;
-    logFont.strikeOut = (style & 0x4) != 0;
-    logFont.faceName = face ? face : "";
-    auto font = platform::RealizedFont::Create(logFont);
-    if (!font) {
-        return 0.0;
-    }
-    // Lines split as TextCountLines counts them: a second break character joins the first.
-    std::vector<std::string> lines(1);
-    bool previousCounted = false;
-    for (const char* c = string; *c; ++c) {
-        bool counted = IsBreak(*c) && !previousCounted;
-        if (counted) {
-            lines.emplace_back();
-        } else if (!IsBreak(*c) && lines.back().size() < kLineLimit) {
-            lines.back().push_back((style & 0x40) ? UpperCase(*c) : *c);
-        }
-        previousCounted = counted;
-    }
-    int widest = 0;
-    for (const std::string& line : lines) {
-        widest = std::max(widest, LineWidth(*font, line));
-    }
-    return widest / scale;
+    return TextEngineWidthOf(lineHeight, angle, 0.0, 0.0, 0.0, face, style, string, code);
 }
 
 double TextGetLineHeight(Graphic* text) {
