@@ -5,6 +5,7 @@
 #include "ArcInternal.h"
 #include "BlockWalk.h"
 #include "DisplayListInternal.h"
+#include "DrawContext.h"
 #include "EEDInternal.h"
 #include "Frame.h"
 #include "ViewportInternal.h"
@@ -19,6 +20,7 @@
 #include "kddb/Arc.h"
 #include "kddb/Extents.h"
 #include "kddb/Kddb.h"
+#include "kddb/OleGraphic.h"
 #include "kddb/Table.h"
 #include "kddb/Vertex.h"
 
@@ -566,7 +568,7 @@ namespace kddb {
 namespace {
 
 // Sizes of the kind data records that their families define.
-constexpr uint32_t kOleDataSize = 24;
+constexpr uint32_t kOleDataSize = sizeof(OleGraphicData);
 
 } // namespace
 
@@ -601,6 +603,8 @@ bool GraphicKindBox(Graphic* graphic, int32_t linkPointsOnly, Extents* box) {
 void GraphicRegenByKind(Graphic* graphic) {
     if (graphic->kind == GK_ARC) {
         ArcUpdate(graphic);
+    } else if (graphic->kind == GK_OLE) {
+        OleGraphicUpdate(graphic);
     }
     RegenMethodRegenGraphic(graphic); // custom entities: only a group with a regen method
 }
@@ -633,6 +637,9 @@ void GraphicReleaseData(Graphic* graphic) {
     } else if (graphic->kind == GK_INSERT) {
         InsertReleaseData(graphic);
     } else {
+        if (graphic->kind == GK_OLE) {
+            OleGraphicRelease(graphic); // the host lets go of the object
+        }
         KDDBDispose(graphic->data);
     }
     graphic->data = nullptr;
@@ -640,23 +647,20 @@ void GraphicReleaseData(Graphic* graphic) {
 }
 
 bool OleGraphicMakeVertices(Graphic* graphic) {
-    for (uint32_t i = graphic->vertexCount; i < 6; ++i) {
-        Vertex origin{};
-        origin.flags = VF_DEFAULT;
-        if (!GraphicVertexAdd(graphic, &origin)) {
-            return false;
-        }
-    }
-    return true;
+    return OleGraphicMakeBoxVertices(graphic);
 }
 
-void OleGraphicSelectNotice(Graphic*, int32_t) {}
+void OleGraphicSelectNotice(Graphic* graphic, int32_t selected) {
+    OleGraphicSelectionChanged(graphic, selected);
+}
 
 void LinkForEachAssociate(Drawing* drawing, Graphic* subject, void (*function)(Graphic*, void*), void* user) {
     LinkForEachAssociateOf(drawing, subject, function, user);
 }
 
-void GraphicRedrawByState(Graphic*) {}
+void GraphicRedrawByState(Graphic* graphic) {
+    GraphicRedrawInFirstViewport(graphic);
+}
 
 GraphicVtbl* GraphicMethodTable(const Graphic* graphic) {
     return RegenMethodTableOfGraphic(graphic);

@@ -4,11 +4,13 @@
 #include "EEDInternal.h"
 #include "GeometryInternal.h"
 #include "GraphicCopyInternal.h"
+#include "AppRecord.h"
 #include "GraphicInternal.h"
 #include "kddb/EED.h"
 #include "kddb/Extents.h"
 #include "kddb/Graphic.h"
 #include "kddb/Kddb.h"
+#include "kddb/OleGraphic.h"
 #include "kddb/Matrix.h"
 #include "kddb/Table.h"
 #include "kddb/Vertex.h"
@@ -147,10 +149,22 @@ void CustomCopyScale(Graphic* copy, double scale) {
 }
 
 Graphic* OleGraphicCopyStep(Graphic* copy, const Graphic* source, int32_t newItem) {
-    if (newItem) {
-        return copy; // the copy's data stays empty: it has no host item of its own yet
+    if (!CopyDataBlock(copy, source)) {
+        return nullptr;
     }
-    return CopyDataBlock(copy, source) ? copy : nullptr;
+    OleGraphicData* data = OleGraphicGetData(copy);
+    if (!data) {
+        return nullptr;
+    }
+    data->next = nullptr;
+    if (!data->app || !data->app->callbacks.oleGraphicOp) {
+        return copy; // no host to ask: the copy keeps the box and the source's numbers
+    }
+    if (newItem) {
+        data->hostItem = 0; // the host gives the copy an object of its own
+        data->hostWord = 0;
+    }
+    return OleGraphicCopy(copy, const_cast<Graphic*>(source), static_cast<uint16_t>(newItem));
 }
 
 Graphic* GraphicCopyScaled(Graphic* graphic, const Matrix* matrix, int32_t reserved, uint16_t options,

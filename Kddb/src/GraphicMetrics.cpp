@@ -10,6 +10,7 @@
 #include "kddb/Graphic.h"
 #include "kddb/Insert.h"
 #include "kddb/Kddb.h"
+#include "kddb/OleGraphic.h"
 #include "kddb/RegenMethod.h"
 #include "kddb/Style.h"
 #include "kddb/Table.h"
@@ -448,10 +449,12 @@ void ReportGeneral(Report& report, Graphic* graphic) {
     }
 }
 
-// The type name of an embedded object. The object host answers it; until it is connected the
-// name is empty.
-std::string OleTypeName(Graphic*) {
-    return std::string();
+// The type name of an embedded object, as the object host answers it; empty without a host.
+std::string OleTypeName(Graphic* graphic) {
+    char name[256] = {};
+    int32_t length = OleGraphicGetType(graphic, 2, name, sizeof name);
+    return length > 0 ? std::string(name, std::min<size_t>(static_cast<size_t>(length), sizeof name - 1))
+                      : std::string();
 }
 
 void ReportGraphic(Report& report, Graphic* graphic) {

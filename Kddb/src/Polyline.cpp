@@ -1,13 +1,20 @@
 // Drawing vertex rings: the fast batched path and the clipped, dashed path.
 #include "kddb/Polyline.h"
 
+#include "DrawInternal.h"
 #include "ViewportInternal.h"
+#include "kddb/BrushStyle.h"
+#include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
+#include "kddb/PenSetup.h"
+#include "kddb/RegenMethod.h"
+#include "kddb/Style.h"
 #include "kddb/Vertex.h"
 
 #include "platform/DeviceContext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -259,6 +266,49 @@ void DrawFastRun(Viewport* viewport, platform::Point* points, size_t count) {
     }
 }
 
+// The fill before the outline: a closed graphic with a brush is filled, unless it is a hatch-pattern
+// entity, whose generated pattern lines show its brush; such an entity is filled solid only when its
+// pattern would be too dense to see (lines less than 2 pixels apart), and then 0 is answered so
+// that its pattern lines are not drawn. Otherwise 1.
+int32_t GraphicDrawPolylineFill(Viewport* viewport, Graphic* graphic, const Matrix* matrix, uint32_t limit) {
+    uint16_t brush = GraphicGetBrushStyle(graphic);
+    if (brush == 0 || brush == STYLE_INHERIT_ID || !graphic->closed || viewport->drawMode == DRAW_MODE_XOR) {
+        return 1;
+    }
+    int32_t fillLimit = limit > static_cast<uint32_t>(INT32_MAX) ? 0 : static_cast<int32_t>(limit);
+    if (graphic->regenMethod == 0) {
+        GraphicFillPolygon(viewport, graphic, matrix, fillLimit);
+        return 1;
+    }
+    App* app = GraphicGetApp(graphic);
+    if (!app || graphic->regenMethod != RegenMethodFromName(app, "KDW25BRUSH")) {
+        return 1;
+    }
+    Drawing* drawing = viewport->attachedDrawing ? viewport->attachedDrawing : GraphicGetDrawing(graphic);
+    Table* table = drawing ? DrawingGetTable(drawing, "_BrushStyles_") : nullptr;
+    BrushPattern* cursor = nullptr;
+    const BrushPattern* pattern = table ? BrushStyleGetFirstPattern(table, brush, &cursor) : nullptr;
+    double spacing = pattern ? pattern->dy : 0.0;
+    double s = GraphicGetBrushScale(graphic) * spacing * viewport->scaleX;
+    if (matrix) {
+        Vertex origin{};
+        Vertex up{};
+        up.y = 1.0;
+        VertexTransform(&origin, matrix);
+        VertexTransform(&up, matrix);
+        s *= std::sqrt((up.x - origin.x) * (up.x - origin.x) + (up.y - origin.y) * (up.y - origin.y) +
+                       (up.z - origin.z) * (up.z - origin.z));
+    }
+    if (std::fabs(s) >= 2.0) {
+        return 1;
+    }
+    uint16_t own = graphic->brushStyle;
+    graphic->brushStyle = 1; // "Solid" while it is filled
+    GraphicFillPolygon(viewport, graphic, matrix, fillLimit);
+    graphic->brushStyle = own;
+    return 0;
+}
+
 } // namespace
 
 PixelPattern& ViewportPixelPattern() {
@@ -352,7 +402,15 @@ void ViewportDrawPointMarker(Viewport* viewport, int32_t x, int32_t y) {
     int32_t r = static_cast<int32_t>((static_cast<int64_t>(viewport->penWidth) + 1) / 2);
     if (r <= 0) {
         if (dc->GetDeviceCaps(platform::DeviceCap::LogPixelsX) < 100) {
-            dc->SetPixel(x, y, color);
+            if (dc->GetRop2() == platform::RasterOp2::CopyPen) {
+                dc->SetPixel(x, y, color);
+                return;
+            }
+            // Setting a pixel ignores the raster operation; a line of one pixel keeps an XOR
+            // drawing undoable by drawing it again.
+            platform::Point position = dc->MoveTo(x, y);
+            dc->LineTo(x + 1, y);
+            dc->MoveTo(position.x, position.y);
             return;
         }
         r = 1;
@@ -369,6 +427,7 @@ int32_t GraphicDrawPolyline(Viewport* viewport, Graphic* graphic, const Matrix* 
     if (!viewport || !viewport->dc || !viewport->worldWindow || !graphic || !graphic->firstVertex) {
         return 1;
     }
+    int32_t result = GraphicDrawPolylineFill(viewport, graphic, matrix, limit);
     uint32_t graphicFlags = prGraphicGetFlags(graphic);
     uint32_t count = limit == 0 || limit > graphic->vertexCount ? graphic->vertexCount : limit;
     const Vertex* first = graphic->firstVertex;
@@ -394,12 +453,12 @@ int32_t GraphicDrawPolyline(Viewport* viewport, Graphic* graphic, const Matrix* 
             points[n++] = p;
         }
         DrawFastRun(viewport, points, n);
-        return 1;
+        return result;
     }
 
     if (viewport->styled && viewport->dashCount == 2 && viewport->dashes[0] < 0.0 &&
         viewport->dashes[1] < 0.0) {
-        return 1; // a pattern of gaps only
+        return result; // a pattern of gaps only
     }
     Vertex world{};
     auto place = [&](const Vertex* vertex) {
@@ -428,7 +487,7 @@ int32_t GraphicDrawPolyline(Viewport* viewport, Graphic* graphic, const Matrix* 
         platform::Point p = ToLogical(viewport, world.x, world.y);
         ViewportDrawPointMarker(viewport, p.x, p.y);
     }
-    return 1;
+    return result;
 }
 
 } // namespace kddb

@@ -71,6 +71,9 @@ struct Viewport {
     int32_t logPixelsX; // resolution override
 
     Drawing* listDrawing; // the drawing whose list holds the viewport, or none
+
+    // The regen detail word of the draw operation under way (0x4: vector brushes as Windows hatches).
+    uint16_t regenDetail;
 };
 
 namespace kddb {

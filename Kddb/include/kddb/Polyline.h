@@ -25,7 +25,9 @@ struct PixelPattern {
 PixelPattern& ViewportPixelPattern();
 
 // Draws the graphic's vertex ring (the first `limit` vertices, all for 0) through the matrix (or
-// none). `clip` is nonzero when the graphic is not wholly inside the world window. Answers 1.
+// none), a closed graphic with a brush filled first. `clip` is nonzero when the graphic is not wholly
+// inside the world window. Answers 0 when a hatch-pattern entity was filled solid because its
+// pattern would be too dense (its pattern lines are then not to be drawn), else 1.
 int32_t GraphicDrawPolyline(Viewport* viewport, Graphic* graphic, const Matrix* matrix, int32_t clip,
                             uint32_t limit);
 // Moves the styled current point (world coordinates); restarts the dash pattern.
