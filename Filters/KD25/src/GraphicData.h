@@ -1,0 +1,40 @@
+// The kind data of graphics as the native stream carries it: the arc cache in its fixed layout, the
+// point items of extended data and the OLE item number.
+#pragma once
+
+#include "Records.h"
+
+#include <cstdint>
+
+namespace kd25 {
+
+// The arc cache in the stream: five doubles (major, minor, start, end, rotation) and the flipped
+// byte, 41 bytes, little-endian.
+constexpr uint32_t kArcCacheSize = 41;
+struct ArcCache {
+    double major = 0.0;
+    double minor = 0.0;
+    double start = 0.0;
+    double end = 0.0;
+    double rotation = 0.0;
+    uint8_t flipped = 0;
+};
+// The arc's cache; false when the graphic holds no cache of the engine's layout.
+bool ArcCacheFrom(const Graphic* arc, ArcCache& cache);
+// Stores the cache in the arc; false when the arc has no cache of the engine's layout.
+bool ArcCacheTo(Graphic* arc, const ArcCache& cache);
+
+// Extended-data group codes whose values are points (written as vertex elements).
+inline bool IsPointGroup(uint16_t group) {
+    return group >= 1010 && group <= 1033;
+}
+
+// The first DWORD of an OLE item.
+constexpr uint32_t kOleItemMark = 256;
+// The OLE item number of an OLE-object graphic, -1 when it has none.
+int32_t OleItemNumberOf(const Graphic* graphic);
+// Puts an OLE-object graphic read from a stream on the drawing's list of graphics that wait for
+// their items; false when that cannot be done.
+bool OleItemAwait(Graphic* graphic, Drawing* drawing, int32_t itemNumber);
+
+} // namespace kd25

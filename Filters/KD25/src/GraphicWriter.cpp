@@ -1,0 +1,462 @@
+// Writing graphic trees: the drawing's graphics (IS_GRAPHICS) and the trees of blocks and style
+// trees (IS_BLOCKS, IS_PROPERTYTREES). Each tree is encoded against a fresh state; a graphic
+// carries only the attributes that differ from what was written before it.
+#include "GraphicData.h"
+#include "NativeLoad.h"
+
+#include "Records.h"
+#include "kddb/Arc.h"
+#include "kddb/Block.h"
+#include "kddb/BrushStyle.h"
+#include "kddb/Drawing.h"
+#include "kddb/EED.h"
+#include "kddb/Graphic.h"
+#include "kddb/Insert.h"
+#include "kddb/Layer.h"
+#include "kddb/LineStyle.h"
+#include "kddb/RegenMethod.h"
+#include "kddb/Style.h"
+#include "kddb/Table.h"
+#include "kddb/Vertex.h"
+
+#include "platform/Archive.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace kd25 {
+
+namespace {
+
+constexpr uint8_t kSection = IS_GRAPHICS;
+
+// A graphic's interned text (info or font) as the writer compares it: equal ids are equal texts.
+bool SameText(uint16_t idA, uint16_t idB, const char* a, const char* b) {
+    return idA == idB || std::strcmp(a, b) == 0;
+}
+
+// The info and font texts of a graphic, read with its style tree set aside so that they are its own.
+struct OwnTexts {
+    char info[kTextBufferSize] = "";
+    char font[kTextBufferSize] = "";
+};
+
+void ReadOwnTexts(Graphic* graphic, OwnTexts& texts, bool withFont) {
+    uint16_t tree = graphic->styleTree;
+    graphic->styleTree = 0;
+    GraphicGetInfoString(graphic, texts.info, sizeof texts.info);
+    if (withFont) {
+        GraphicGetTextFont(graphic, texts.font, sizeof texts.font);
+    }
+    graphic->styleTree = tree;
+}
+
+void WriteStyleTree(StreamContext& context, Graphic* graphic) {
+    if (graphic->styleTree == context.stateTree) {
+        return;
+    }
+    char name[kTextBufferSize] = "UNDEFINED";
+    if (graphic->styleTree != 0) {
+        name[0] = '\0';
+        TableEntryGetName(DrawingGetTable(context.drawing, "_PropertyTrees_"), graphic->styleTree, name, 32);
+    }
+    context.PutElementNString(kSection, IE_STYLETREE, name, 31);
+    context.stateTree = graphic->styleTree;
+}
+
+void WriteLayer(StreamContext& context, Graphic* graphic, Graphic* state) {
+    if (graphic->layer == state->layer) {
+        return;
+    }
+    char name[64] = "";
+    LayerGetName(context.drawing, graphic->layer, name, sizeof name);
+    context.PutElementNString(kSection, IE_LAYER, name, 63);
+    GraphicSetLayer(state, graphic->layer);
+}
+
+void WriteInfo(StreamContext& context, Graphic* graphic, Graphic* state, const OwnTexts& own) {
+    if (graphic->infoText == state->infoText) {
+        return;
+    }
+    char current[kTextBufferSize] = "";
+    GraphicGetInfoString(state, current, sizeof current);
+    if (std::strcmp(own.info, current) == 0) {
+        return;
+    }
+    context.PutElementNString(kSection, IE_INFOSTRING, own.info, kTextMax);
+    GraphicSetInfoString(state, own.info);
+}
+
+void WriteRegenMethod(StreamContext& context, Graphic* graphic, Graphic* state) {
+    if (graphic->regenMethod == state->regenMethod) {
+        return;
+    }
+    char name[128] = "";
+    RegenMethodName(context.app, graphic->regenMethod, name, sizeof name);
+    context.PutElementNString(kSection, IE_REGENMETHOD, name, 127);
+    state->regenMethod = graphic->regenMethod;
+}
+
+// The style values of step 2c, compared with the state and written where they differ.
+void WriteStyles(StreamContext& context, Graphic* graphic) {
+    Graphic* state = context.stateGraphic;
+    const bool textual = graphic->kind == GK_TEXT || graphic->regenMethod != 0;
+    OwnTexts own;
+    ReadOwnTexts(graphic, own, textual);
+
+    if ((graphic->closed != 0) != (state->closed != 0)) {
+        context.PutElementByte(kSection, IE_CLOSED, graphic->closed != 0 ? 1 : 0);
+        state->closed = graphic->closed != 0 ? 1 : 0;
+    }
+    if (graphic->scaleSystem != state->scaleSystem) {
+        context.PutElementByte(kSection, IE_SCALESYSTEM, graphic->scaleSystem);
+        GraphicSetScaleSystem(state, graphic->scaleSystem);
+    }
+    if (graphic->penColor != state->penColor) {
+        context.PutElementDword(kSection, IE_PENCOLOR, graphic->penColor);
+        GraphicSetPenColor(state, graphic->penColor);
+    }
+    if (graphic->brushColor != state->brushColor) {
+        context.PutElementDword(kSection, IE_BRUSHCOLOR, graphic->brushColor);
+        GraphicSetBrushColor(state, graphic->brushColor);
+    }
+    struct FloatValue {
+        float Graphic::*field;
+        uint8_t code;
+        void (*set)(Graphic*, double);
+    };
+    static constexpr FloatValue kFloats[] = {
+        {&Graphic::penWidth, IE_PENWIDTH, GraphicSetPenWidth},
+        {&Graphic::penScale, IE_PENSCALE, GraphicSetPenScale},
+        {&Graphic::brushAngle, IE_BRUSHANGLE, GraphicSetBrushAngle},
+        {&Graphic::brushScale, IE_BRUSHSCALE, GraphicSetBrushScale},
+    };
+    for (const FloatValue& value : kFloats) {
+        double mine = graphic->*value.field;
+        double current = state->*value.field;
+        if (mine != current) {
+            context.PutElementFloat(kSection, value.code, graphic->*value.field);
+            value.set(state, mine);
+        }
+    }
+    if (graphic->penStyle != state->penStyle) {
+        char name[32] = "";
+        LineStyleGetName(LineStyleGetHandle(context.drawing), graphic->penStyle, name, sizeof name);
+        context.PutElementNString(kSection, IE_PENSTYLE, name, 31);
+        GraphicSetPenStyle(state, graphic->penStyle);
+    }
+    if (graphic->brushStyle != state->brushStyle) {
+        char name[32] = "";
+        BrushStyleGetName(DrawingGetTable(context.drawing, "_BrushStyles_"), graphic->brushStyle, name,
+                          sizeof name);
+        context.PutElementNString(kSection, IE_BRUSHSTYLE, name, 31);
+        GraphicSetBrushStyle(state, graphic->brushStyle);
+    }
+    if (textual) {
+        if (graphic->textStyle != state->textStyle) {
+            context.PutElementWord(kSection, IE_TEXTSTYLE, graphic->textStyle);
+            GraphicSetTextStyle(state, graphic->textStyle);
+        }
+        if (graphic->textFormat != state->textFormat) {
+            context.PutElementWord(kSection, IE_TEXTFORMAT, graphic->textFormat);
+            GraphicSetTextFormat(state, graphic->textFormat);
+        }
+        char current[kTextBufferSize] = "";
+        GraphicGetTextFont(state, current, sizeof current);
+        if (!SameText(graphic->textFont, state->textFont, own.font, current)) {
+            context.PutElementNString(kSection, IE_TEXTFONT, own.font, kTextMax);
+            GraphicSetTextFont(state, own.font);
+        }
+    }
+    WriteLayer(context, graphic, state);
+    WriteInfo(context, graphic, state, own);
+    WriteRegenMethod(context, graphic, state);
+}
+
+void WriteBytes(StreamContext& context, const void* data, uint32_t size) {
+    context.PutElementDword(kSection, IE_ADDDATA, size);
+    if (size > 0) {
+        context.archive->Write(data, size);
+    }
+}
+
+void WriteArcData(StreamContext& context, const Graphic* arc) {
+    ArcCache cache;
+    if (!ArcCacheFrom(arc, cache)) {
+        return;
+    }
+    context.PutElementDword(kSection, IE_ADDDATA, kArcCacheSize);
+    context.PutDouble(cache.major);
+    context.PutDouble(cache.minor);
+    context.PutDouble(cache.start);
+    context.PutDouble(cache.end);
+    context.PutDouble(cache.rotation);
+    context.PutByte(cache.flipped);
+}
+
+void WriteExtendedData(StreamContext& context, Graphic* holder) {
+    auto* items = static_cast<Table*>(holder->data);
+    context.PutElementDword(kSection, IE_ADDDATA, TableCount(items));
+    TableEntryCursor cursor = 0;
+    for (TableEntryID id = TableEntryFirst(items, &cursor); id; id = TableEntryNext(items, &cursor)) {
+        uint16_t group = EEDGetGroup(items, id);
+        uint32_t size = EEDGetSize(items, id);
+        void* value = TableEntryGetData(items, id);
+        context.PutItemType(IT_WORD);
+        context.PutWord(group);
+        context.PutItemType(IT_WORD);
+        context.PutWord(static_cast<uint16_t>(size));
+        if (size == 0) {
+            context.PutItemType(IT_DWORD);
+            context.PutDword(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value)));
+        } else if (IsPointGroup(group)) {
+            const auto* point = static_cast<const Vertex*>(value);
+            context.PutElementVertex(kSection, IE_ADDVERTEX, point->x, point->y, point->z);
+        } else {
+            context.archive->Write(value, size);
+        }
+    }
+}
+
+void WriteInsertData(StreamContext& context, Graphic* insertion) {
+    char name[32] = "";
+    Table* blocks = BlocksFromDrawing(context.drawing);
+    TableEntryID block = InsertGetBlockID(insertion);
+    if (blocks && block) {
+        TableEntryGetName(blocks, block, name, sizeof name);
+    }
+    context.PutElementNString(kSection, IE_ADDDATA, name, 31);
+    context.PutItemType(IT_BYTE);
+    context.PutByte(InsertGetFlags(insertion));
+}
+
+void WriteData(StreamContext& context, Graphic* graphic) {
+    if (graphic->dataSize == 0 || !graphic->data) {
+        return;
+    }
+    switch (graphic->kind) {
+    case GK_ARC:
+        if ((context.options & FF_REGENDATA) && !(graphic->flags & GF_REGEN)) {
+            WriteArcData(context, graphic);
+        }
+        break;
+    case GK_GROUP:
+        if (!(graphic->flags & (GF_CNTR_ITEM | GF_SERVER_ITEM))) {
+            WriteBytes(context, graphic->data, graphic->dataSize);
+        }
+        break;
+    case GK_TEXT:
+    case GK_DATA:
+        WriteBytes(context, graphic->data, graphic->dataSize);
+        break;
+    case GK_OLE:
+        context.PutElementItem(kSection, IE_ADDDATA, IT_OLEITEM);
+        context.PutDword(kOleItemMark);
+        context.PutDword(static_cast<uint32_t>(OleItemNumberOf(graphic)));
+        break;
+    case GK_EED:
+        WriteExtendedData(context, graphic);
+        break;
+    case GK_INSERT:
+        WriteInsertData(context, graphic);
+        break;
+    default:
+        break;
+    }
+}
+
+// The child filter of the graphic's direct children.
+uint32_t ChildFilterOf(const StreamContext& context, const Graphic* graphic) {
+    return context.inGraphics && graphic == context.root ? context.childFilter : GF_NORMAL;
+}
+
+} // namespace
+
+bool MakeTreeState(StreamContext& context) {
+    DisposeTreeState(context);
+    context.stateGraphic = GraphicNewEx(GK_TEXT, nullptr, 1);
+    context.stateVertex = VertexNewEx(0.0, 0.0, 0.0);
+    if (!context.stateGraphic || !context.stateVertex) {
+        DisposeTreeState(context);
+        return false;
+    }
+    context.stateFlags = prGraphicGetFlags(context.stateGraphic);
+    context.stateTree = 0;
+    context.stateVertex->flags = VF_DEFAULT;
+    if (context.drawing) {
+        GraphicAttach(context.stateGraphic, context.drawing);
+    }
+    return true;
+}
+
+void DisposeTreeState(StreamContext& context) {
+    if (context.stateGraphic) {
+        // The state takes the kinds of the graphics it encodes; it is freed as what it was made.
+        context.stateGraphic->kind = GK_TEXT;
+        context.stateGraphic->id = 0;
+        context.stateGraphic->regenMethod = 0;
+        GraphicAttach(context.stateGraphic, nullptr);
+        GraphicDispose(&context.stateGraphic);
+    }
+    if (context.stateVertex) {
+        VertexDispose(&context.stateVertex);
+    }
+    context.stateTree = 0;
+    context.stateFlags = 0;
+}
+
+void WriteVertex(StreamContext& context, const Vertex* vertex) {
+    if (vertex->flags != context.stateVertex->flags) {
+        context.PutElementWord(kSection, IE_VERTEXFLAGS, vertex->flags);
+        context.stateVertex->flags = vertex->flags;
+    }
+    context.PutElementVertex(kSection, IE_ADDVERTEX, vertex->x, vertex->y, vertex->z);
+}
+
+int32_t WriteGraphic(StreamContext& context, Graphic* graphic) {
+    Graphic* state = context.stateGraphic;
+    if (graphic->kind != state->kind) {
+        context.PutElementByte(kSection, IE_GRAPHICKIND, graphic->kind);
+        state->kind = graphic->kind;
+    }
+    if (graphic->flags != context.stateFlags) {
+        context.PutElementDword(kSection, IE_GRAPHICFLAGS, graphic->flags);
+        context.stateFlags = graphic->flags;
+    }
+    if (graphic->id != state->id) {
+        context.PutElementDword(kSection, IE_DATABASEID, graphic->id);
+        state->id = graphic->id;
+    }
+    if (graphic->kind == GK_OLE) {
+        OwnTexts own;
+        ReadOwnTexts(graphic, own, false);
+        WriteLayer(context, graphic, state);
+        WriteInfo(context, graphic, state, own);
+        WriteRegenMethod(context, graphic, state);
+    } else if (graphic->kind != GK_DATA) {
+        WriteStyleTree(context, graphic);
+        WriteStyles(context, graphic);
+    }
+    context.PutElement(kSection, IE_NEWGRAPHIC);
+
+    if (context.inGraphics && context.depth == 2 && !context.ProgressStep()) {
+        return kResultUserAbort;
+    }
+
+    ++context.depth;
+    if (graphic->kind != GK_DATA) {
+        Vertex* cursor = nullptr;
+        for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v;
+             v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
+            WriteVertex(context, v);
+        }
+        const uint32_t filter = ChildFilterOf(context, graphic);
+        Graphic* childCursor = nullptr;
+        for (Graphic* child = GraphicFirst(graphic, &childCursor, 0, filter); child;
+             child = GraphicNext(graphic, &childCursor, 0, filter)) {
+            if (child->flags & context.exclusionMask) {
+                continue;
+            }
+            int32_t result = WriteGraphic(context, child);
+            if (result != kResultOk) {
+                return result;
+            }
+        }
+        // The box as the graphic holds it; a stale box is not written (and not refreshed, so that
+        // saving changes nothing in the drawing).
+        if ((context.options & FF_EXTENTS) && !(graphic->flags & GF_EXTENTS_DIRTY)) {
+            context.PutElementExtents(kSection, IE_ADDEXTENTS, graphic);
+        }
+    }
+    WriteData(context, graphic);
+    --context.depth;
+    context.PutElement(kSection, IE_ENDGRAPHIC);
+    return kResultOk;
+}
+
+int32_t WriteGraphics(StreamContext& context) {
+    Graphic* root = context.root;
+    uint32_t total = root ? GraphicCount(root, 0, context.childFilter) : 0;
+    const uint32_t extra = context.exclusionMask & ~static_cast<uint32_t>(GF_DELETED);
+    if (root && extra != 0 && extra != context.childFilter) {
+        uint32_t excluded = GraphicCount(root, 0, context.childFilter | extra);
+        total = excluded < total ? total - excluded : 0;
+    }
+    context.PutDword(total);
+    if (!root) {
+        return kResultOk;
+    }
+    if (!MakeTreeState(context)) {
+        return kResultNoVertexMemory;
+    }
+    context.ProgressStart(kSavingText + IS_GRAPHICS, static_cast<int32_t>(total), kTreeProgressThreshold);
+    const int32_t depth = context.depth;
+    context.depth = 1;
+    context.inGraphics = true;
+    int32_t result = kResultOk;
+    try {
+        result = WriteGraphic(context, root);
+    } catch (...) {
+        context.inGraphics = false;
+        context.depth = depth;
+        DisposeTreeState(context);
+        throw;
+    }
+    context.inGraphics = false;
+    context.depth = depth;
+    context.progressTotal = 0;
+    DisposeTreeState(context);
+    return result;
+}
+
+int32_t WriteBlockTable(StreamContext& context, Table* table, uint32_t textId) {
+    const auto section = static_cast<uint8_t>(textId & 0xFF);
+    const uint32_t count = table ? TableCount(table) : 0;
+    context.PutDword(count);
+    context.ProgressStart(textId, static_cast<int32_t>(count), kTreeProgressThreshold);
+    context.inBlocks = true;
+    const int32_t depth = context.depth;
+    int32_t result = kResultOk;
+    TableEntryCursor cursor = 0;
+    for (TableEntryID id = count ? TableEntryFirst(table, &cursor) : 0; id && result == kResultOk;
+         id = TableEntryNext(table, &cursor)) {
+        char name[32] = "";
+        TableEntryGetName(table, id, name, sizeof name);
+        context.PutElementNString(section, IE_BLOCKNAME, name, 31);
+        // Every name is followed by a tree: an entry without a graphic is written as an empty group.
+        Graphic* graphic = BlockGetGraphic(table, id);
+        Graphic* stand = graphic ? nullptr : GraphicNewEx(GK_GROUP, nullptr, 0);
+        if (!MakeTreeState(context) || (!graphic && !stand)) {
+            if (stand) {
+                GraphicDispose(&stand);
+            }
+            DisposeTreeState(context);
+            result = kResultNoVertexMemory;
+            break;
+        }
+        context.depth = 1;
+        try {
+            result = WriteGraphic(context, graphic ? graphic : stand);
+        } catch (...) {
+            context.depth = depth;
+            if (stand) {
+                GraphicDispose(&stand);
+            }
+            DisposeTreeState(context);
+            throw;
+        }
+        context.depth = depth;
+        if (stand) {
+            GraphicDispose(&stand);
+        }
+        DisposeTreeState(context);
+        if (result == kResultOk && !context.ProgressStep()) {
+            result = kResultUserAbort;
+        }
+    }
+    context.inBlocks = false;
+    context.progressTotal = 0;
+    return result;
+}
+
+} // namespace kd25
