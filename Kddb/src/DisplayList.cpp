@@ -3,11 +3,13 @@
 
 #include "GraphicInternal.h"
 #include "Memory.h"
+#include "SpatialIndex.h"
 #include "kddb/Extents.h"
 #include "kddb/Graphic.h"
 #include "kddb/Kddb.h"
 
 #include <cmath>
+#include <new>
 
 using namespace kddb;
 
@@ -48,6 +50,31 @@ uint16_t RectangleMask(const BandGrid* grid, const Extents* box) {
 
 bool Passes(const DisplayEntry* entry, uint32_t filter) {
     return filter == kAllChildren || (entry->graphicFlags & filter) == filter;
+}
+
+SpatialIndex* IndexOf(const Drawing* drawing) {
+    const auto* grid = drawing ? static_cast<const BandGrid*>(drawing->bandGrid) : nullptr;
+    return grid ? grid->index : nullptr;
+}
+
+void DropIndex(Drawing* drawing) {
+    if (auto* grid = drawing ? static_cast<BandGrid*>(drawing->bandGrid) : nullptr) {
+        delete grid->index;
+        grid->index = nullptr;
+    }
+}
+
+// Hands a change of the list to the drawing's spatial index, when it has one. An index that cannot
+// follow for want of memory is marked broken (a query may be under way in it); the next query
+// makes it anew.
+template <typename Change> void TellIndex(Drawing* drawing, Change change) {
+    if (SpatialIndex* index = IndexOf(drawing)) {
+        try {
+            change(*index);
+        } catch (const std::bad_alloc&) {
+            index->Break();
+        }
+    }
 }
 
 BandGrid* GridOf(const DisplayEntry* entry) {
@@ -143,6 +170,9 @@ void RemoveFrom(Drawing* drawing, DisplayEntry** handle) {
         entry->prev->next = entry->next;
         entry->next->prev = entry->prev;
     }
+    if (SpatialIndex* index = IndexOf(drawing)) {
+        index->Removing(entry);
+    }
     if (entry->graphic && entry->graphic->displayEntry == entry) {
         entry->graphic->displayEntry = nullptr;
     }
@@ -173,11 +203,21 @@ void DisplayListApply(Drawing* drawing, Graphic* graphic, DisplayChange change) 
         RemoveFrom(drawing, &graphic->displayEntry);
         break;
     case DisplayChange::Flags:
+        if (graphic->displayEntry && (graphic->displayEntry->graphicFlags & GF_UNLIMITED) &&
+            !(graphic->flags & GF_UNLIMITED)) {
+            // The box an unlimited graphic was given spans everything: it is recomputed now that
+            // the graphic has bounds again.
+            ExtentsSetDirty(graphic, 1);
+        }
         DisplayEntrySetFlags(graphic->displayEntry, graphic->flags);
+        if (DisplayEntry* entry = graphic->displayEntry) {
+            TellIndex(drawing, [entry](SpatialIndex& index) { index.Changed(entry); });
+        }
         break;
     case DisplayChange::Box:
-        if (graphic->displayEntry) {
-            RefreshFromBox(graphic->displayEntry);
+        if (DisplayEntry* entry = graphic->displayEntry) {
+            RefreshFromBox(entry);
+            TellIndex(drawing, [entry](SpatialIndex& index) { index.Changed(entry); });
         }
         break;
     case DisplayChange::First:
@@ -193,6 +233,7 @@ BandGrid* DisplayListStart(Drawing* drawing) {
 }
 
 void DisplayListDispose(Drawing* drawing) {
+    DropIndex(drawing);
     if (!drawing || !drawing->displayRing) {
         return;
     }
@@ -213,6 +254,38 @@ int32_t DisplayListCount(const Drawing* drawing) {
         ++count;
     }
     return count;
+}
+
+bool DisplayListFindInBox(Drawing* drawing, float x1, float y1, float x2, float y2,
+                          std::vector<Graphic*>& found) {
+    found.clear();
+    BandGrid* grid = DrawingGetBandGrid(drawing);
+    if (!grid) {
+        return false;
+    }
+    if (grid->index && grid->index->Broken()) {
+        DropIndex(drawing);
+    }
+    try {
+        if (!grid->index) {
+            grid->index = new SpatialIndex(drawing);
+        }
+        grid->index->Find(*grid, x1, y1, x2, y2, found);
+        return true;
+    } catch (const std::bad_alloc&) {
+        DropIndex(drawing);
+        found.clear();
+        return false;
+    }
+}
+
+std::size_t DisplayListIndexBytes(const Drawing* drawing) {
+    const SpatialIndex* index = IndexOf(drawing);
+    return index ? index->Bytes() : 0;
+}
+
+void DisplayListDropIndex(Drawing* drawing) {
+    DropIndex(drawing);
 }
 
 } // namespace kddb
@@ -329,6 +402,7 @@ KDDB_API DisplayEntry* DisplayListAdd(Drawing* drawing, Graphic* graphic) {
         }
     }
     graphic->displayEntry = entry;
+    TellIndex(drawing, [entry](SpatialIndex& index) { index.Added(entry); });
     return entry;
 }
 

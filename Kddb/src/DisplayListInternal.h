@@ -6,6 +6,9 @@
 #include "Records.h"
 #include "kddb/DisplayList.h"
 
+#include <cstddef>
+#include <vector>
+
 // 32 bytes, so that a walk over the list reads as little memory as it can.
 struct DisplayEntry {
     uint32_t graphicFlags; // copy of the graphic's flag word, and kEntryMaskOutOfDate
@@ -17,10 +20,15 @@ struct DisplayEntry {
 };
 static_assert(sizeof(DisplayEntry) == 32);
 
+namespace kddb {
+class SpatialIndex;
+}
+
 struct BandGrid {
     float x[9]; // column boundaries x0 .. x8
     float y[9]; // row boundaries y0 .. y8
     int32_t rebuildMark;
+    kddb::SpatialIndex* index; // the display list's spatial index, made by the first query (or none)
 };
 
 namespace kddb {
@@ -45,5 +53,17 @@ void DisplayListDispose(Drawing* drawing);
 
 // The number of entries in the drawing's ring.
 int32_t DisplayListCount(const Drawing* drawing);
+
+// The live top-level graphics whose boxes meet the rectangle (unlimited ones always), in drawing
+// order, from the drawing's spatial index: a fine grid over the band grid's extents, made by the
+// first query (drawings that are never queried pay nothing) and from then on kept current by every
+// change of the list. Prepare the band grid first (DisplayListPrepare). False, with nothing found,
+// when memory runs out; the caller then walks the bands instead.
+bool DisplayListFindInBox(Drawing* drawing, float x1, float y1, float x2, float y2,
+                          std::vector<Graphic*>& found);
+// The bytes the drawing's spatial index holds; 0 while it has none.
+std::size_t DisplayListIndexBytes(const Drawing* drawing);
+// Frees the drawing's spatial index; the next query makes it anew.
+void DisplayListDropIndex(Drawing* drawing);
 
 } // namespace kddb

@@ -3,13 +3,13 @@
 #include "DisplayListInternal.h"
 #include "GraphicInternal.h"
 #include "Records.h"
+#include "SpatialIndex.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"
 #include "kddb/Graphic.h"
 #include "kddb/Vertex.h"
 
 #include <gtest/gtest.h>
-
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,6 @@
 #include <vector>
 
 namespace {
-
 
 constexpr uint32_t kAllFlags = 0xFFFFFFFFu;
 
@@ -289,6 +288,20 @@ TEST_F(DisplayListTest, WideningInPlaceAndUnlimitedReachTheEntry) {
     EXPECT_EQ(found.size(), 3u);
 }
 
+// An unlimited graphic's box is widened to everything; once it is limited again its box comes from
+// its vertices, and it is culled by them.
+TEST_F(DisplayListTest, AGraphicNoLongerUnlimitedIsCulledByItsVerticesAgain) {
+    Add(0, 0, 80, 80);
+    Graphic* g = Add(1, 1, 2, 2);
+    GraphicSetUnlimited(g, 1);
+    GraphicGetExtentsSel(g, 0);
+    EXPECT_EQ(Query(Box(70, 70, 71, 71)).size(), 2u);
+    GraphicSetUnlimited(g, 0);
+    EXPECT_EQ(Query(Box(70, 70, 71, 71)).size(), 1u);
+    EXPECT_EQ(Query(Box(1, 1, 1.5, 1.5)).size(), 2u);
+    EXPECT_FLOAT_EQ(g->x2, 2.0f);
+}
+
 // The band of a value by a plain count of the boundaries at or below it.
 int BruteBand(const float* bounds, float value) {
     int band = 0;
@@ -438,6 +451,207 @@ TEST_F(DisplayListTest, StaysEqualToABruteForceRecomputationUnderRandomEdits) {
         }
         ASSERT_EQ(walked, expected) << "step " << step;
     }
+}
+
+// The spatial index beside the display list: what a pick asks of it must always be what a scan of
+// every top-level graphic's box gives, in drawing order.
+class SpatialIndexTest : public DisplayListTest {
+protected:
+    std::vector<Graphic*> Find(const Extents& area) {
+        DisplayListPrepare(drawing_);
+        std::vector<Graphic*> found;
+        EXPECT_TRUE(kddb::DisplayListFindInBox(drawing_, area.x1, area.y1, area.x2, area.y2, found));
+        return found;
+    }
+
+    // The live graphics in drawing order whose vertices' box meets the area, and unlimited ones.
+    std::vector<Graphic*> Scan(const Extents& area) {
+        std::vector<Graphic*> expected;
+        for (Graphic* g : Walk(0)) {
+            VertexBox box = BoxOfVertices(g);
+            bool meets = box.x1 <= area.x2 && box.x2 >= area.x1 && box.y1 <= area.y2 && box.y2 >= area.y1;
+            if ((g->flags & GF_UNLIMITED) || (g->firstVertex && meets)) {
+                expected.push_back(g);
+            }
+        }
+        return expected;
+    }
+
+    kddb::SpatialIndex* Index() { return DrawingGetBandGrid(drawing_)->index; }
+};
+
+TEST_F(SpatialIndexTest, IsMadeByTheFirstQueryAndFreedWithTheDrawing) {
+    for (int i = 0; i < 100; ++i) {
+        Add(i, i, i + 1, i + 1);
+    }
+    Query(Box(0, 0, 10, 10)); // a redraw's band walk makes no index
+    EXPECT_EQ(kddb::DisplayListIndexBytes(drawing_), 0u);
+    EXPECT_EQ(Find(Box(10.5, 10.5, 11.5, 11.5)).size(), 2u);
+    EXPECT_GT(kddb::DisplayListIndexBytes(drawing_), 0u);
+    EXPECT_GT(Index()->CellCount(), 1u);
+    kddb::DisplayListDropIndex(drawing_);
+    EXPECT_EQ(kddb::DisplayListIndexBytes(drawing_), 0u);
+    EXPECT_EQ(Find(Box(10.5, 10.5, 11.5, 11.5)).size(), 2u);
+    // TearDown disposes the drawing with its index (the sanitizer checks nothing leaks).
+}
+
+TEST_F(SpatialIndexTest, GraphicsSpanningManyCellsAreFoundEverywhere) {
+    // Enough small graphics for cells of about a tenth of the drawing's side.
+    for (int i = 0; i < 1600; ++i) {
+        Add(i % 40 * 25, i / 40 * 25, i % 40 * 25 + 1, i / 40 * 25 + 1);
+    }
+    Graphic* diagonal = Add(0, 0, 600, 600);
+    Graphic* across = Add(0, 500, 1000, 500.5); // long but thin: it stays in its row of cells
+    Graphic* endless = GraphicNewEx(GK_GROUP, nullptr, 0);
+    GraphicSetUnlimited(endless, 1);
+    GraphicAdd(root_, endless);
+    GraphicAdd(root_, GraphicNewEx(GK_GROUP, nullptr, 0)); // no vertices: never found
+
+    EXPECT_EQ(Find(Box(120, 560, 121, 561)), (std::vector<Graphic*>{diagonal, endless}));
+    EXPECT_EQ(Find(Box(999, 499, 1000, 501)), (std::vector<Graphic*>{across, endless}));
+    EXPECT_EQ(Index()->OversizeCount(), 2u); // the diagonal and the unlimited one
+    for (double x : {-50.0, 0.0, 333.3, 999.9, 2000.0}) {
+        Extents area = Box(x, x, x + 3, x + 3);
+        EXPECT_EQ(Find(area), Scan(area)) << x;
+    }
+    GraphicSetUnlimited(endless, 0);
+    GraphicSetNormal(diagonal, 0);
+    EXPECT_EQ(Find(Box(120, 560, 121, 561)), (std::vector<Graphic*>{}));
+    EXPECT_EQ(Index()->OversizeCount(), 0u);
+}
+
+// Keys of the drawing order must find room however insertions crowd one place of the ring.
+TEST_F(SpatialIndexTest, CrowdedInsertionsKeepTheDrawingOrder) {
+    Graphic* anchor = Add(0, 0, 1, 1);
+    Add(2, 2, 3, 3);
+    const Extents all = Box(-1, -1, 200, 200);
+    Find(all);
+    Graphic* last = anchor;
+    for (int i = 0; i < 300; ++i) {
+        double at = i % 100;
+        GraphicInsert(root_, anchor, Line(at, at, at + 1, at + 1));      // right after the anchor
+        GraphicInsert(root_, nullptr, Line(at, at, at + 2, at + 2));     // in front of all
+        last = GraphicInsert(root_, last, Line(at, at + 1, at + 1, at)); // after the previous one
+        if (i % 50 == 0) {
+            ASSERT_EQ(Find(all), Walk(0)) << i;
+        }
+    }
+    EXPECT_EQ(Find(all), Walk(0));
+    GraphicSetFirstChild(root_, last);
+    EXPECT_EQ(Find(all), Walk(0));
+}
+
+TEST_F(SpatialIndexTest, StaysEqualToABruteForceScanUnderRandomEdits) {
+    std::mt19937 random(20240612);
+    auto coordinate = [&random]() {
+        // Mostly inside a working area, now and then far outside it.
+        if (random() % 40 == 0) {
+            return std::uniform_real_distribution<double>(-5000, 5000)(random);
+        }
+        return std::uniform_real_distribution<double>(0, 1000)(random);
+    };
+    auto near = [&random](double at) { return at + std::uniform_real_distribution<double>(-30, 30)(random); };
+    auto pick = [&random](const std::vector<Graphic*>& graphics) {
+        return graphics[random() % graphics.size()];
+    };
+    auto newLine = [&]() {
+        double x = coordinate();
+        double y = coordinate();
+        // Now and then one across much of the drawing.
+        return random() % 30 == 0 ? Line(x, y, coordinate(), coordinate()) : Line(x, y, near(x), near(y));
+    };
+    for (int i = 0; i < 300; ++i) {
+        GraphicAdd(root_, newLine());
+    }
+
+    int found = 0;
+    for (int step = 0; step < 4000; ++step) {
+        std::vector<Graphic*> children = Children();
+        switch (children.empty() ? 0 : random() % 12) {
+        case 0:
+        case 1: {
+            Graphic* g = newLine();
+            if (random() % 25 == 0) {
+                GraphicSetUnlimited(g, 1);
+            }
+            Graphic* after = children.empty() || random() % 4 == 0 ? nullptr : pick(children);
+            GraphicInsert(root_, after, g);
+            break;
+        }
+        case 2: {
+            Graphic* g = pick(children);
+            GraphicDispose(&g);
+            break;
+        }
+        case 3: {
+            Graphic* g = pick(children);
+            GraphicDelete(root_, g);
+            GraphicDispose(&g);
+            break;
+        }
+        case 4: {
+            Graphic* g = pick(children);
+            GraphicSetNormal(g, kddb::IsLive(g) ? 0 : 1);
+            break;
+        }
+        case 5: {
+            Graphic* g = pick(children);
+            GraphicSetSelected(g, (g->flags & GF_SELECTED) ? 0 : 1);
+            break;
+        }
+        case 6:
+        case 7: {
+            // A vertex moves: the box goes stale until it is next asked for.
+            Graphic* g = pick(children);
+            Vertex* first = g->firstVertex;
+            if (first) {
+                GraphicVertexDelete(g, first);
+                VertexDispose(&first);
+            }
+            Vertex v{};
+            v.flags = VF_DEFAULT;
+            v.x = g->firstVertex ? near(g->firstVertex->x) : coordinate();
+            v.y = g->firstVertex ? near(g->firstVertex->y) : coordinate();
+            GraphicVertexAdd(g, &v);
+            break;
+        }
+        case 8: {
+            // A vertex joins a box that is up to date: the box widens in place.
+            Graphic* g = pick(children);
+            GraphicGetExtentsSel(g, 0);
+            Vertex v{};
+            v.flags = VF_DEFAULT;
+            v.x = coordinate();
+            v.y = coordinate();
+            GraphicVertexAdd(g, &v);
+            break;
+        }
+        case 9: {
+            Graphic* g = pick(children);
+            GraphicSetUnlimited(g, (g->flags & GF_UNLIMITED) ? 0 : 1);
+            break;
+        }
+        case 10:
+            GraphicSetFirstChild(root_, pick(children));
+            break;
+        default:
+            if (random() % 10 == 0) {
+                kddb::DisplayListDropIndex(drawing_); // made anew by the query below
+            }
+            break;
+        }
+
+        for (int query = 0; query < 2; ++query) {
+            double qx = coordinate();
+            double qy = coordinate();
+            double size = std::uniform_real_distribution<double>(0, query == 0 ? 40 : 400)(random);
+            Extents area = Box(qx, qy, qx + size, qy + size);
+            std::vector<Graphic*> expected = Scan(area);
+            ASSERT_EQ(Find(area), expected) << "step " << step;
+            found += static_cast<int>(expected.size());
+        }
+    }
+    EXPECT_GT(found, 4000); // the queries find enough for the comparison to mean something
 }
 
 } // namespace
