@@ -154,6 +154,11 @@ void* PoolNew(PoolKind kind, std::size_t elementSize) {
         }
         pool->elementSize = (elementSize + 15) / 16 * 16;
     }
+    if (elementSize > pool->elementSize) {
+        // Each kind holds one record type; a larger request would run past its element.
+        KDDBSetResult(RESULT_OUT_OF_MEMORY);
+        return nullptr;
+    }
     if (AllocationFails()) {
         KDDBSetResult(RESULT_OUT_OF_MEMORY);
         return nullptr;

@@ -2,6 +2,7 @@
 #include "Frame.h"
 #include "Memory.h"
 #include "StockObjects.h"
+#include "UndoInternal.h"
 
 #include "kddb/Kddb.h"
 
@@ -114,10 +115,19 @@ TEST(MemoryTest, PoolsHandOutZeroedElementsAndStartAnewAfterDisposal) {
 }
 
 TEST(MemoryTest, UndoAndDisplayPoolsOutliveTheLastApp) {
-    void* entry = kddb::PoolNew(PoolKind::UndoRecord, 32);
+    void* entry = kddb::PoolNew(PoolKind::UndoRecord, sizeof(UndoRecord));
     KDDBDispose(entry);
     kddb::PoolsDispose();
     EXPECT_TRUE(kddb::PoolExists(PoolKind::UndoRecord));
+}
+
+TEST(MemoryTest, APoolRefusesElementsLargerThanItsOwn) {
+    void* small = kddb::PoolNew(PoolKind::Vertex, 48);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(kddb::PoolNew(PoolKind::Vertex, 64), nullptr);
+    EXPECT_EQ(KDDBResult(1), RESULT_OUT_OF_MEMORY);
+    KDDBDispose(small);
+    kddb::PoolsDispose();
 }
 
 TEST(TextBufferTest, StrDupOfNothingAllocatesNothing) {
