@@ -197,6 +197,8 @@ KDDB_API void DrawingDispose(Drawing** handle) {
     }
     Drawing* drawing = *handle;
     platform::Host().BeginWaitCursor();
+    // Every graphic goes: none need leave the waiting list one by one.
+    drawing->oleWaitingList = nullptr;
     VertexDispose(&drawing->scaleVertex);
     UndoEngineDispose(drawing);
 
@@ -291,6 +293,10 @@ KDDB_API Graphic* DrawingGetDefaults(Drawing* drawing) {
 
 KDDB_API Extents* DrawingGetPreviousViewExtents(Drawing* drawing) {
     return drawing ? drawing->previousViewExtents : nullptr;
+}
+
+KDDB_API Graphic** DrawingGetOleWaitingList(Drawing* drawing) {
+    return drawing ? &drawing->oleWaitingList : nullptr;
 }
 
 KDDB_API uint16_t DrawingGetCoordSpace(Drawing* drawing) {

@@ -72,6 +72,29 @@ bool Same(double a, double b) {
     return DoubleVsDouble(&a, &b) == 0;
 }
 
+// Takes the graphic off its drawing's list of OLE graphics waiting for their items, so that the
+// list never names a graphic that is gone. A member whose data no longer holds the link ends the
+// list there: what follows it cannot be reached safely.
+void LeaveWaitingList(Graphic* graphic, OleGraphicData* data) {
+    Drawing* drawing = GraphicGetDrawing(graphic);
+    if (!drawing || !data) {
+        return;
+    }
+    for (Graphic** link = &drawing->oleWaitingList; *link;) {
+        if (*link == graphic) {
+            *link = data->next;
+            data->next = nullptr;
+            return;
+        }
+        OleGraphicData* member = DataOf(*link);
+        if (!member) {
+            *link = nullptr;
+            return;
+        }
+        link = &member->next;
+    }
+}
+
 } // namespace
 
 KDDB_API OleGraphicData* OleGraphicGetData(Graphic* graphic) {
@@ -123,7 +146,8 @@ KDDB_API int32_t OleGraphicDraw(Graphic* graphic, const Matrix* matrix, Viewport
 }
 
 KDDB_API int32_t OleGraphicRelease(Graphic* graphic) {
-    const OleGraphicData* data = DataOf(graphic);
+    OleGraphicData* data = DataOf(graphic);
+    LeaveWaitingList(graphic, data);
     if (!data || (data->hostItem == 0 && data->hostWord == 0) || !CallbackOf(data)) {
         return -1;
     }

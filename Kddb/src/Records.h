@@ -66,4 +66,7 @@ struct Drawing {
     int32_t brushWarningShown;
     int32_t corruptData;
     int32_t corruptMessageShown;
+    // The OLE graphics a load read that wait for the document to join them to their items, linked
+    // through OleGraphicData::next; a graphic that is disposed takes itself off.
+    Graphic* oleWaitingList;
 };

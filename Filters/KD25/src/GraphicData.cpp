@@ -2,6 +2,8 @@
 #include "GraphicData.h"
 
 #include "kddb/Arc.h"
+#include "kddb/Drawing.h"
+#include "kddb/OleGraphic.h"
 
 namespace kd25 {
 
@@ -46,14 +48,31 @@ bool ArcCacheTo(Graphic* arc, const ArcCache& cache) {
     return true;
 }
 
-// The engine keeps no OLE items yet: no graphic has an item number, and the list of graphics
-// waiting for their items is the document's to keep once the engine offers it.
-int32_t OleItemNumberOf(const Graphic*) {
-    return -1;
+int32_t OleItemNumberOf(Graphic* graphic) {
+    return OleGraphicGetItemNumber(graphic);
 }
 
-bool OleItemAwait(Graphic*, Drawing*, int32_t) {
+bool OleItemAwait(Graphic* graphic, Drawing* drawing, App* app, uint32_t itemNumber) {
+    if (OleGraphicFilterConstruct(graphic, DrawingGetOleWaitingList(drawing), itemNumber) == 0) {
+        return false;
+    }
+    OleGraphicGetData(graphic)->app = app;
     return true;
+}
+
+void OleWaitingListClear(Drawing* drawing) {
+    Graphic** head = DrawingGetOleWaitingList(drawing);
+    if (!head) {
+        return;
+    }
+    for (Graphic* graphic = *head; graphic;) {
+        OleGraphicData* data = OleGraphicGetData(graphic);
+        graphic = data ? data->next : nullptr;
+        if (data) {
+            data->next = nullptr;
+        }
+    }
+    *head = nullptr;
 }
 
 } // namespace kd25

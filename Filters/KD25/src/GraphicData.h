@@ -31,10 +31,13 @@ inline bool IsPointGroup(uint16_t group) {
 
 // The first DWORD of an OLE item.
 constexpr uint32_t kOleItemMark = 256;
-// The OLE item number of an OLE-object graphic, -1 when it has none.
-int32_t OleItemNumberOf(const Graphic* graphic);
-// Puts an OLE-object graphic read from a stream on the drawing's list of graphics that wait for
-// their items; false when that cannot be done.
-bool OleItemAwait(Graphic* graphic, Drawing* drawing, int32_t itemNumber);
+// The OLE item number of an OLE-object graphic as its host answers it, -1 when it has none.
+int32_t OleItemNumberOf(Graphic* graphic);
+// Gives an OLE-object graphic read from a stream its item number and the App that serves it, and
+// puts it on the drawing's list of graphics that wait for their items (none without a drawing);
+// false when memory runs out.
+bool OleItemAwait(Graphic* graphic, Drawing* drawing, App* app, uint32_t itemNumber);
+// Empties the drawing's list of OLE graphics waiting for their items.
+void OleWaitingListClear(Drawing* drawing);
 
 } // namespace kd25

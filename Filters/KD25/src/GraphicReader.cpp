@@ -2,6 +2,7 @@
 // engine graphic from the state, and everything up to its IE_ENDGRAPHIC belongs to it.
 #include "GraphicData.h"
 #include "NativeLoad.h"
+#include "SectionSupport.h"
 
 #include "AppRecord.h"
 #include "Records.h"
@@ -26,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -133,7 +136,69 @@ private:
     std::unordered_set<uint32_t> sparse;
 };
 
-IdRegistry* g_ids = nullptr;
+// The graphics that named a style tree the drawing did not have yet (blocks are read before the
+// style trees): each keeps the name, and takes the tree's id once the load's sections are read.
+// Only graphics found by walking the drawing's trees are looked up, so an entry of a graphic that
+// is gone is never followed; and every graphic the reader makes replaces the entry of its address.
+class PendingTrees {
+public:
+    // The graphic's style tree as the reader set it; the name is the tree's while it is unknown.
+    void Note(const Graphic* graphic, uint16_t tree, const char* name) {
+        if (tree == 0 && name[0] != '\0') {
+            names[graphic] = name;
+        } else if (!names.empty()) {
+            names.erase(graphic);
+        }
+    }
+    void Forget(const Graphic* graphic) { Note(graphic, 0, ""); }
+
+    // Binds the waiting graphics of the drawing's tree, its blocks and its style trees.
+    void Resolve(Drawing* drawing) {
+        if (names.empty() || !drawing) {
+            return;
+        }
+        std::vector<Graphic*> stack;
+        if (drawing->root) {
+            stack.push_back(drawing->root);
+        }
+        for (const char* tableName : {"_Blocks_", "_PropertyTrees_"}) {
+            Table* table = DrawingGetTable(drawing, tableName);
+            TableEntryCursor cursor = 0;
+            for (TableEntryID id = table ? TableEntryFirst(table, &cursor) : 0; id;
+                 id = TableEntryNext(table, &cursor)) {
+                if (Graphic* graphic = BlockGetGraphic(table, id)) {
+                    stack.push_back(graphic);
+                }
+            }
+        }
+        while (!stack.empty() && !names.empty()) {
+            Graphic* graphic = stack.back();
+            stack.pop_back();
+            if (auto found = names.find(graphic); found != names.end()) {
+                graphic->styleTree = PropertyTreeGetID(drawing, found->second.c_str());
+                names.erase(found);
+            }
+            for (Graphic* child = graphic->firstChild; child;
+                 child = child->nextSibling == graphic->firstChild ? nullptr : child->nextSibling) {
+                stack.push_back(child);
+            }
+        }
+        names.clear();
+    }
+
+private:
+    std::unordered_map<const Graphic*, std::string> names;
+};
+
+// What one load keeps across its sections.
+struct LoadState {
+    explicit LoadState(Drawing* drawing) : drawing(drawing), ids(drawing) {}
+    Drawing* drawing;
+    IdRegistry ids;
+    PendingTrees trees;
+};
+
+LoadState* g_load = nullptr;
 
 // The regen method of a name; a method that this App does not have is entered in its method table
 // without a library, as a method whose library is missing is, so that the graphic keeps the name.
@@ -205,6 +270,9 @@ int32_t ReadAttribute(StreamContext& context, uint8_t code) {
         context.GetNString(text, 64);
         context.stateTree =
             std::strcmp(text, "UNDEFINED") == 0 ? 0 : PropertyTreeGetID(context.drawing, text);
+        // A tree the drawing lacks may come later in the stream.
+        std::strcpy(context.stateTreeName,
+                    context.stateTree == 0 && std::strcmp(text, "UNDEFINED") != 0 ? text : "");
         return kResultOk;
     case IE_PENCOLOR:
     case IE_BRUSHCOLOR:
@@ -383,6 +451,9 @@ int32_t ReadInsertData(StreamContext& context, Graphic* insertion) {
     TableEntryID id = BlocksFindBlock(blocks, name);
     if (id == 0 && blocks && name[0] != '\0') {
         Graphic* block = GraphicNewEx(GK_GROUP, nullptr, 1);
+        if (g_load) {
+            g_load->trees.Forget(block);
+        }
         id = block ? BlocksAddBlock(blocks, name, block) : 0;
         if (block && id == 0) {
             GraphicDispose(&block);
@@ -418,9 +489,8 @@ int32_t ReadData(StreamContext& context, Graphic* graphic, bool& cacheTaken) {
     }
     case GK_OLE: {
         context.GetDword();
-        const auto item = static_cast<int32_t>(context.GetDword());
-        OleItemAwait(graphic, context.drawing, item);
-        return kResultOk;
+        const uint32_t item = context.GetDword();
+        return OleItemAwait(graphic, context.drawing, context.app, item) ? kResultOk : kResultNoVertexMemory;
     }
     case GK_EED:
         return ReadExtendedData(context, graphic);
@@ -447,6 +517,14 @@ int32_t ReadData(StreamContext& context, Graphic* graphic, bool& cacheTaken) {
     }
 }
 
+// The graphic takes the current style tree.
+void TakeStateTree(StreamContext& context, Graphic* graphic) {
+    graphic->styleTree = context.stateTree;
+    if (g_load) {
+        g_load->trees.Note(graphic, context.stateTree, context.stateTreeName);
+    }
+}
+
 // A new graphic from the state, not yet in its parent; none when memory runs out.
 Graphic* NewFromState(StreamContext& context) {
     Graphic* state = context.stateGraphic;
@@ -463,14 +541,14 @@ Graphic* NewFromState(StreamContext& context) {
     }
     // A graphic read is live whatever the stream says.
     prGraphicSetFlags(graphic, (context.stateFlags & ~(kNeverTaken | kRunTimeFlags | GF_ROOT)) | GF_NORMAL);
-    graphic->styleTree = context.stateTree;
+    TakeStateTree(context, graphic);
     graphic->closed = state->closed;
     // The engine copies text values only between texts; a custom entity keeps its own as well.
     if (graphic->regenMethod != 0) {
         graphic->textStyle = state->textStyle;
         graphic->textFormat = state->textFormat;
     }
-    if (uint32_t id = g_ids ? g_ids->Take(state->id) : state->id) {
+    if (uint32_t id = g_load ? g_load->ids.Take(state->id) : state->id) {
         GraphicSetID(graphic, id);
     }
     if (context.drawing) {
@@ -480,19 +558,22 @@ Graphic* NewFromState(StreamContext& context) {
     return graphic;
 }
 
-// The outermost graphic of a tree: the context's root graphic takes the state.
+// The outermost graphic of a tree: the context's root graphic takes the state. Its place (a root
+// of the drawing, live) stays its own whatever the stream says.
 void TakeStateIntoRoot(StreamContext& context, Graphic* root) {
     GraphicSetStyles(root, context.stateGraphic);
-    constexpr uint32_t kOwn = kRunTimeFlags | GF_NORMAL;
+    constexpr uint32_t kOwn = kRunTimeFlags | GF_NORMAL | GF_ROOT;
     const uint32_t flags = (context.stateFlags & ~(kNeverTaken | kOwn)) | (root->flags & kOwn);
     prGraphicSetFlags(root, flags);
-    root->styleTree = context.stateTree;
+    TakeStateTree(context, root);
     GraphicSetExtentsDirty(root, 1);
 }
 
+// Disposes of a graphic that was read but not added; it is disposed of as a part of the drawing, so
+// that it leaves the drawing's lists (the OLE graphics waiting for their items).
 void Discard(StreamContext& context, Graphic*& graphic) {
     if (context.drawing) {
-        GraphicAttach(graphic, nullptr);
+        GraphicAttach(graphic, context.drawing);
     }
     GraphicDispose(&graphic);
 }
@@ -551,11 +632,11 @@ int32_t ReadNewGraphic(StreamContext& context, Graphic* parent) {
         GraphicAttach(graphic, nullptr);
     }
     if (!GraphicAdd(parent, graphic)) {
-        GraphicDispose(&graphic);
+        Discard(context, graphic);
         return kResultOk;
     }
-    if (!numbered && g_ids) {
-        g_ids->Note(graphic->id);
+    if (!numbered && g_load) {
+        g_load->ids.Note(graphic->id);
     }
     if ((context.options & FF_EXTENTS) && ExtentsValid(graphic)) {
         ExtentsSetDirtyOnly(graphic, 0);
@@ -629,16 +710,17 @@ int32_t ReadContents(StreamContext& context, Graphic* graphic, bool& cacheTaken)
 
 } // namespace
 
-GraphicIdScope::GraphicIdScope(StreamContext& context) : owner(g_ids == nullptr) {
+GraphicLoadScope::GraphicLoadScope(StreamContext& context) : owner(g_load == nullptr) {
     if (owner) {
-        g_ids = new IdRegistry(context.drawing);
+        g_load = new LoadState(context.drawing);
     }
 }
 
-GraphicIdScope::~GraphicIdScope() {
+GraphicLoadScope::~GraphicLoadScope() {
     if (owner) {
-        delete g_ids;
-        g_ids = nullptr;
+        g_load->trees.Resolve(g_load->drawing);
+        delete g_load;
+        g_load = nullptr;
     }
 }
 
@@ -653,13 +735,13 @@ int32_t ReadVertexItem(StreamContext& context, Vertex* vertex) {
 }
 
 int32_t ReadGraphic(StreamContext& context, Graphic* graphic) {
-    GraphicIdScope ids(context);
+    GraphicLoadScope scope(context);
     bool cacheTaken = false;
     return ReadContents(context, graphic, cacheTaken);
 }
 
 int32_t ReadGraphics(StreamContext& context) {
-    GraphicIdScope ids(context);
+    GraphicLoadScope scope(context);
     const uint32_t total = context.GetDword();
     context.ProgressStart(kLoadingText + IS_GRAPHICS,
                           static_cast<int32_t>(std::min<uint32_t>(total, INT32_MAX)), kTreeProgressThreshold);
@@ -669,27 +751,13 @@ int32_t ReadGraphics(StreamContext& context) {
     if (!MakeTreeState(context)) {
         return kResultNoVertexMemory;
     }
-    const int32_t depth = context.depth;
-    context.depth = 1;
-    context.inGraphics = true;
-    int32_t result = kResultOk;
-    try {
-        result = ReadGraphic(context, nullptr);
-    } catch (...) {
-        context.inGraphics = false;
-        context.depth = depth;
-        DisposeTreeState(context);
-        throw;
-    }
-    context.inGraphics = false;
-    context.depth = depth;
+    const int32_t result = RunTree(context, true, [&] { return ReadGraphic(context, nullptr); });
     context.progressTotal = 0;
-    DisposeTreeState(context);
     return result;
 }
 
 int32_t ReadBlockTable(StreamContext& context, Table* table, uint32_t textId) {
-    GraphicIdScope ids(context);
+    GraphicLoadScope scope(context);
     const auto section = static_cast<uint8_t>(textId & 0xFF);
     const int32_t error = SectionError(section);
     const uint32_t count = context.GetDword();
@@ -699,7 +767,7 @@ int32_t ReadBlockTable(StreamContext& context, Table* table, uint32_t textId) {
     const int32_t depth = context.depth;
     int32_t result = kResultOk;
     for (uint32_t i = 0; i < count && result == kResultOk; ++i) {
-        if (context.GetElement(section) != IE_BLOCKNAME || context.GetItemType() != IT_NSTRING) {
+        if (!GetElementItem(context, section, IE_BLOCKNAME, IT_NSTRING)) {
             result = error;
             break;
         }
@@ -714,6 +782,14 @@ int32_t ReadBlockTable(StreamContext& context, Table* table, uint32_t textId) {
         const bool isNew = root == nullptr;
         if (isNew) {
             root = GraphicNewEx(GK_GROUP, nullptr, 1);
+            if (root && g_load) {
+                g_load->trees.Forget(root);
+            }
+            // Read as a part of the drawing, so that a graphic of the tree that is disposed of
+            // leaves the drawing's lists.
+            if (root && context.drawing) {
+                GraphicAttach(root, context.drawing);
+            }
         } else {
             while (Graphic* child = root->firstChild) {
                 GraphicDelete(root, child);
@@ -730,19 +806,15 @@ int32_t ReadBlockTable(StreamContext& context, Table* table, uint32_t textId) {
             break;
         }
         context.root = root;
-        context.depth = 1;
         try {
-            result = ReadGraphic(context, nullptr);
+            result = RunTree(context, false, [&] { return ReadGraphic(context, nullptr); });
         } catch (...) {
-            context.depth = depth;
             context.root = savedRoot;
             if (isNew) {
                 GraphicDispose(&root);
             }
-            DisposeTreeState(context);
             throw;
         }
-        context.depth = depth;
         context.root = savedRoot;
         if (result == kResultOk && !context.ProgressStep()) {
             result = kResultUserAbort;
@@ -750,7 +822,6 @@ int32_t ReadBlockTable(StreamContext& context, Table* table, uint32_t textId) {
         if (isNew && (!table || !BlocksAddBlock(table, name, root))) {
             GraphicDispose(&root);
         }
-        DisposeTreeState(context);
     }
     context.root = savedRoot;
     context.depth = depth;

@@ -30,22 +30,25 @@ namespace {
 
 constexpr uint8_t kSection = IS_GRAPHICS;
 
-// A graphic's interned text (info or font) as the writer compares it: equal ids are equal texts.
-bool SameText(uint16_t idA, uint16_t idB, const char* a, const char* b) {
-    return idA == idB || std::strcmp(a, b) == 0;
-}
-
 // The info and font texts of a graphic, read with its style tree set aside so that they are its own.
 struct OwnTexts {
     char info[kTextBufferSize] = "";
     char font[kTextBufferSize] = "";
 };
 
-void ReadOwnTexts(Graphic* graphic, OwnTexts& texts, bool withFont) {
+// Only the texts that may be written are read: a text whose id equals the state's is the same text.
+void ReadOwnTexts(Graphic* graphic, const Graphic* state, OwnTexts& texts, bool withFont) {
+    const bool info = graphic->infoText != state->infoText;
+    const bool font = withFont && graphic->textFont != state->textFont;
+    if (!info && !font) {
+        return;
+    }
     uint16_t tree = graphic->styleTree;
     graphic->styleTree = 0;
-    GraphicGetInfoString(graphic, texts.info, sizeof texts.info);
-    if (withFont) {
+    if (info) {
+        GraphicGetInfoString(graphic, texts.info, sizeof texts.info);
+    }
+    if (font) {
         GraphicGetTextFont(graphic, texts.font, sizeof texts.font);
     }
     graphic->styleTree = tree;
@@ -102,7 +105,7 @@ void WriteStyles(StreamContext& context, Graphic* graphic) {
     Graphic* state = context.stateGraphic;
     const bool textual = graphic->kind == GK_TEXT || graphic->regenMethod != 0;
     OwnTexts own;
-    ReadOwnTexts(graphic, own, textual);
+    ReadOwnTexts(graphic, state, own, textual);
 
     if ((graphic->closed != 0) != (state->closed != 0)) {
         context.PutElementByte(kSection, IE_CLOSED, graphic->closed != 0 ? 1 : 0);
@@ -161,11 +164,14 @@ void WriteStyles(StreamContext& context, Graphic* graphic) {
             context.PutElementWord(kSection, IE_TEXTFORMAT, graphic->textFormat);
             GraphicSetTextFormat(state, graphic->textFormat);
         }
-        char current[kTextBufferSize] = "";
-        GraphicGetTextFont(state, current, sizeof current);
-        if (!SameText(graphic->textFont, state->textFont, own.font, current)) {
-            context.PutElementNString(kSection, IE_TEXTFONT, own.font, kTextMax);
-            GraphicSetTextFont(state, own.font);
+        // Interned texts: equal ids are equal texts.
+        if (graphic->textFont != state->textFont) {
+            char current[kTextBufferSize] = "";
+            GraphicGetTextFont(state, current, sizeof current);
+            if (std::strcmp(own.font, current) != 0) {
+                context.PutElementNString(kSection, IE_TEXTFONT, own.font, kTextMax);
+                GraphicSetTextFont(state, own.font);
+            }
         }
     }
     WriteLayer(context, graphic, state);
@@ -282,6 +288,7 @@ bool MakeTreeState(StreamContext& context) {
     }
     context.stateFlags = prGraphicGetFlags(context.stateGraphic);
     context.stateTree = 0;
+    context.stateTreeName[0] = '\0';
     context.stateVertex->flags = VF_DEFAULT;
     if (context.drawing) {
         GraphicAttach(context.stateGraphic, context.drawing);
@@ -302,6 +309,7 @@ void DisposeTreeState(StreamContext& context) {
         VertexDispose(&context.stateVertex);
     }
     context.stateTree = 0;
+    context.stateTreeName[0] = '\0';
     context.stateFlags = 0;
 }
 
@@ -319,9 +327,12 @@ int32_t WriteGraphic(StreamContext& context, Graphic* graphic) {
         context.PutElementByte(kSection, IE_GRAPHICKIND, graphic->kind);
         state->kind = graphic->kind;
     }
-    if (graphic->flags != context.stateFlags) {
-        context.PutElementDword(kSection, IE_GRAPHICFLAGS, graphic->flags);
-        context.stateFlags = graphic->flags;
+    // Without regeneration data the reader marks every graphic for regeneration, so the flag word
+    // goes without that bit: a loaded drawing then saves to the bytes it was loaded from.
+    const uint32_t flags = (context.options & FF_REGENDATA) ? graphic->flags : graphic->flags & ~GF_REGEN;
+    if (flags != context.stateFlags) {
+        context.PutElementDword(kSection, IE_GRAPHICFLAGS, flags);
+        context.stateFlags = flags;
     }
     if (graphic->id != state->id) {
         context.PutElementDword(kSection, IE_DATABASEID, graphic->id);
@@ -329,7 +340,7 @@ int32_t WriteGraphic(StreamContext& context, Graphic* graphic) {
     }
     if (graphic->kind == GK_OLE) {
         OwnTexts own;
-        ReadOwnTexts(graphic, own, false);
+        ReadOwnTexts(graphic, state, own, false);
         WriteLayer(context, graphic, state);
         WriteInfo(context, graphic, state, own);
         WriteRegenMethod(context, graphic, state);
@@ -390,22 +401,8 @@ int32_t WriteGraphics(StreamContext& context) {
         return kResultNoVertexMemory;
     }
     context.ProgressStart(kSavingText + IS_GRAPHICS, static_cast<int32_t>(total), kTreeProgressThreshold);
-    const int32_t depth = context.depth;
-    context.depth = 1;
-    context.inGraphics = true;
-    int32_t result = kResultOk;
-    try {
-        result = WriteGraphic(context, root);
-    } catch (...) {
-        context.inGraphics = false;
-        context.depth = depth;
-        DisposeTreeState(context);
-        throw;
-    }
-    context.inGraphics = false;
-    context.depth = depth;
+    const int32_t result = RunTree(context, true, [&] { return WriteGraphic(context, root); });
     context.progressTotal = 0;
-    DisposeTreeState(context);
     return result;
 }
 
@@ -415,7 +412,6 @@ int32_t WriteBlockTable(StreamContext& context, Table* table, uint32_t textId) {
     context.PutDword(count);
     context.ProgressStart(textId, static_cast<int32_t>(count), kTreeProgressThreshold);
     context.inBlocks = true;
-    const int32_t depth = context.depth;
     int32_t result = kResultOk;
     TableEntryCursor cursor = 0;
     for (TableEntryID id = count ? TableEntryFirst(table, &cursor) : 0; id && result == kResultOk;
@@ -434,22 +430,18 @@ int32_t WriteBlockTable(StreamContext& context, Table* table, uint32_t textId) {
             result = kResultNoVertexMemory;
             break;
         }
-        context.depth = 1;
         try {
-            result = WriteGraphic(context, graphic ? graphic : stand);
+            result =
+                RunTree(context, false, [&] { return WriteGraphic(context, graphic ? graphic : stand); });
         } catch (...) {
-            context.depth = depth;
             if (stand) {
                 GraphicDispose(&stand);
             }
-            DisposeTreeState(context);
             throw;
         }
-        context.depth = depth;
         if (stand) {
             GraphicDispose(&stand);
         }
-        DisposeTreeState(context);
         if (result == kResultOk && !context.ProgressStep()) {
             result = kResultUserAbort;
         }

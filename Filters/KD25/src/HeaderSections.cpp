@@ -1,6 +1,7 @@
 // The stream header and the sections of named tables: variables, application ids, property
 // styles, template symbols and macros, links and named views.
 #include "NativeSections.h"
+#include "SectionSupport.h"
 
 #include "Records.h"
 #include "kddb/App.h"
@@ -22,18 +23,6 @@ namespace kd25 {
 namespace {
 
 constexpr uint32_t kOldVersionMessage = 4119;
-
-// Raises the depth while a section runs.
-class DepthScope {
-public:
-    explicit DepthScope(StreamContext& context) : context_(context) { ++context_.depth; }
-    ~DepthScope() { --context_.depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    StreamContext& context_;
-};
 
 void Replace(char* text, char from, char to) {
     for (; *text; ++text) {
@@ -142,71 +131,54 @@ int32_t ReadHeader(StreamContext& context) {
 
 int32_t WriteStringTable(StreamContext& context, Table* table, uint32_t textId) {
     DepthScope depth(context);
-    uint8_t section = SectionOfText(textId);
-    int32_t total = table ? TableCount(table) : 0;
-    context.ProgressStart(textId, total, kTextProgressThreshold);
-    context.PutDword(static_cast<uint32_t>(total));
-    if (!table) {
-        return kResultOk;
-    }
-    TableEntryCursor cursor = 0;
-    int32_t written = 0;
-    for (TableEntryID id = TableEntryFirst(table, &cursor); id && written < total;
-         id = TableEntryNext(table, &cursor), ++written) {
+    const uint8_t section = SectionOfText(textId);
+    return WriteEntries(context, AllEntries(table), textId, kTextProgressThreshold, [&](TableEntryID id) {
         char name[kTextBufferSize] = {};
         TableEntryGetName(table, id, name, sizeof name);
         PutNamedText(context, section, name, static_cast<const char*>(TableEntryGetData(table, id)));
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+    });
 }
 
 int32_t ReadStringTable(StreamContext& context, Table* table, uint32_t textId) {
     DepthScope depth(context);
-    uint8_t section = SectionOfText(textId);
+    const uint8_t section = SectionOfText(textId);
     const int32_t error = -static_cast<int32_t>(textId);
-    uint32_t count = context.GetDword();
-    context.ProgressStart(textId, static_cast<int32_t>(count), kTextProgressThreshold);
-    bool keepExisting = table && (TableGetFlags(table) & 0x20) != 0;
-    for (uint32_t i = 0; i < count; ++i) {
+    const bool keepExisting = table && (TableGetFlags(table) & 0x20) != 0;
+    return ReadEntries(context, textId, kTextProgressThreshold, [&]() -> int32_t {
         char name[kTextBufferSize];
         char value[kTextBufferSize];
-        if (context.GetElement(section) != 1 || context.GetItemType() != IT_NSTRING) {
+        if (!GetElementItem(context, section, 1, IT_NSTRING)) {
             return error;
         }
         context.GetNString(name, sizeof name);
         Replace(name, '_', ' ');
-        if (context.GetElement(section) != 2 || context.GetItemType() != IT_NSTRING) {
+        if (!GetElementItem(context, section, 2, IT_NSTRING)) {
             return error;
         }
         context.GetNString(value, sizeof value);
-        if (table) {
-            TableEntryCursor cursor = 0;
-            TableEntryID id = TableEntryGetIDFirst(table, &cursor, name);
-            if (!id) {
-                if (char* copy = TextCopy(value)) {
-                    if (!TableEntryNew(table, name, copy)) {
-                        KDDBDispose(copy);
-                    }
+        if (!table) {
+            return kResultOk;
+        }
+        TableEntryCursor cursor = 0;
+        TableEntryID id = TableEntryGetIDFirst(table, &cursor, name);
+        if (!id) {
+            if (char* copy = TextCopy(value)) {
+                if (!TableEntryNew(table, name, copy)) {
+                    KDDBDispose(copy);
                 }
-            } else if (!keepExisting) {
-                if (char* copy = TextCopy(value)) {
-                    void* old = TableEntryGetData(table, id);
-                    if (TableEntrySetData(table, id, copy)) {
-                        KDDBDispose(old);
-                    } else {
-                        KDDBDispose(copy);
-                    }
+            }
+        } else if (!keepExisting) {
+            if (char* copy = TextCopy(value)) {
+                void* old = TableEntryGetData(table, id);
+                if (TableEntrySetData(table, id, copy)) {
+                    KDDBDispose(old);
+                } else {
+                    KDDBDispose(copy);
                 }
             }
         }
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+        return kResultOk;
+    });
 }
 
 int32_t WriteReducedVariables(StreamContext& context, Table* variables, uint32_t textId) {
@@ -237,67 +209,49 @@ int32_t WriteReducedVariables(StreamContext& context, Table* variables, uint32_t
 
 int32_t WriteValueTable(StreamContext& context, Table* table, uint32_t textId) {
     DepthScope depth(context);
-    uint8_t section = SectionOfText(textId);
-    int32_t total = table ? TableCount(table) : 0;
-    context.ProgressStart(textId, total, kTableProgressThreshold);
-    context.PutDword(static_cast<uint32_t>(total));
-    if (!table) {
-        return kResultOk;
-    }
-    TableEntryCursor cursor = 0;
-    int32_t written = 0;
-    for (TableEntryID id = TableEntryFirst(table, &cursor); id && written < total;
-         id = TableEntryNext(table, &cursor), ++written) {
+    const uint8_t section = SectionOfText(textId);
+    return WriteEntries(context, AllEntries(table), textId, kTableProgressThreshold, [&](TableEntryID id) {
         char name[kTextBufferSize] = {};
         TableEntryGetName(table, id, name, sizeof name);
         context.PutElementNString(section, 1, name);
         context.PutElementDword(
             section, 2, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(TableEntryGetData(table, id))));
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+    });
 }
 
 int32_t ReadValueTable(StreamContext& context, Table* table, uint32_t textId) {
     DepthScope depth(context);
-    uint8_t section = SectionOfText(textId);
+    const uint8_t section = SectionOfText(textId);
     const int32_t error = -static_cast<int32_t>(textId);
-    uint32_t count = context.GetDword();
-    context.ProgressStart(textId, static_cast<int32_t>(count), kTableProgressThreshold);
-    bool unique = table && (TableGetFlags(table) & 0x2) != 0;
-    for (uint32_t i = 0; i < count; ++i) {
+    const bool unique = table && (TableGetFlags(table) & 0x2) != 0;
+    return ReadEntries(context, textId, kTableProgressThreshold, [&]() -> int32_t {
         char name[kTextBufferSize];
-        if (context.GetElement(section) != 1 || context.GetItemType() != IT_NSTRING) {
+        if (!GetElementItem(context, section, 1, IT_NSTRING)) {
             return error;
         }
         context.GetNString(name, sizeof name);
-        if (context.GetElement(section) != 2 || context.GetItemType() != IT_DWORD) {
+        if (!GetElementItem(context, section, 2, IT_DWORD)) {
             return error;
         }
-        uint32_t value = context.GetDword();
-        void* data = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
-        if (table) {
-            TableEntryCursor cursor = 0;
-            TableEntryID id = TableEntryGetIDFirst(table, &cursor, name);
-            if (id && unique) {
-                TableEntrySetData(table, id, data);
-            } else {
-                bool held = false;
-                for (; id && !held; id = TableEntryGetIDNext(table, &cursor, name)) {
-                    held = TableEntryGetData(table, id) == data;
-                }
-                if (!held) {
-                    TableEntryNew(table, name, data);
-                }
-            }
+        void* data = reinterpret_cast<void*>(static_cast<uintptr_t>(context.GetDword()));
+        if (!table) {
+            return kResultOk;
         }
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
+        TableEntryCursor cursor = 0;
+        TableEntryID id = TableEntryGetIDFirst(table, &cursor, name);
+        if (id && unique) {
+            TableEntrySetData(table, id, data);
+            return kResultOk;
         }
-    }
-    return kResultOk;
+        bool held = false;
+        for (; id && !held; id = TableEntryGetIDNext(table, &cursor, name)) {
+            held = TableEntryGetData(table, id) == data;
+        }
+        if (!held) {
+            TableEntryNew(table, name, data);
+        }
+        return kResultOk;
+    });
 }
 
 // Named views.
@@ -305,37 +259,48 @@ int32_t ReadValueTable(StreamContext& context, Table* table, uint32_t textId) {
 int32_t WriteViews(StreamContext& context) {
     DepthScope depth(context);
     Table* views = context.drawing ? ViewGetHandle(context.drawing) : nullptr;
-    int32_t total = views ? TableCount(views) : 0;
-    context.ProgressStart(kSavingText + IS_VIEWS, total, kTableProgressThreshold);
-    context.PutDword(static_cast<uint32_t>(total));
-    if (!views) {
-        return kResultOk;
-    }
-    TableEntryCursor cursor = 0;
-    int32_t written = 0;
-    for (TableEntryID id = TableEntryFirst(views, &cursor); id && written < total;
-         id = TableEntryNext(views, &cursor), ++written) {
-        char name[kTextBufferSize] = {};
-        TableEntryGetName(views, id, name, sizeof name);
-        context.PutElementNString(IS_VIEWS, IE_VIEWNAME, name);
-        Extents empty = {};
-        const auto* box = static_cast<const Extents*>(TableEntryGetData(views, id));
-        context.PutElementExtents(IS_VIEWS, IE_VIEWEXTENTS, box ? box : &empty);
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+    return WriteEntries(context, AllEntries(views), kSavingText + IS_VIEWS, kTableProgressThreshold,
+                        [&](TableEntryID id) {
+                            char name[kTextBufferSize] = {};
+                            TableEntryGetName(views, id, name, sizeof name);
+                            context.PutElementNString(IS_VIEWS, IE_VIEWNAME, name);
+                            Extents empty = {};
+                            const auto* box = static_cast<const Extents*>(TableEntryGetData(views, id));
+                            context.PutElementExtents(IS_VIEWS, IE_VIEWEXTENTS, box ? box : &empty);
+                        });
 }
+
+namespace {
+
+// Gives the view of that name the box (a new view when there is none).
+void KeepView(Table* views, const char* name, const double b[6]) {
+    Extents* box = ExtentsNewEx();
+    if (!box) {
+        return;
+    }
+    ExtentsSet(box, b[0], b[2], b[4], b[1], b[3], b[5]);
+    ExtentsSetDirty(box, 0);
+    TableEntryCursor cursor = 0;
+    if (TableEntryID id = TableEntryGetIDFirst(views, &cursor, name)) {
+        auto* old = static_cast<Extents*>(TableEntryGetData(views, id));
+        if (TableEntrySetData(views, id, box)) {
+            ExtentsDispose(&old);
+            box = nullptr;
+        }
+    } else if (TableEntryNew(views, name, box)) {
+        box = nullptr;
+    }
+    ExtentsDispose(&box);
+}
+
+} // namespace
 
 int32_t ReadViews(StreamContext& context) {
     DepthScope depth(context);
     constexpr int32_t kError = SectionError(IS_VIEWS);
-    uint32_t count = context.GetDword();
-    context.ProgressStart(kLoadingText + IS_VIEWS, static_cast<int32_t>(count), kTableProgressThreshold);
-    for (uint32_t i = 0; i < count; ++i) {
+    return ReadEntries(context, kLoadingText + IS_VIEWS, kTableProgressThreshold, [&]() -> int32_t {
         char name[kTextBufferSize];
-        if (context.GetElement(IS_VIEWS) != IE_VIEWNAME || context.GetItemType() != IT_NSTRING) {
+        if (!GetElementItem(context, IS_VIEWS, IE_VIEWNAME, IT_NSTRING)) {
             return kError;
         }
         context.GetNString(name, sizeof name);
@@ -346,30 +311,11 @@ int32_t ReadViews(StreamContext& context) {
         if (!context.GetExtentsPayload(context.GetItemType(), b)) {
             return kError;
         }
-        Table* views = context.drawing ? ViewGetHandle(context.drawing) : nullptr;
-        if (views) {
-            Extents* box = ExtentsNewEx();
-            if (box) {
-                ExtentsSet(box, b[0], b[2], b[4], b[1], b[3], b[5]);
-                ExtentsSetDirty(box, 0);
-                TableEntryCursor cursor = 0;
-                if (TableEntryID id = TableEntryGetIDFirst(views, &cursor, name)) {
-                    auto* old = static_cast<Extents*>(TableEntryGetData(views, id));
-                    if (TableEntrySetData(views, id, box)) {
-                        ExtentsDispose(&old);
-                        box = nullptr;
-                    }
-                } else if (TableEntryNew(views, name, box)) {
-                    box = nullptr;
-                }
-                ExtentsDispose(&box);
-            }
+        if (Table* views = context.drawing ? ViewGetHandle(context.drawing) : nullptr) {
+            KeepView(views, name, b);
         }
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+        return kResultOk;
+    });
 }
 
 } // namespace kd25

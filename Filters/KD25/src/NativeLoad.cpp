@@ -1,6 +1,7 @@
 // The save, load and check drivers of a native stream: the sections in their order, the repairs of
 // streams written by older versions, the trace files and the archive's exceptions.
 #include "NativeLoad.h"
+#include "GraphicData.h"
 #include "NativeSections.h"
 
 #include "Records.h"
@@ -258,9 +259,10 @@ int32_t LoadStream(StreamContext& context) {
     if (!context.root && context.drawing) {
         context.root = context.drawing->root;
     }
+    OleWaitingListClear(context.drawing);
     int32_t result = kResultOk;
     try {
-        GraphicIdScope ids(context);
+        GraphicLoadScope scope(context);
         if (context.GetSection() != IS_FIRSTSECTION) {
             result = SectionError(IS_FIRSTSECTION);
         } else {

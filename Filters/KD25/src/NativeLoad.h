@@ -26,6 +26,24 @@ int32_t WriteBlockTable(StreamContext& context, Table* table, uint32_t textId);
 bool MakeTreeState(StreamContext& context);
 void DisposeTreeState(StreamContext& context);
 
+// Runs the reader or writer of one tree at depth 1 against the state the caller made, then puts
+// the depth back, clears the in-graphics flag and disposes of the state, also when the archive
+// raises an exception.
+template <typename Run> int32_t RunTree(StreamContext& context, bool inGraphics, Run run) {
+    struct Restore {
+        StreamContext& context;
+        int32_t depth;
+        ~Restore() {
+            context.inGraphics = false;
+            context.depth = depth;
+            DisposeTreeState(context);
+        }
+    } restore{context, context.depth};
+    context.depth = 1;
+    context.inGraphics = inGraphics;
+    return run();
+}
+
 // Reading. ReadGraphic reads elements up to the IE_ENDGRAPHIC of the graphic (none: the outermost
 // graphic of a tree, which becomes the context's root graphic).
 int32_t ReadGraphic(StreamContext& context, Graphic* graphic);
@@ -37,15 +55,17 @@ int32_t ReadGraphics(StreamContext& context);
 // The body of IS_BLOCKS (text 0x2009, error -8201) or IS_PROPERTYTREES (text 0x200C, error -8204).
 int32_t ReadBlockTable(StreamContext& context, Table* table, uint32_t textId);
 
-// Keeps the graphic ids that one load reads unique: an id met a second time is dropped (the
-// drawing numbers the graphic), and the drawing's id counter is raised past every id read. Scopes
-// nest; the outermost one does the work. The readers open one themselves when none is open.
-class GraphicIdScope {
+// What one load keeps across its graphic sections. The graphic ids it reads stay unique: an id met
+// a second time is dropped (the drawing numbers the graphic), and the drawing's id counter is
+// raised past every id read. A graphic that names a style tree the drawing does not have yet (the
+// blocks come before the style trees) is bound to it when the scope closes. Scopes nest; the
+// outermost one does the work. The readers open one themselves when none is open.
+class GraphicLoadScope {
 public:
-    explicit GraphicIdScope(StreamContext& context);
-    ~GraphicIdScope();
-    GraphicIdScope(const GraphicIdScope&) = delete;
-    GraphicIdScope& operator=(const GraphicIdScope&) = delete;
+    explicit GraphicLoadScope(StreamContext& context);
+    ~GraphicLoadScope();
+    GraphicLoadScope(const GraphicLoadScope&) = delete;
+    GraphicLoadScope& operator=(const GraphicLoadScope&) = delete;
 
 private:
     bool owner;

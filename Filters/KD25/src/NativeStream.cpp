@@ -230,12 +230,57 @@ bool StreamContext::Storing() const {
     return archive && archive->IsStoring();
 }
 
-bool StreamContext::Tracing() const {
-    if (!trace) {
-        return false;
-    }
+bool StreamContext::TraceBitSet() const {
     return (options & (Storing() ? FF_TRACESAVE : FF_TRACELOAD)) != 0;
 }
+
+namespace {
+
+// Items assembled in memory and handed to the archive at once; the stream is little-endian.
+class ItemBytes {
+public:
+    void Byte(uint8_t value) { bytes[size++] = value; }
+    void Dword(uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            Byte(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    }
+    void Float(float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Dword(bits);
+    }
+    void Double(double value) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Dword(static_cast<uint32_t>(bits));
+        Dword(static_cast<uint32_t>(bits >> 32));
+    }
+    void WriteTo(platform::Archive& archive) const { archive.Write(bytes, size); }
+
+private:
+    uint8_t bytes[32];
+    uint32_t size = 0;
+};
+
+uint32_t Dword(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
+double NumberAt(const uint8_t* bytes, bool full) {
+    if (!full) {
+        uint32_t bits = Dword(bytes);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    uint64_t bits = uint64_t{Dword(bytes)} | uint64_t{Dword(bytes + 4)} << 32;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
 
 // Items.
 
@@ -438,6 +483,14 @@ void StreamContext::PutElementWord(uint8_t section, uint8_t code, uint16_t value
 }
 
 void StreamContext::PutElementDword(uint8_t section, uint8_t code, uint32_t value) {
+    if (!trace) {
+        ItemBytes item;
+        item.Byte(code);
+        item.Byte(IT_DWORD);
+        item.Dword(value);
+        item.WriteTo(*archive);
+        return;
+    }
     PutElementItem(section, code, IT_DWORD);
     PutDword(value);
 }
@@ -468,6 +521,21 @@ void StreamContext::PutElementNString(uint8_t section, uint8_t code, const char*
 
 void StreamContext::PutElementVertex(uint8_t section, uint8_t code, double x, double y, double z) {
     bool solid = std::fabs(z) > kFlatZ;
+    if (!trace) {
+        ItemBytes item;
+        item.Byte(code);
+        item.Byte(solid ? IT_VERTEX3D : IT_VERTEX2D);
+        for (int i = 0; i < (solid ? 3 : 2); ++i) {
+            const double value = i == 0 ? x : i == 1 ? y : z;
+            if (FullPrecision()) {
+                item.Double(value);
+            } else {
+                item.Float(static_cast<float>(value));
+            }
+        }
+        item.WriteTo(*archive);
+        return;
+    }
     PutElementItem(section, code, solid ? IT_VERTEX3D : IT_VERTEX2D);
     PutNumber(x);
     PutNumber(y);
@@ -495,6 +563,16 @@ bool StreamContext::GetVertexPayload(uint8_t type, double xyz[3]) {
     bool solid = type == IT_VERTEX3D || type == IT_VERTEX3DTyped;
     if (!solid && type != IT_VERTEX2D && type != IT_VERTEX2DTyped) {
         return false;
+    }
+    if (!trace) {
+        const bool full = FullPrecision();
+        const uint32_t width = full ? 8 : 4;
+        uint8_t bytes[24];
+        archive->ReadExact(bytes, width * (solid ? 3 : 2));
+        xyz[0] = NumberAt(bytes, full);
+        xyz[1] = NumberAt(bytes + width, full);
+        xyz[2] = solid ? NumberAt(bytes + 2 * width, full) : 0.0;
+        return true;
     }
     xyz[0] = GetNumber();
     xyz[1] = GetNumber();

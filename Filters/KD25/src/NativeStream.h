@@ -202,6 +202,9 @@ struct StreamContext {
     Graphic* stateGraphic = nullptr;
     uint32_t stateFlags = 0;
     uint16_t stateTree = 0;
+    // The name of the current style tree while the drawing lacks it (stateTree 0): a reader binds
+    // the graphics that name it once the trees are read.
+    char stateTreeName[kTextBufferSize] = {};
     Vertex* stateVertex = nullptr;
     uint32_t exclusionMask = GF_DELETED;
     uint32_t childFilter = GF_NORMAL;
@@ -222,7 +225,8 @@ struct StreamContext {
     bool Storing() const;
     // True when the bit of the operation (FF_TRACESAVE while storing, FF_TRACELOAD otherwise) is
     // set and the trace file is open.
-    bool Tracing() const;
+    bool Tracing() const { return trace != nullptr && TraceBitSet(); }
+    bool TraceBitSet() const;
 
     // Items. Put appends to the archive, Get consumes from it; archive failures and the end of the
     // data raise platform::ArchiveException.

@@ -1,6 +1,7 @@
 // The style sections of the native stream: layers, line styles and brush styles, and the scan that
 // finds the styles in use for reduced content.
 #include "NativeSections.h"
+#include "SectionSupport.h"
 
 #include "kddb/Block.h"
 #include "kddb/BrushStyle.h"
@@ -16,17 +17,6 @@
 namespace kd25 {
 
 namespace {
-
-class DepthScope {
-public:
-    explicit DepthScope(StreamContext& context) : context_(context) { ++context_.depth; }
-    ~DepthScope() { --context_.depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    StreamContext& context_;
-};
 
 uint16_t StyleOf(const Graphic* graphic, uint8_t kind) {
     switch (kind) {
@@ -178,13 +168,11 @@ int32_t WriteLayers(StreamContext& context) {
     Table* layers = drawing ? LayerGetHandle(drawing) : nullptr;
     Table* lineStyles = drawing ? LineStyleGetHandle(drawing) : nullptr;
     std::vector<TableEntryID> ids = EntriesToWrite(context, layers, IS_LAYERS);
-    context.ProgressStart(kSavingText + IS_LAYERS, static_cast<int32_t>(ids.size()), kTableProgressThreshold);
-    context.PutDword(static_cast<uint32_t>(ids.size()));
     bool first = true;
     int32_t readOnly = 0, visible = 0, frozen = 0;
     uint32_t color = 0;
     uint16_t order = 0, lineStyle = 0;
-    for (TableEntryID id : ids) {
+    return WriteEntries(context, ids, kSavingText + IS_LAYERS, kTableProgressThreshold, [&](TableEntryID id) {
         int32_t newReadOnly = LayerGetReadOnly(drawing, id);
         int32_t newVisible = LayerGetVisible(drawing, id);
         int32_t newFrozen = LayerGetFrozen(drawing, id);
@@ -221,11 +209,7 @@ int32_t WriteLayers(StreamContext& context) {
         char name[kTextBufferSize] = {};
         LayerGetName(drawing, id, name, sizeof name);
         context.PutElementNString(IS_LAYERS, IE_LAYERNAME, name);
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+    });
 }
 
 int32_t ReadLayers(StreamContext& context) {
@@ -320,43 +304,35 @@ int32_t WriteLineStyles(StreamContext& context) {
     DepthScope depth(context);
     Table* table = context.drawing ? LineStyleGetHandle(context.drawing) : nullptr;
     std::vector<TableEntryID> ids = EntriesToWrite(context, table, IS_LINESTYLES);
-    context.ProgressStart(kSavingText + IS_LINESTYLES, static_cast<int32_t>(ids.size()),
-                          kTableProgressThreshold);
-    context.PutDword(static_cast<uint32_t>(ids.size()));
-    for (TableEntryID id : ids) {
-        char name[kTextBufferSize] = {};
-        LineStyleGetName(table, id, name, sizeof name);
-        context.PutElementNString(IS_LINESTYLES, IE_LINESTYLENAME, name);
-        double dashes[kMaxDashes] = {};
-        uint16_t count = LineStyleGetDLItems(table, id);
-        if (count > kMaxDashes) {
-            count = kMaxDashes;
-        }
-        LineStyleGetPattern(table, id, dashes);
-        context.PutElementWord(IS_LINESTYLES, IE_LINESTYLEDEF, count);
-        for (uint16_t i = 0; i < count; ++i) {
-            PutNumberItem(context, dashes[i]);
-        }
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+    return WriteEntries(context, ids, kSavingText + IS_LINESTYLES, kTableProgressThreshold,
+                        [&](TableEntryID id) {
+                            char name[kTextBufferSize] = {};
+                            LineStyleGetName(table, id, name, sizeof name);
+                            context.PutElementNString(IS_LINESTYLES, IE_LINESTYLENAME, name);
+                            double dashes[kMaxDashes] = {};
+                            uint16_t count = LineStyleGetDLItems(table, id);
+                            if (count > kMaxDashes) {
+                                count = kMaxDashes;
+                            }
+                            LineStyleGetPattern(table, id, dashes);
+                            context.PutElementWord(IS_LINESTYLES, IE_LINESTYLEDEF, count);
+                            for (uint16_t i = 0; i < count; ++i) {
+                                PutNumberItem(context, dashes[i]);
+                            }
+                        });
 }
 
 int32_t ReadLineStyles(StreamContext& context) {
     DepthScope depth(context);
     constexpr int32_t kError = SectionError(IS_LINESTYLES);
     Table* table = context.drawing ? LineStyleGetHandle(context.drawing) : nullptr;
-    uint32_t count = context.GetDword();
-    context.ProgressStart(kLoadingText + IS_LINESTYLES, static_cast<int32_t>(count), kTableProgressThreshold);
-    for (uint32_t i = 0; i < count; ++i) {
+    return ReadEntries(context, kLoadingText + IS_LINESTYLES, kTableProgressThreshold, [&]() -> int32_t {
         char name[kTextBufferSize];
-        if (context.GetElement(IS_LINESTYLES) != IE_LINESTYLENAME || context.GetItemType() != IT_NSTRING) {
+        if (!GetElementItem(context, IS_LINESTYLES, IE_LINESTYLENAME, IT_NSTRING)) {
             return kError;
         }
         context.GetNString(name, sizeof name);
-        if (context.GetElement(IS_LINESTYLES) != IE_LINESTYLEDEF || context.GetItemType() != IT_WORD) {
+        if (!GetElementItem(context, IS_LINESTYLES, IE_LINESTYLEDEF, IT_WORD)) {
             return kError;
         }
         uint16_t dashCount = context.GetWord();
@@ -367,11 +343,8 @@ int32_t ReadLineStyles(StreamContext& context) {
         if (table) {
             LineStyleNew(table, name, 0, 0, dashCount < kMaxDashes ? dashCount : kMaxDashes, dashes);
         }
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+        return kResultOk;
+    });
 }
 
 // Brush styles.
@@ -380,47 +353,41 @@ int32_t WriteBrushStyles(StreamContext& context) {
     DepthScope depth(context);
     Table* table = context.drawing ? DrawingGetTable(context.drawing, "_BrushStyles_") : nullptr;
     std::vector<TableEntryID> ids = EntriesToWrite(context, table, IS_BRUSHSTYLES);
-    context.ProgressStart(kSavingText + IS_BRUSHSTYLES, static_cast<int32_t>(ids.size()),
-                          kTableProgressThreshold);
-    context.PutDword(static_cast<uint32_t>(ids.size()));
-    for (TableEntryID id : ids) {
-        char name[kTextBufferSize] = {};
-        BrushStyleGetName(table, id, name, sizeof name);
-        context.PutElementNString(IS_BRUSHSTYLES, IE_BRUSHSTYLENAME, name);
-        uint16_t flags = BrushStyleGetFlags(table, id);
-        context.PutElementWord(IS_BRUSHSTYLES, IE_BRUSHSTYLEDEF, flags);
-        if ((flags & 0x3) == 0x3) {
-            BrushPattern* cursor = nullptr;
-            BrushPattern* pattern = BrushStyleGetFirstPattern(table, id, &cursor);
-            if (!pattern) {
-                // The reader expects a pattern: an empty one stands for none and is dropped there.
-                PutPattern(context, 0, 0, 0, 0, 0, 0, nullptr, false);
-            }
-            while (pattern) {
-                double angle = 0, x0 = 0, y0 = 0, dx = 0, dy = 0;
-                uint16_t dashCount = 0;
-                double dashes[kMaxDashes] = {};
-                BrushPatternGetData(pattern, &angle, &x0, &y0, &dx, &dy, &dashCount, dashes);
-                if (dashCount > kMaxDashes) {
-                    dashCount = kMaxDashes;
+    return WriteEntries(
+        context, ids, kSavingText + IS_BRUSHSTYLES, kTableProgressThreshold, [&](TableEntryID id) {
+            char name[kTextBufferSize] = {};
+            BrushStyleGetName(table, id, name, sizeof name);
+            context.PutElementNString(IS_BRUSHSTYLES, IE_BRUSHSTYLENAME, name);
+            uint16_t flags = BrushStyleGetFlags(table, id);
+            context.PutElementWord(IS_BRUSHSTYLES, IE_BRUSHSTYLEDEF, flags);
+            if ((flags & 0x3) == 0x3) {
+                BrushPattern* cursor = nullptr;
+                BrushPattern* pattern = BrushStyleGetFirstPattern(table, id, &cursor);
+                if (!pattern) {
+                    // The reader expects a pattern: an empty one stands for none and is dropped there.
+                    PutPattern(context, 0, 0, 0, 0, 0, 0, nullptr, false);
                 }
-                BrushPattern* next = BrushStyleGetNextPattern(table, id, &cursor);
-                PutPattern(context, angle, x0, y0, dx, dy, dashCount, dashes, next != nullptr);
-                pattern = next;
+                while (pattern) {
+                    double angle = 0, x0 = 0, y0 = 0, dx = 0, dy = 0;
+                    uint16_t dashCount = 0;
+                    double dashes[kMaxDashes] = {};
+                    BrushPatternGetData(pattern, &angle, &x0, &y0, &dx, &dy, &dashCount, dashes);
+                    if (dashCount > kMaxDashes) {
+                        dashCount = kMaxDashes;
+                    }
+                    BrushPattern* next = BrushStyleGetNextPattern(table, id, &cursor);
+                    PutPattern(context, angle, x0, y0, dx, dy, dashCount, dashes, next != nullptr);
+                    pattern = next;
+                }
+            } else if (flags & 0x2) {
+                PutWordItem(context, static_cast<uint16_t>(BrushStyleGetBitmap(table, id, nullptr, 0)));
+            } else {
+                char bitmap[kTextBufferSize] = {};
+                BrushStyleGetBitmap(table, id, bitmap, sizeof bitmap);
+                context.PutItemType(IT_NSTRING);
+                context.PutNString(bitmap);
             }
-        } else if (flags & 0x2) {
-            PutWordItem(context, static_cast<uint16_t>(BrushStyleGetBitmap(table, id, nullptr, 0)));
-        } else {
-            char bitmap[kTextBufferSize] = {};
-            BrushStyleGetBitmap(table, id, bitmap, sizeof bitmap);
-            context.PutItemType(IT_NSTRING);
-            context.PutNString(bitmap);
-        }
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+        });
 }
 
 namespace {
@@ -473,16 +440,13 @@ int32_t ReadBrushStyles(StreamContext& context) {
     DepthScope depth(context);
     constexpr int32_t kError = SectionError(IS_BRUSHSTYLES);
     Table* table = context.drawing ? DrawingGetTable(context.drawing, "_BrushStyles_") : nullptr;
-    uint32_t count = context.GetDword();
-    context.ProgressStart(kLoadingText + IS_BRUSHSTYLES, static_cast<int32_t>(count),
-                          kTableProgressThreshold);
-    for (uint32_t i = 0; i < count; ++i) {
+    return ReadEntries(context, kLoadingText + IS_BRUSHSTYLES, kTableProgressThreshold, [&]() -> int32_t {
         char name[kTextBufferSize];
-        if (context.GetElement(IS_BRUSHSTYLES) != IE_BRUSHSTYLENAME || context.GetItemType() != IT_NSTRING) {
+        if (!GetElementItem(context, IS_BRUSHSTYLES, IE_BRUSHSTYLENAME, IT_NSTRING)) {
             return kError;
         }
         context.GetNString(name, sizeof name);
-        if (context.GetElement(IS_BRUSHSTYLES) != IE_BRUSHSTYLEDEF || context.GetItemType() != IT_WORD) {
+        if (!GetElementItem(context, IS_BRUSHSTYLES, IE_BRUSHSTYLEDEF, IT_WORD)) {
             return kError;
         }
         uint16_t flags = context.GetWord();
@@ -521,11 +485,8 @@ int32_t ReadBrushStyles(StreamContext& context) {
                 }
             }
         }
-        if (!context.ProgressStep()) {
-            return kResultUserAbort;
-        }
-    }
-    return kResultOk;
+        return kResultOk;
+    });
 }
 
 } // namespace kd25

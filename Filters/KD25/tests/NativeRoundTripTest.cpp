@@ -1,6 +1,7 @@
 // Whole native streams: a drawing saved, loaded and saved again, the order of the sections, the
 // streams of older versions, damaged streams, user abort, and a check followed by a load.
 #include "DrawingFixture.h"
+#include "GraphicData.h"
 
 #include "AppRecord.h"
 #include "kddb/App.h"
@@ -13,6 +14,7 @@
 #include "kddb/Kddb.h"
 #include "kddb/Layer.h"
 #include "kddb/Link.h"
+#include "kddb/OleGraphic.h"
 #include "kddb/RegenMethod.h"
 #include "kddb/Style.h"
 #include "kddb/Table.h"
@@ -32,12 +34,40 @@ namespace {
 
 constexpr const char kDimensionMethod[] = "KDW25DIMLIN";
 
+// A host that answers for each OLE graphic the item number the graphic holds.
+int32_t AnswerItemNumbers(int32_t operation, void* block) {
+    auto* words = static_cast<OleGraphicOpBlock*>(block)->word;
+    if (operation != OLE_OP_ITEM_NUMBER) {
+        return 0;
+    }
+    return static_cast<int32_t>(OleGraphicGetData(reinterpret_cast<Graphic*>(words[0]))->itemNumber);
+}
+
+// The graphics on the drawing's list of OLE graphics waiting for their items, in list order.
+std::vector<Graphic*> Waiting(Drawing* drawing) {
+    std::vector<Graphic*> graphics;
+    for (Graphic* g = *DrawingGetOleWaitingList(drawing); g; g = OleGraphicGetData(g)->next) {
+        graphics.push_back(g);
+    }
+    return graphics;
+}
+
 class NativeRoundTripTest : public DrawingFixture {
 protected:
     void SetUp() override {
         DrawingFixture::SetUp();
         setenv("TMPDIR", folder_.Path().c_str(), 1); // the trace files of this test
         platform::DefaultHeadlessHost().Reset();
+        app_->callbacks.oleGraphicOp = AnswerItemNumbers;
+    }
+
+    Graphic* OleObject(Graphic* parent, uint32_t itemNumber) {
+        Graphic* ole = GraphicNewEx(GK_OLE, nullptr, 1);
+        OleGraphicData* data = OleGraphicGetData(ole);
+        data->app = app_;
+        data->itemNumber = itemNumber;
+        GraphicAdd(parent, ole);
+        return ole;
     }
 
     TableEntryID Method(const char* name) {
@@ -76,7 +106,7 @@ protected:
         std::memcpy(data->data, "DATA", 4);
         GraphicAdd(root, data);
 
-        GraphicAdd(root, GraphicNewEx(GK_OLE, nullptr, 1));
+        OleObject(root, 41);
 
         Graphic* eed = GraphicNewEx(GK_EED, nullptr, 0);
         auto* items = static_cast<Table*>(eed->data);
@@ -92,9 +122,18 @@ protected:
         entity->dataSize = 6;
         std::memcpy(entity->data, "PROPS!", 6);
 
+        Graphic* tree = Polyline(nullptr, {});
+        GraphicSetPenColor(Polyline(tree, {}), 0x123456);
+        TableEntryID treeId = BlocksAddBlock(DrawingGetTable(drawing, "_PropertyTrees_"), "$RED", tree);
+
+        // Blocks are read before the style trees: a block's graphic names a tree not read yet.
         Table* blocks = BlocksFromDrawing(drawing);
         Graphic* inner = Polyline(nullptr, {{0, 0}});
         Polyline(inner, {{0, 0}, {1, 0}});
+        Graphic* boundInBlock = Polyline(inner, {{0, 0}, {2, 2}});
+        boundInBlock->styleTree = treeId;
+        boundInBlock->penColor = STYLE_INHERIT_COLOR;
+        OleObject(inner, 42);
         TableEntryID innerId = BlocksAddBlock(blocks, "INNER", inner);
         Graphic* outer = Polyline(nullptr, {{0, 0}});
         Graphic* nested = GraphicNewEx(GK_INSERT, nullptr, 1);
@@ -106,9 +145,6 @@ protected:
         InsertSetFlags(insertion, INSERT_VIEW);
         GraphicAdd(root, insertion);
 
-        Graphic* tree = Polyline(nullptr, {});
-        GraphicSetPenColor(Polyline(tree, {}), 0x123456);
-        TableEntryID treeId = BlocksAddBlock(DrawingGetTable(drawing, "_PropertyTrees_"), "$RED", tree);
         Graphic* bound = Polyline(root, {{40, 40}, {41, 41}});
         bound->styleTree = treeId;
         bound->penColor = STYLE_INHERIT_COLOR;
@@ -144,28 +180,22 @@ protected:
 TEST_F(NativeRoundTripTest, LoadedDrawingSavesToTheSameBytes) {
     Populate(drawing_);
     for (uint32_t options : {7u, 0u, 0x10u, 0x4000u}) {
+        SCOPED_TRACE(options);
+        const bool full = (options & (FF_REDUCED | FF_REDUCEDITEM)) == 0;
         Bytes first = Save(drawing_, options);
         Drawing* loaded = NewDrawingWithRoot();
-        ASSERT_EQ(Load(loaded, first), kResultOk) << options;
-        Bytes second = Save(loaded, options);
-        Drawing* again = NewDrawingWithRoot();
-        ASSERT_EQ(Load(again, second), kResultOk) << options;
-        Bytes third = Save(again, options);
-        EXPECT_EQ(second, third) << "options " << options;
-        const bool full = (options & (FF_REDUCED | FF_REDUCEDITEM)) == 0;
-        if (options & FF_REGENDATA) {
-            EXPECT_EQ(first, second) << "options " << options;
-        } else if (full) {
-            // Without regeneration data every loaded graphic waits for regeneration (its flag
-            // word says so); nothing else changes.
-            EXPECT_EQ(first.size(), second.size()) << "options " << options;
+        if (!full) {
+            // Reduced content carries no style trees: the graphics bound to one keep their binding
+            // in a drawing that has the tree, as a drawing taking a reduced item does.
+            BlocksAddBlock(DrawingGetTable(loaded, "_PropertyTrees_"), "$RED", Polyline(nullptr, {}));
         }
+        ASSERT_EQ(Load(loaded, first), kResultOk);
+        EXPECT_EQ(Save(loaded, options), first);
 
         EXPECT_EQ(Children(loaded->root).size(), Children(drawing_->root).size());
         EXPECT_EQ(TableCount(BlocksFromDrawing(loaded)), 2);
-        EXPECT_EQ(LinkGetFirst(loaded, nullptr, nullptr, nullptr) != 0, true);
-        EXPECT_EQ(TableCount(ViewGetHandle(loaded)), full ? 1 : 0) << options;
-        EXPECT_EQ(PropertyTreeGetID(loaded, "$RED") != 0, full) << options;
+        EXPECT_NE(LinkGetFirst(loaded, nullptr, nullptr, nullptr), 0u);
+        EXPECT_EQ(TableCount(ViewGetHandle(loaded)), full ? 1 : 0);
     }
 }
 
@@ -197,8 +227,54 @@ TEST_F(NativeRoundTripTest, LoadedGraphicsKeepTheirValues) {
     EXPECT_EQ(GraphicVertexAt(copies[1], 4)->z, 2.5);
     EXPECT_EQ(GraphicVertexAt(copies[1], 4)->flags, VF_DEFAULT & ~VF_SNAP);
     EXPECT_EQ(copies.back()->penColor, STYLE_INHERIT_COLOR);
-    EXPECT_EQ(copies.back()->styleTree, PropertyTreeGetID(loaded, "$RED"));
+    const TableEntryID tree = PropertyTreeGetID(loaded, "$RED");
+    ASSERT_NE(tree, 0);
+    EXPECT_EQ(copies.back()->styleTree, tree);
+    // A block's graphic names the tree before the stream holds it.
+    Table* blocks = BlocksFromDrawing(loaded);
+    Graphic* inner = BlockGetGraphic(blocks, BlocksFindBlock(blocks, "INNER"));
+    ASSERT_EQ(Children(inner).size(), 3u);
+    EXPECT_EQ(Children(inner)[1]->styleTree, tree);
+    EXPECT_EQ(Children(inner)[1]->penColor, STYLE_INHERIT_COLOR);
+    EXPECT_EQ(Children(inner)[0]->styleTree, 0);
     EXPECT_GE(loaded->nextGraphicId, drawing_->nextGraphicId);
+}
+
+TEST_F(NativeRoundTripTest, OleGraphicsWaitForTheirItemsWithTheirNumbers) {
+    Populate(drawing_);
+    const Bytes stream = Save(drawing_, 7);
+    EXPECT_TRUE(Contains(stream, Cat({{IE_ADDDATA, IT_OLEITEM}, Le32(kOleItemMark), Le32(41)})));
+    EXPECT_TRUE(Contains(stream, Cat({{IE_ADDDATA, IT_OLEITEM}, Le32(kOleItemMark), Le32(42)})));
+
+    Drawing* loaded = NewDrawingWithRoot();
+    ASSERT_EQ(Load(loaded, stream), kResultOk);
+    std::vector<Graphic*> waiting = Waiting(loaded);
+    ASSERT_EQ(waiting.size(), 2u); // the one in the block, then the drawing's (read last, first)
+    EXPECT_EQ(OleGraphicGetData(waiting[0])->itemNumber, 41u);
+    EXPECT_EQ(OleGraphicGetData(waiting[1])->itemNumber, 42u);
+    EXPECT_EQ(OleGraphicGetData(waiting[0])->app, app_) << "the host that serves it";
+    EXPECT_EQ(GraphicGetDrawing(waiting[0]), loaded);
+
+    // A graphic that goes leaves the list; a new load starts the list afresh.
+    GraphicDispose(&waiting[0]);
+    ASSERT_EQ(Waiting(loaded).size(), 1u);
+    EXPECT_EQ(OleGraphicGetData(Waiting(loaded)[0])->itemNumber, 42u);
+    ASSERT_EQ(Load(loaded, stream), kResultOk);
+    EXPECT_EQ(Waiting(loaded).size(), 2u);
+}
+
+TEST_F(NativeRoundTripTest, StreamsCutShortLeaveNoGoneGraphicWaiting) {
+    Populate(drawing_);
+    const Bytes stream = Save(drawing_, 7);
+    for (size_t cut = 19; cut < stream.size(); cut += 13) {
+        Drawing* loaded = NewDrawingWithRoot();
+        Load(loaded, Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)));
+        for (Graphic* g : Waiting(loaded)) { // a graphic that is gone would be read after its end
+            EXPECT_EQ(GraphicGetDrawing(g), loaded) << cut;
+        }
+        DrawingDispose(&others_.back());
+        others_.pop_back();
+    }
 }
 
 TEST_F(NativeRoundTripTest, SectionsComeInTheirOrder) {

@@ -12,6 +12,11 @@ KDDB_API Table* DrawingGetTable(Drawing* drawing, const char* name);
 // The defaults graphic of the current default tree, or null.
 KDDB_API Graphic* DrawingGetDefaults(Drawing* drawing);
 KDDB_API Extents* DrawingGetPreviousViewExtents(Drawing* drawing);
+// The head of the drawing's list of OLE graphics waiting for their items: a native load puts each
+// OLE graphic it reads there (OleGraphicFilterConstruct), and the document joins them to the items
+// of its storage, taking them off. The list runs through OleGraphicData::next; a graphic of the
+// drawing that is disposed leaves it by itself. Null without a drawing.
+KDDB_API Graphic** DrawingGetOleWaitingList(Drawing* drawing);
 
 // Coordinate space: 0 world, 1 paper.
 KDDB_API uint16_t DrawingGetCoordSpace(Drawing* drawing);

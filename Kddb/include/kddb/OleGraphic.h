@@ -47,7 +47,8 @@ KDDB_API Graphic* OleGraphicCopy(Graphic* target, Graphic* source, uint16_t flag
 KDDB_API int32_t OleGraphicGetType(Graphic* graphic, uint16_t form, char* buffer, uint16_t size);
 // The host draws the object; its answer, 0 without callback.
 KDDB_API int32_t OleGraphicDraw(Graphic* graphic, const Matrix* matrix, Viewport* viewport);
-// The host lets go of the object; its answer, -1 without data, item or callback.
+// Takes the graphic off its drawing's list of graphics waiting for their items, then asks the host to
+// let go of the object; its answer, -1 without data, item or callback.
 KDDB_API int32_t OleGraphicRelease(Graphic* graphic);
 // As OleGraphicUpdateVertices.
 KDDB_API int32_t OleGraphicUpdate(Graphic* graphic);
