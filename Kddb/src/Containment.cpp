@@ -1,13 +1,16 @@
 // Containment: points in triangles, closed polylines and text boxes; graphic trees inside a
 // closed polyline or a box.
 #include "ArcInternal.h"
+#include "BlockWalk.h"
 #include "GeometryInternal.h"
 #include "kddb/Arc.h"
 #include "kddb/Extents.h"
 #include "kddb/Geometry.h"
 #include "kddb/Graphic.h"
+#include "kddb/Insert.h"
 #include "kddb/Intersect.h"
 #include "kddb/Kddb.h"
+#include "kddb/Matrix.h"
 #include "kddb/Vertex.h"
 
 #include <cmath>
@@ -134,8 +137,11 @@ uint32_t ArcPolygonTest(Graphic* arc, Graphic* polygon, const Matrix* matrix, in
     return bits;
 }
 
+uint32_t PolygonTest(Graphic* graphic, Graphic* polygon, const Matrix* matrix, int32_t whole,
+                     const Extents* polygonBox, BlockWalkGuard& blocks);
+
 uint32_t ShapePolygonTest(Graphic* graphic, Graphic* polygon, const Matrix* matrix, int32_t whole,
-                          const Extents* polygonBox) {
+                          const Extents* polygonBox, BlockWalkGuard& blocks) {
     uint32_t bits = 0;
     std::vector<Point> points = RingPoints(graphic, matrix);
     if (!points.empty()) {
@@ -160,7 +166,7 @@ uint32_t ShapePolygonTest(Graphic* graphic, Graphic* polygon, const Matrix* matr
     Graphic* cursor = nullptr;
     for (Graphic* child = GraphicFirst(graphic, &cursor, 0, GF_NORMAL); child;
          child = GraphicNext(graphic, &cursor, 0, GF_NORMAL)) {
-        bits |= GraphicPolygonTest(child, polygon, matrix, whole, polygonBox);
+        bits |= PolygonTest(child, polygon, matrix, whole, polygonBox, blocks);
         if ((!whole && (bits & kPolygonInside)) || (whole && (bits & kPolygonOutside))) {
             break;
         }
@@ -184,10 +190,43 @@ int32_t kddb::VertexInTextBox(const Vertex* point, const Matrix* matrix, Graphic
     return FanTest({point->x, point->y}, RingPoints(text, matrix), 1);
 }
 
-uint32_t kddb::GraphicPolygonTest(Graphic* graphic, Graphic* polygon, const Matrix* matrix, int32_t whole,
-                                  const Extents* polygonBox) {
+namespace {
+
+// A block insertion: its block's graphic under the insertion's placement (and the given matrix). A
+// block the walk is already inside of, or nested too deep, counts as empty.
+uint32_t InsertPolygonTest(Graphic* insertion, Graphic* polygon, const Matrix* matrix, int32_t whole,
+                           const Extents* polygonBox, BlockWalkGuard& blocks) {
+    Graphic* block = InsertGetBlockGraphic(insertion);
+    if (!block) {
+        return 0;
+    }
+    BlockScope scope(blocks, block);
+    if (!scope) {
+        return 0;
+    }
+    if (polygonBox && GraphicInExtents(insertion, matrix, polygonBox, 0) != 0) {
+        return kPolygonOutside;
+    }
+    Matrix* placement = InsertGetMatrix(insertion, block);
+    if (!placement) {
+        return 0;
+    }
+    Matrix* combined = matrix ? MatrixMatrixMultiply(matrix, placement) : placement;
+    uint32_t bits = combined ? PolygonTest(block, polygon, combined, whole, polygonBox, blocks) : 0;
+    if (combined != placement) {
+        MatrixDispose(&combined);
+    }
+    MatrixDispose(&placement);
+    return bits;
+}
+
+uint32_t PolygonTest(Graphic* graphic, Graphic* polygon, const Matrix* matrix, int32_t whole,
+                     const Extents* polygonBox, BlockWalkGuard& blocks) {
     if (!graphic || !polygon || graphic->kind == GK_DATA || graphic->kind == GK_EED) {
         return 0;
+    }
+    if (graphic->kind == GK_INSERT) { // a refused block counts as empty before its box is looked at
+        return InsertPolygonTest(graphic, polygon, matrix, whole, polygonBox, blocks);
     }
     if (polygonBox && GraphicInExtents(graphic, matrix, polygonBox, 0) != 0) {
         return kPolygonOutside;
@@ -198,11 +237,18 @@ uint32_t kddb::GraphicPolygonTest(Graphic* graphic, Graphic* polygon, const Matr
     case GK_TEXT:
     case GK_GROUP:
     case GK_OLE:
-        return ShapePolygonTest(graphic, polygon, matrix, whole, polygonBox);
+        return ShapePolygonTest(graphic, polygon, matrix, whole, polygonBox, blocks);
     default:
-        // A block insertion is tested through its block's graphic once blocks exist.
         return 0;
     }
+}
+
+} // namespace
+
+uint32_t kddb::GraphicPolygonTest(Graphic* graphic, Graphic* polygon, const Matrix* matrix, int32_t whole,
+                                  const Extents* polygonBox) {
+    BlockWalkGuard blocks;
+    return PolygonTest(graphic, polygon, matrix, whole, polygonBox, blocks);
 }
 
 KDDB_API int32_t VertexInTriangle(const Vertex* point, const Vertex* a, const Vertex* b, const Vertex* c) {

@@ -1,7 +1,10 @@
 #include "kddb/Geometry.h"
 #include "ArcTestSupport.h"
 #include "kddb/Arc.h"
+#include "kddb/Block.h"
+#include "kddb/Drawing.h"
 #include "kddb/Extents.h"
+#include "kddb/Insert.h"
 #include "kddb/Matrix.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +145,35 @@ TEST(GeometryGraphicInPolyline, EllipseCrossingAndGroups) {
     GraphicAdd(group.get(), Polyline({{5, 5}, {6, 6}}, false).release());
     EXPECT_EQ(GraphicInPolyline(group.get(), square.get(), 1), 0);
     EXPECT_EQ(GraphicInPolyline(group.get(), square.get(), 0), 1);
+}
+
+TEST(GeometryGraphicInPolyline, InsertionsAreTestedThroughTheirBlock) {
+    Drawing* drawing = DrawingNew();
+    Table* blocks = BlocksFromDrawing(drawing);
+    TableEntryID id = BlocksAddBlock(blocks, "B", GraphicNewEx(GK_GROUP, nullptr, 0));
+    Graphic* block = BlockGetGraphic(blocks, id);
+    GraphicAdd(block, Polyline({{0, 0}, {1, 0}}, false).release());
+    auto insertion = [&](double dx, double dy) {
+        Vertex offset{};
+        offset.x = dx;
+        offset.y = dy;
+        Matrix* m = MatrixOffset(nullptr, &offset);
+        GraphicPtr g(GraphicNewEx(GK_INSERT, nullptr, 0));
+        EXPECT_EQ(InsertSetData(g.get(), blocks, id, m), 1);
+        MatrixDispose(&m);
+        return g;
+    };
+    GraphicPtr square = Square();
+    GraphicPtr inside = insertion(1, 2);
+    GraphicPtr across = insertion(3.5, 2);
+    EXPECT_EQ(GraphicInPolyline(inside.get(), square.get(), 1), 1);
+    EXPECT_EQ(GraphicInPolyline(across.get(), square.get(), 1), 0);
+    EXPECT_EQ(GraphicInPolyline(across.get(), square.get(), 0), 1);
+
+    // A block that inserts itself is entered once: the walk ends, the copy inside counts as empty.
+    GraphicAdd(block, insertion(0, 10).release());
+    EXPECT_EQ(GraphicInPolyline(inside.get(), square.get(), 1), 1);
+    DrawingDispose(&drawing);
 }
 
 TEST(GeometryInExtents, BoxThenOutline) {
