@@ -326,6 +326,9 @@ DrawContext::DrawContext(Drawing* drawingIn, Viewport* viewportIn, const KddbRec
     lineStyles = LineStyleGetHandle(drawing);
     layerZero = LayerGetID(drawing, "0");
     continuous = lineStyles ? LineStyleGetID(lineStyles, "CONTINUOUS") : 0;
+    pen.drawing = drawing;
+    pen.layers = layers;
+    pen.layerZero = layerZero;
     drawingInside =
         drawingExtents && ExtentsValid(drawingExtents) && ExtentsTotallyInExtents(drawingExtents, clip, 0);
     viewport->totallyInside = drawingInside ? 1 : 0;
@@ -433,7 +436,10 @@ void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix
             ExtentsTransform(&box, matrix);
         }
     } else {
-        bool flexible = GraphicGetScaleSystem(graphic) != 0 && std::fabs(GraphicGetPenWidth(graphic)) > 1e-7;
+        uint8_t scaleSystem = graphic->scaleSystem != STYLE_INHERIT_SCALE_SYSTEM
+                                  ? graphic->scaleSystem
+                                  : GraphicGetScaleSystem(graphic);
+        bool flexible = scaleSystem != 0 && std::fabs(GraphicGetPenWidth(graphic)) > 1e-7;
         if (IsDirty(graphic) || flexible) {
             GraphicRegenExtents(graphic, flexible ? 1 : 0, 0, viewport);
         }

@@ -44,26 +44,40 @@ struct ResolvedPen {
     uint8_t alignment;
 };
 
+// A float field that is plainly no inherit marker (the marker is FLT_MAX, compared with a small
+// tolerance) is the graphic's own value; only a possible marker goes through the accessor.
+double OwnFloat(float value, const Graphic* graphic, double (*get)(const Graphic*)) {
+    return std::fabs(value) < 1e38f ? static_cast<double>(value) : get(graphic);
+}
+
+// The same for the other fields: the accessor consults the style tree only for the marker.
+template <typename T> T Own(T value, T marker, const Graphic* graphic, T (*get)(const Graphic*)) {
+    return value != marker ? value : get(graphic);
+}
+
 ResolvedPen ResolveGraphic(const Graphic* graphic) {
     ResolvedPen r{};
-    r.color = static_cast<int32_t>(GraphicGetPenColor(graphic));
+    r.color = static_cast<int32_t>(
+        Own<uint32_t>(graphic->penColor, STYLE_INHERIT_COLOR, graphic, GraphicGetPenColor));
     if (r.color == -1) {
         r.color = -2;
     }
-    r.layer = GraphicGetLayer(graphic);
-    r.lineStyle = LineStyleCode(GraphicGetPenStyle(graphic));
+    r.layer = Own<uint16_t>(graphic->layer, STYLE_INHERIT_ID, graphic, GraphicGetLayer);
+    r.lineStyle =
+        LineStyleCode(Own<uint16_t>(graphic->penStyle, STYLE_INHERIT_ID, graphic, GraphicGetPenStyle));
     if (r.lineStyle == -1) {
         r.lineStyle = 0;
     }
-    r.scaleSystem = GraphicGetScaleSystem(graphic);
+    r.scaleSystem =
+        Own<uint8_t>(graphic->scaleSystem, STYLE_INHERIT_SCALE_SYSTEM, graphic, GraphicGetScaleSystem);
     if (r.scaleSystem == 0xFF) {
         r.scaleSystem = 0;
     }
-    r.penScale = GraphicGetPenScale(graphic);
+    r.penScale = OwnFloat(graphic->penScale, graphic, GraphicGetPenScale);
     if (r.penScale >= FLT_MAX) {
         r.penScale = 1.0;
     }
-    r.penWidth = GraphicGetPenWidth(graphic);
+    r.penWidth = OwnFloat(graphic->penWidth, graphic, GraphicGetPenWidth);
     if (r.penWidth >= FLT_MAX) {
         r.penWidth = 0.0;
     }
@@ -144,6 +158,12 @@ bool PatternTooShort(Viewport* viewport) {
     return viewport->dashLength / viewport->dashCount <= limit;
 }
 
+// The layer's record in the layer table the draw operation looked up.
+const LayerData* KnownLayer(const PenSetupOptions& options, TableEntryID layer) {
+    return options.layers && layer ? static_cast<const LayerData*>(TableEntryGetData(options.layers, layer))
+                                   : nullptr;
+}
+
 } // namespace
 
 int32_t DrawContextSetupGraphic(const PenSetupOptions& options, Viewport* viewport, Graphic* graphic,
@@ -158,7 +178,8 @@ int32_t DrawContextSetupGraphic(const PenSetupOptions& options, Viewport* viewpo
         return 0;
     }
     Drawing* drawing = DrawingOf(viewport, graphic);
-    TableEntryID layerZero = drawing ? LayerGetID(drawing, "0") : 0;
+    bool known = drawing && drawing == options.drawing; // the operation's drawing: values looked up once
+    TableEntryID layerZero = known ? options.layerZero : drawing ? LayerGetID(drawing, "0") : 0;
 
     // Layer: 0 and the layer "0" both mean the parent's.
     TableEntryID layer = r.layer == 0xFFFF ? layerZero : r.layer;
@@ -168,7 +189,15 @@ int32_t DrawContextSetupGraphic(const PenSetupOptions& options, Viewport* viewpo
     viewport->currentLayer = layer;
 
     if (color == -3) {
-        color = drawing && layer ? static_cast<int32_t>(LayerGetColor(drawing, layer)) : 0;
+        if (known) {
+            const LayerData* data = KnownLayer(options, layer);
+            color = !layer            ? 0
+                    : !options.layers ? static_cast<int32_t>(0xFFFFFFFEu)
+                    : data            ? static_cast<int32_t>(data->color)
+                                      : 0;
+        } else {
+            color = drawing && layer ? static_cast<int32_t>(LayerGetColor(drawing, layer)) : 0;
+        }
     } else if (color == -4 || color == -2) {
         color = viewport->currentColor;
     }
@@ -176,7 +205,12 @@ int32_t DrawContextSetupGraphic(const PenSetupOptions& options, Viewport* viewpo
 
     int32_t lineStyle = r.lineStyle;
     if (lineStyle == -2) {
-        lineStyle = drawing && layer ? LayerGetType(drawing, layer) : 0;
+        if (known) {
+            const LayerData* data = KnownLayer(options, layer);
+            lineStyle = data ? data->lineStyle : 0;
+        } else {
+            lineStyle = drawing && layer ? LayerGetType(drawing, layer) : 0;
+        }
     }
     if (lineStyle == -3 || lineStyle == 0) {
         lineStyle = LineStyleCode(viewport->currentLineStyle);

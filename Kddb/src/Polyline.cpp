@@ -29,9 +29,24 @@ struct Point2 {
     double x, y;
 };
 
+// std::lround as an int, without the library call for the values that fit: halves away from zero.
+int RoundToLogical(double v) {
+    if (!(std::fabs(v) < 2147483647.0)) {
+        return static_cast<int>(std::lround(v));
+    }
+    auto whole = static_cast<int64_t>(v);             // towards zero
+    double fraction = v - static_cast<double>(whole); // exact
+    if (fraction >= 0.5) {
+        ++whole;
+    } else if (fraction <= -0.5) {
+        --whole;
+    }
+    return static_cast<int>(whole);
+}
+
 platform::Point ToLogical(const Viewport* viewport, double x, double y) {
-    return {static_cast<int>(std::lround((x - viewport->originX) * viewport->scaleX)),
-            static_cast<int>(std::lround((y - viewport->originY) * viewport->scaleY))};
+    return {RoundToLogical((x - viewport->originX) * viewport->scaleX),
+            RoundToLogical((y - viewport->originY) * viewport->scaleY)};
 }
 
 void DeviceMove(Viewport* viewport, Point2 p) {
@@ -271,7 +286,9 @@ void DrawFastRun(Viewport* viewport, platform::Point* points, size_t count) {
 // pattern would be too dense to see (lines less than 2 pixels apart), and then 0 is answered so
 // that its pattern lines are not drawn. Otherwise 1.
 int32_t GraphicDrawPolylineFill(Viewport* viewport, Graphic* graphic, const Matrix* matrix, uint32_t limit) {
-    uint16_t brush = GraphicGetBrushStyle(graphic);
+    // The graphic's own brush style unless it holds the marker, which the style tree resolves.
+    uint16_t brush =
+        graphic->brushStyle != STYLE_INHERIT_ID ? graphic->brushStyle : GraphicGetBrushStyle(graphic);
     if (brush == 0 || brush == STYLE_INHERIT_ID || !graphic->closed || viewport->drawMode == DRAW_MODE_XOR) {
         return 1;
     }
@@ -428,7 +445,7 @@ int32_t GraphicDrawPolyline(Viewport* viewport, Graphic* graphic, const Matrix* 
         return 1;
     }
     int32_t result = GraphicDrawPolylineFill(viewport, graphic, matrix, limit);
-    uint32_t graphicFlags = prGraphicGetFlags(graphic);
+    uint32_t graphicFlags = graphic->flags;
     uint32_t count = limit == 0 || limit > graphic->vertexCount ? graphic->vertexCount : limit;
     const Vertex* first = graphic->firstVertex;
 

@@ -30,6 +30,12 @@ namespace kddb {
 struct PenSetupOptions {
     uint16_t detail = 0;    // the regen detail word; bit 2: quick line styles
     int32_t monochrome = 0; // draw as on a monochrome device: all but white becomes black
+    // What the draw operation looked up once for its drawing, used for the graphics of that drawing:
+    // the drawing (null: every graphic looks its drawing's values up itself), its layer table (null
+    // when it has none) and the id of its layer "0".
+    Drawing* drawing = nullptr;
+    Table* layers = nullptr;
+    TableEntryID layerZero = 0;
 };
 
 // Sets the pen up for a graphic drawn by a draw operation; the viewport's current colour, layer and

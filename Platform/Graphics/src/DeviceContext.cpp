@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace platform {
 
@@ -351,8 +352,38 @@ bool DeviceContext::OffsetViewportOrg(int dx, int dy, Point* previous) {
     return SetViewportOrg(state_.viewportOrg.x + dx, state_.viewportOrg.y + dy, previous);
 }
 
+namespace {
+
+int Saturated(int64_t v) {
+    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Equal window and viewport extents map by a shift alone. Up to this size of extent the product in
+// the general formula is exact in doubles, so the shift gives the very same result.
+constexpr int kShiftExtentLimit = 1 << 20;
+
+bool ShiftOnly(int windowExt, int viewportExt) {
+    return windowExt == viewportExt && windowExt >= -kShiftExtentLimit && windowExt <= kShiftExtentLimit;
+}
+
+} // namespace
+
+bool DeviceContext::MappingIsShift(int64_t* dx, int64_t* dy) const {
+    const State& s = state_;
+    if (!ShiftOnly(s.windowExt.x, s.viewportExt.x) || !ShiftOnly(s.windowExt.y, s.viewportExt.y)) {
+        return false;
+    }
+    *dx = int64_t(s.viewportOrg.x) - s.windowOrg.x;
+    *dy = int64_t(s.viewportOrg.y) - s.windowOrg.y;
+    return true;
+}
+
 Point DeviceContext::LogicalToDevice(Point p) const {
     const State& s = state_;
+    if (ShiftOnly(s.windowExt.x, s.viewportExt.x) && ShiftOnly(s.windowExt.y, s.viewportExt.y)) {
+        return {Saturated(int64_t(p.x) - s.windowOrg.x + s.viewportOrg.x),
+                Saturated(int64_t(p.y) - s.windowOrg.y + s.viewportOrg.y)};
+    }
     double x = (double(p.x) - s.windowOrg.x) * s.viewportExt.x / s.windowExt.x + s.viewportOrg.x;
     double y = (double(p.y) - s.windowOrg.y) * s.viewportExt.y / s.windowExt.y + s.viewportOrg.y;
     return {RoundToInt(x), RoundToInt(y)};

@@ -46,6 +46,158 @@ uint32_t Quantise(uint32_t rgb) {
     return luminance >= 128 ? 0xFFFFFF : 0;
 }
 
+// A thin solid pen drawing straight into 32-bit pixels inside a clip rectangle. With the pen colour
+// fixed, every binary raster operation acts on each bit of the destination as 0, 1, copy or inverse,
+// so it is (dest & andMask) ^ xorMask.
+struct DirectPen {
+    QImage* surface = nullptr;
+    uint32_t* bits = nullptr; // taken at the first pixel drawn: a call that draws none detaches nothing
+    int64_t stride = 0;       // pixels per scan line
+    int64_t left = 0, top = 0, right = -1, bottom = -1; // inclusive
+    uint32_t color = 0;
+    uint32_t andMask = 0;
+    uint32_t xorMask = 0;
+    bool copy = false;
+};
+
+DirectPen MakeDirectPen(QImage* surface, const QRect& clip, uint32_t color, RasterOp2 rop) {
+    DirectPen pen;
+    pen.surface = surface;
+    pen.stride = surface->bytesPerLine() / 4;
+    pen.left = clip.left();
+    pen.top = clip.top();
+    pen.right = int64_t(clip.left()) + clip.width() - 1;
+    pen.bottom = int64_t(clip.top()) + clip.height() - 1;
+    pen.color = 0xFF000000u | color;
+    pen.copy = rop == RasterOp2::CopyPen;
+    if (!pen.copy) {
+        pen.xorMask = ApplyRasterOp2(rop, color, 0);
+        pen.andMask = pen.xorMask ^ ApplyRasterOp2(rop, color, 0xFFFFFF);
+    }
+    return pen;
+}
+
+// Logical points to device points: by the shift when the mapping is one (as the context answers it),
+// else through the general mapping.
+class PointMapper {
+public:
+    PointMapper(const DeviceContext& dc, bool shift, int64_t dx, int64_t dy)
+        : dc_(dc), shift_(shift), dx_(dx), dy_(dy) {}
+    Point operator()(Point p) const {
+        if (!shift_) {
+            return dc_.LogicalToDevice(p);
+        }
+        return {int(std::clamp<int64_t>(p.x + dx_, INT32_MIN, INT32_MAX)),
+                int(std::clamp<int64_t>(p.y + dy_, INT32_MIN, INT32_MAX))};
+    }
+
+private:
+    const DeviceContext& dc_;
+    bool shift_ = false;
+    int64_t dx_ = 0;
+    int64_t dy_ = 0;
+};
+
+template <bool kCopy>
+void DirectRun(const DirectPen& pen, int64_t index, int64_t count, int64_t majorStep, int64_t minorStep,
+               int64_t remainder, int64_t twoMinor, int64_t twoMajor) {
+    uint32_t* bits = pen.bits;
+    for (; count > 0; --count) {
+        if constexpr (kCopy) {
+            bits[index] = pen.color;
+        } else {
+            bits[index] = 0xFF000000u | ((bits[index] & pen.andMask) ^ pen.xorMask);
+        }
+        index += majorStep;
+        remainder += twoMinor;
+        if (remainder >= twoMajor) {
+            remainder -= twoMajor;
+            index += minorStep;
+        }
+    }
+}
+
+// Draws the pixels of the line that StepLine visits inside the clip rectangle, in the same order;
+// answers the number of pixels of the whole line. The pixels inside form one run of steps, found
+// from the clip edges without visiting the others.
+int64_t DirectSegment(DirectPen& pen, Point a, Point b) {
+    int64_t dx = std::llabs(int64_t(b.x) - a.x);
+    int64_t dy = std::llabs(int64_t(b.y) - a.y);
+    int sx = a.x < b.x ? 1 : -1;
+    int sy = a.y < b.y ? 1 : -1;
+    bool xMajor = dx >= dy;
+    int64_t major = xMajor ? dx : dy;
+    int64_t minor = xMajor ? dy : dx;
+    if (major == 0) {
+        return 0;
+    }
+    auto inside = [&pen](Point p) {
+        return p.x >= pen.left && p.x <= pen.right && p.y >= pen.top && p.y <= pen.bottom;
+    };
+    int64_t first = 0;
+    int64_t last = major - 1;
+    if (!inside(a) || !inside(b)) {
+        // Every pixel lies in the box of the end points; otherwise find the steps whose major
+        // coordinate, then those whose minor coordinate, lies inside the clip.
+        int64_t majorStart = xMajor ? a.x : a.y;
+        int majorSign = xMajor ? sx : sy;
+        int64_t majorLo = xMajor ? pen.left : pen.top;
+        int64_t majorHi = xMajor ? pen.right : pen.bottom;
+        first = std::max(first, majorSign > 0 ? majorLo - majorStart : majorStart - majorHi);
+        last = std::min(last, majorSign > 0 ? majorHi - majorStart : majorStart - majorLo);
+
+        // Step i lies round(i * minor / major) = floor((2 i minor + major) / (2 major)) along the minor
+        // axis, which never decreases with i.
+        int64_t minorStart = xMajor ? a.y : a.x;
+        int minorSign = xMajor ? sy : sx;
+        int64_t minorLo = xMajor ? pen.top : pen.left;
+        int64_t minorHi = xMajor ? pen.bottom : pen.right;
+        int64_t offsetLo = std::max<int64_t>(0, minorSign > 0 ? minorLo - minorStart : minorStart - minorHi);
+        int64_t offsetHi = std::min(minor, minorSign > 0 ? minorHi - minorStart : minorStart - minorLo);
+        if (offsetLo > offsetHi || first > last) {
+            return major;
+        }
+        using Wide = unsigned __int128;
+        if (offsetLo > 0) {
+            // The first step with offset >= offsetLo: 2 i minor >= major (2 offsetLo - 1).
+            Wide numerator = Wide(uint64_t(major)) * uint64_t(2 * offsetLo - 1);
+            Wide denominator = 2 * Wide(uint64_t(minor));
+            first = std::max(first, int64_t((numerator + denominator - 1) / denominator));
+        }
+        if (offsetHi < minor) {
+            // The last step with offset <= offsetHi: 2 i minor <= major (2 offsetHi + 1) - 1.
+            Wide numerator = Wide(uint64_t(major)) * uint64_t(2 * offsetHi + 1) - 1;
+            last = std::min(last, int64_t(numerator / (2 * Wide(uint64_t(minor)))));
+        }
+        if (first > last) {
+            return major;
+        }
+    }
+    int64_t offset = 0;
+    int64_t remainder = major; // 2 i minor + major - 2 major offset, for i = first
+    if (first > 0) {
+        using Wide = unsigned __int128;
+        Wide numerator = 2 * Wide(uint64_t(first)) * uint64_t(minor) + uint64_t(major);
+        Wide twoMajorWide = 2 * Wide(uint64_t(major));
+        offset = int64_t(numerator / twoMajorWide);
+        remainder = int64_t(numerator % twoMajorWide);
+    }
+    int64_t x = xMajor ? a.x + sx * first : a.x + sx * offset;
+    int64_t y = xMajor ? a.y + sy * offset : a.y + sy * first;
+    if (pen.bits == nullptr) {
+        pen.bits = reinterpret_cast<uint32_t*>(pen.surface->bits());
+    }
+    int64_t majorStep = xMajor ? sx : sy * pen.stride;
+    int64_t minorStep = xMajor ? sy * pen.stride : sx;
+    int64_t index = y * pen.stride + x;
+    if (pen.copy) {
+        DirectRun<true>(pen, index, last - first + 1, majorStep, minorStep, remainder, 2 * minor, 2 * major);
+    } else {
+        DirectRun<false>(pen, index, last - first + 1, majorStep, minorStep, remainder, 2 * minor, 2 * major);
+    }
+    return major;
+}
+
 } // namespace
 
 RasterContext::RasterContext(QImage& image, int pixelsPerInch)
@@ -98,9 +250,141 @@ ColorRef RasterContext::GetPixel(int x, int y) const {
     return FromQRgb(reinterpret_cast<const QRgb*>(surface_->constScanLine(d.y))[d.x]);
 }
 
+bool RasterContext::DirectPenUsable() const {
+    const Pen* pen = state_.pen.get();
+    if (pen == nullptr || monochrome_ || surface_->depth() != 32 || DevicePenWidth() > 1) {
+        return false;
+    }
+    switch (pen->Style()) {
+    case PenStyle::Dash:
+    case PenStyle::Dot:
+    case PenStyle::DashDot:
+    case PenStyle::DashDotDot:
+    case PenStyle::Null:
+        return false;
+    default:
+        return true; // solid: no dash runs
+    }
+}
+
+RasterContext::LinePath RasterContext::ChooseLinePath(QRect* clip) const {
+    if (surface_ == nullptr || surface_->isNull()) {
+        return LinePath::Failed;
+    }
+    // The visible rectangle without building a region: the surface, or a clip of one rectangle.
+    QRect bounds(0, 0, metrics_.widthPixels, metrics_.heightPixels);
+    if (!state_.clip) {
+        *clip = bounds;
+    } else if (state_.clip->rectCount() <= 1) {
+        *clip = state_.clip->boundingRect() & bounds;
+    } else {
+        return LinePath::Figure;
+    }
+    const Pen* pen = state_.pen.get();
+    if (clip->isEmpty() || state_.rop2 == RasterOp2::Nop || pen == nullptr ||
+        pen->Style() == PenStyle::Null) {
+        return LinePath::Nothing;
+    }
+    return DirectPenUsable() ? LinePath::Direct : LinePath::Figure;
+}
+
+bool RasterContext::LineTo(int x, int y) {
+    QRect clip;
+    LinePath path = ChooseLinePath(&clip);
+    if (path == LinePath::Figure) {
+        return DeviceContext::LineTo(x, y);
+    }
+    Point from = state_.currentPosition;
+    state_.currentPosition = {x, y};
+    if (path != LinePath::Direct) {
+        return path == LinePath::Nothing;
+    }
+    DirectPen pen =
+        MakeDirectPen(surface_, clip, ToQRgb(ResolveColor(state_.pen->Color())) & 0xFFFFFF, state_.rop2);
+    int64_t n = DirectSegment(pen, LogicalToDevice(from), LogicalToDevice(Point{x, y}));
+    stylePosition_ = int(stylePosition_ + n);
+    return true;
+}
+
+bool RasterContext::Polyline(const Point* points, size_t count) {
+    if (points == nullptr || count < 2) {
+        return false;
+    }
+    QRect clip;
+    LinePath path = ChooseLinePath(&clip);
+    if (path == LinePath::Figure) {
+        return DeviceContext::Polyline(points, count);
+    }
+    if (path != LinePath::Direct) {
+        return path == LinePath::Nothing;
+    }
+    DirectPen pen =
+        MakeDirectPen(surface_, clip, ToQRgb(ResolveColor(state_.pen->Color())) & 0xFFFFFF, state_.rop2);
+    int64_t dx = 0;
+    int64_t dy = 0;
+    bool shift = MappingIsShift(&dx, &dy);
+    PointMapper map(*this, shift, dx, dy);
+    Point a = map(points[0]);
+    for (size_t i = 1; i < count; ++i) {
+        Point b = map(points[i]);
+        DirectSegment(pen, a, b);
+        a = b;
+    }
+    return true;
+}
+
+bool RasterContext::PolylineTo(const Point* points, size_t count) {
+    if (points == nullptr || count < 1) {
+        return false;
+    }
+    QRect clip;
+    LinePath path = ChooseLinePath(&clip);
+    if (path == LinePath::Figure) {
+        return DeviceContext::PolylineTo(points, count);
+    }
+    Point from = state_.currentPosition;
+    state_.currentPosition = points[count - 1];
+    if (path != LinePath::Direct) {
+        return path == LinePath::Nothing;
+    }
+    DirectPen pen =
+        MakeDirectPen(surface_, clip, ToQRgb(ResolveColor(state_.pen->Color())) & 0xFFFFFF, state_.rop2);
+    int64_t base = stylePosition_;
+    int64_t dx = 0;
+    int64_t dy = 0;
+    bool shift = MappingIsShift(&dx, &dy);
+    PointMapper map(*this, shift, dx, dy);
+    Point a = map(from);
+    for (size_t i = 0; i < count; ++i) {
+        Point b = map(points[i]);
+        base += DirectSegment(pen, a, b);
+        a = b;
+    }
+    stylePosition_ = int(base);
+    return true;
+}
+
 void RasterContext::PlotThinLines(const Figure& figure, const QRegion& visible, QImage* layer,
                                   QPoint layerOrigin) {
     const Pen& pen = *state_.pen;
+    if (layer == nullptr && visible.rectCount() == 1 && DirectPenUsable()) {
+        DirectPen direct = MakeDirectPen(surface_, visible.boundingRect(),
+                                         ToQRgb(ResolveColor(pen.Color())) & 0xFFFFFF, state_.rop2);
+        int64_t base = figure.continuesStyle ? stylePosition_ : 0;
+        for (size_t i = 0; i < figure.lines.size(); ++i) {
+            const std::vector<Point>& line = figure.lines[i];
+            for (size_t j = 0; j + 1 < line.size(); ++j) {
+                base += DirectSegment(direct, line[j], line[j + 1]);
+            }
+            if (figure.closed[i] && line.size() >= 2) {
+                base += DirectSegment(direct, line.back(), line.front());
+            }
+        }
+        if (figure.continuesStyle) {
+            stylePosition_ = int(base);
+        }
+        return;
+    }
     const std::vector<int>& runs = DashRuns(pen.Style());
     int64_t period = 0;
     for (int r : runs) {

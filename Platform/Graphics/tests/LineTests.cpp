@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -176,6 +178,145 @@ TEST(LineTest, FarAwayEndPointsAreClippedQuickly) {
     dc.MoveTo(-2000000000, 4);
     dc.LineTo(2000000000, 4);
     EXPECT_EQ(CountPixels(image, kBlack), 8);
+}
+
+// The thin-line rule worked out pixel by pixel: step i of a line lies i along the major axis and
+// round(i * minor / major), halves rounded up, along the minor one; the end point is left out, and
+// only the pixels inside `visible` are touched. Far end points only cost the steps whose major
+// coordinate lies inside the bounds.
+void ReferenceSegment(QImage& image, const QRegion& visible, Point a, Point b, uint32_t pen, RasterOp2 op) {
+    int64_t dx = std::llabs(int64_t(b.x) - a.x);
+    int64_t dy = std::llabs(int64_t(b.y) - a.y);
+    int64_t sx = a.x < b.x ? 1 : -1;
+    int64_t sy = a.y < b.y ? 1 : -1;
+    bool xMajor = dx >= dy;
+    int64_t major = xMajor ? dx : dy;
+    int64_t minor = xMajor ? dy : dx;
+    QRect box = visible.boundingRect();
+    int64_t start = xMajor ? a.x : a.y;
+    int64_t step = xMajor ? sx : sy;
+    int64_t lo = xMajor ? box.left() : box.top();
+    int64_t hi = xMajor ? box.right() : box.bottom();
+    int64_t first = std::max<int64_t>(0, step > 0 ? lo - start : start - hi);
+    int64_t last = std::min<int64_t>(major - 1, step > 0 ? hi - start : start - lo);
+    for (int64_t i = first; i <= last; ++i) {
+        // round(i * minor / major) with exact integers: floor((2 i minor + major) / (2 major)).
+        auto twice = static_cast<__int128>(2 * i) * minor + major;
+        auto offset = int64_t(twice / (2 * static_cast<__int128>(major)));
+        int64_t x = xMajor ? a.x + sx * i : a.x + sx * offset;
+        int64_t y = xMajor ? a.y + sy * offset : a.y + sy * i;
+        if (!visible.contains(QPoint(int(x), int(y)))) {
+            continue;
+        }
+        QRgb old = image.pixel(int(x), int(y));
+        image.setPixel(int(x), int(y), 0xFF000000u | ApplyRasterOp2(op, pen, old & 0xFFFFFF));
+    }
+}
+
+// Random polylines in every octant, steep, shallow and diagonal, partly or wholly outside, against
+// the pixel-by-pixel rule: through Polyline, LineTo, PolylineTo and a closed Polygon outline, under
+// no clip, a clip rectangle and a clip of two rectangles, for several raster operations.
+TEST(LineTest, ThinLinesMatchThePixelRuleUnderEveryClip) {
+    constexpr int kSize = 32;
+    const ColorRef penColor = Rgb(0x5A, 0xC3, 0x3C);
+    const uint32_t penRgb = 0x5AC33C;
+    const RasterOp2 ops[] = {RasterOp2::CopyPen, RasterOp2::XorPen,    RasterOp2::NotXorPen,
+                             RasterOp2::Not,     RasterOp2::MaskPen,   RasterOp2::MergeNotPen,
+                             RasterOp2::Black,   RasterOp2::NotCopyPen};
+    enum Clip { kNone, kRect, kTwoRects, kEmpty };
+    enum Call { kPolyline, kLineTo, kPolylineTo, kPolygon };
+    uint32_t seed = 2024;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<Point> points;
+        size_t count = 2 + size_t(next(4));
+        for (size_t i = 0; i < count; ++i) {
+            // Mostly near the surface; now and then far away.
+            int far = next(8) == 0 ? 1000000000 : 0;
+            points.push_back({next(3 * kSize) - kSize + (next(2) ? far : -far), next(3 * kSize) - kSize});
+        }
+        points.push_back({next(kSize), next(kSize)}); // one end inside
+        for (Clip clip : {kNone, kRect, kTwoRects, kEmpty}) {
+            for (Call call : {kPolyline, kLineTo, kPolylineTo, kPolygon}) {
+                for (RasterOp2 op : ops) {
+                    QImage image = MakeNoiseImage(kSize, kSize);
+                    QImage expected = image.copy();
+                    RasterContext dc(image);
+                    dc.SelectObject(CreatePen(PenStyle::Solid, 0, penColor));
+                    dc.SelectObject(GetStockBrush(StockObject::NullBrush));
+                    dc.SetRop2(op);
+                    QRegion visible(0, 0, kSize, kSize);
+                    if (clip == kRect) {
+                        dc.IntersectClipRect(5, 7, 23, 19);
+                        visible = QRegion(5, 7, 18, 12);
+                    } else if (clip == kTwoRects) {
+                        dc.ExcludeClipRect(8, 0, 20, kSize);
+                        visible -= QRegion(8, 0, 12, kSize);
+                    } else if (clip == kEmpty) {
+                        dc.IntersectClipRect(40, 40, 50, 50);
+                        visible = QRegion();
+                    }
+                    switch (call) {
+                    case kPolyline:
+                        ASSERT_TRUE(dc.Polyline(points.data(), points.size()));
+                        break;
+                    case kLineTo:
+                        dc.MoveTo(points[0].x, points[0].y);
+                        for (size_t i = 1; i < points.size(); ++i) {
+                            ASSERT_TRUE(dc.LineTo(points[i].x, points[i].y));
+                        }
+                        break;
+                    case kPolylineTo:
+                        dc.MoveTo(points[0].x, points[0].y);
+                        ASSERT_TRUE(dc.PolylineTo(points.data() + 1, points.size() - 1));
+                        EXPECT_EQ(dc.GetCurrentPosition(), points.back());
+                        break;
+                    case kPolygon:
+                        ASSERT_TRUE(dc.Polygon(points.data(), points.size()));
+                        break;
+                    }
+                    if (!visible.isEmpty()) {
+                        for (size_t i = 0; i + 1 < points.size(); ++i) {
+                            ReferenceSegment(expected, visible, points[i], points[i + 1], penRgb, op);
+                        }
+                        if (call == kPolygon) {
+                            ReferenceSegment(expected, visible, points.back(), points.front(), penRgb, op);
+                        }
+                    }
+                    ASSERT_EQ(image, expected)
+                        << "round " << round << " clip " << clip << " call " << call << " op " << int(op);
+                }
+            }
+        }
+    }
+}
+
+// Lines that only touch the clip rectangle at a corner or along an edge, in all eight directions.
+TEST(LineTest, ThinLinesGrazingTheClipMatchThePixelRule) {
+    const Point ends[][2] = {
+        {{0, 3}, {9, 0}},   {{9, 0}, {0, 3}},    {{3, 0}, {0, 9}},   {{0, 9}, {3, 0}},
+        {{2, 2}, {14, 6}},  {{14, 6}, {2, 2}},   {{2, 14}, {6, 2}},  {{6, 2}, {2, 14}},
+        {{0, 4}, {16, 4}},  {{16, 11}, {0, 11}}, {{4, 0}, {4, 16}},  {{11, 16}, {11, 0}},
+        {{0, 0}, {16, 16}}, {{16, 0}, {0, 16}},  {{12, 1}, {1, 12}}, {{-5, 13}, {13, -5}},
+        {{0, 5}, {16, 6}},  {{16, 10}, {0, 9}},  {{3, 3}, {12, 12}}, {{12, 3}, {3, 12}},
+    };
+    for (const auto& end : ends) {
+        for (RasterOp2 op : {RasterOp2::CopyPen, RasterOp2::XorPen}) {
+            QImage image = MakeNoiseImage(16, 16);
+            QImage expected = image.copy();
+            RasterContext dc(image);
+            dc.SelectObject(CreatePen(PenStyle::Solid, 0, kWhite));
+            dc.SetRop2(op);
+            dc.IntersectClipRect(4, 4, 12, 12);
+            ASSERT_TRUE(dc.Polyline(end, 2));
+            ReferenceSegment(expected, QRegion(4, 4, 8, 8), end[0], end[1], 0xFFFFFF, op);
+            EXPECT_EQ(image, expected)
+                << end[0].x << "," << end[0].y << " -> " << end[1].x << "," << end[1].y;
+        }
+    }
 }
 
 } // namespace

@@ -346,6 +346,9 @@ protected:
     QRegion VisibleRegion() const;
     // The pen's width in device pixels (0 and 1 both give 1 pixel: a thin pen).
     int DevicePenWidth() const;
+    // Whether LogicalToDevice is a shift alone: a device point is then the logical one plus (dx, dy),
+    // held to the range of int.
+    bool MappingIsShift(int64_t* dx, int64_t* dy) const;
     Rect ToDeviceRect(int left, int top, int right, int bottom) const;
 
     DeviceMetrics metrics_;
@@ -386,6 +389,11 @@ public:
     ColorRef SetPixel(int x, int y, ColorRef color) override;
     ColorRef GetPixel(int x, int y) const override;
     const QImage* SourceImage() const override { return surface_; }
+    // Lines of a thin solid pen under a rectangular clip go straight to the pixels; the rest are drawn
+    // as figures. Both give the same pixels.
+    bool LineTo(int x, int y) override;
+    bool Polyline(const Point* points, size_t count) override;
+    bool PolylineTo(const Point* points, size_t count) override;
 
 protected:
     bool DrawFigure(const Figure& figure) override;
@@ -395,6 +403,12 @@ protected:
 
 private:
     void PlotThinLines(const Figure& figure, const QRegion& visible, QImage* layer, QPoint layerOrigin);
+    // How a line call draws: straight to the pixels (with the visible rectangle in `clip`), as a
+    // figure, not at all (true), or not at all (false: no surface).
+    enum class LinePath { Direct, Figure, Nothing, Failed };
+    LinePath ChooseLinePath(QRect* clip) const;
+    // Whether the selected thin pen can be drawn straight to the pixels (the clip aside).
+    bool DirectPenUsable() const;
     QImage* surface_ = nullptr;
     bool monochrome_ = false;
 };
