@@ -659,6 +659,54 @@ void DrawEntry(DrawContext& context, DisplayEntry* entry, Graphic* graphic, View
     DrawContextDrawGraphic(context, graphic, nullptr, copy, mode);
 }
 
+// The passes of the banded redraw over the graphics that the spatial index found near the clip
+// extents (in drawing order): layer orders from the lowest up, then the selection.
+void RedrawNear(DrawContext& context, const std::vector<Graphic*>& near, Viewport* copy, uint32_t flags,
+                bool selectionPass, int32_t selectionMode, RedrawProgress& progress) {
+    auto draw = [&](Graphic* graphic, int32_t mode) {
+        Extents box = BoxOf(graphic);
+        context.viewport->totallyInside = !(graphic->flags & GF_UNLIMITED) &&
+                                                  !(box.flags & GF_EXTENTS_DIRTY) &&
+                                                  ExtentsTotallyInExtents(&box, context.clip, 0)
+                                              ? 1
+                                              : 0;
+        context.SetTopLevelState(copy);
+        DrawContextDrawGraphic(context, graphic, nullptr, copy, mode);
+        progress.Step();
+    };
+    if (flags & REDRAW_UNSELECTED) {
+        uint32_t order = 0;
+        bool another = true;
+        while (another && progress.GoOn()) {
+            another = false;
+            uint32_t next = UINT32_MAX;
+            for (size_t i = 0; i < near.size() && progress.GoOn(); ++i) {
+                Graphic* graphic = near[i];
+                if ((graphic->flags & GF_SELECTED) || LayerHidden(context, graphic)) {
+                    continue;
+                }
+                uint32_t graphicOrder = LayerOrderOf(context, graphic);
+                if (graphicOrder != order) {
+                    if (graphicOrder > order && graphicOrder < next) {
+                        next = graphicOrder;
+                        another = true;
+                    }
+                    continue;
+                }
+                draw(graphic, DRAW_MODE_BY_STATE);
+            }
+            order = next;
+        }
+    }
+    if (selectionPass) {
+        for (size_t i = 0; i < near.size() && progress.GoOn(); ++i) {
+            if (near[i]->flags & GF_SELECTED) {
+                draw(near[i], selectionMode);
+            }
+        }
+    }
+}
+
 } // namespace
 
 KDDB_API void ViewportSetInvalidateProc(ViewportInvalidateProc proc) {
@@ -763,6 +811,16 @@ KDDB_API void DrawingRedraw(Drawing* drawing, Viewport* viewport, const KddbRect
         const BandGrid* grid = DrawingGetBandGrid(drawing);
         bands.query = grid ? BandGridMaskOfExtents(grid, context.clip) : uint16_t{BAND_ALL};
         bands.edges = grid ? BandGridEdgeMask(grid, context.clip) : uint16_t{BAND_ALL};
+    }
+
+    // A view of part of the drawing takes its graphics from the drawing's spatial index: the same
+    // graphics in the same order as the band walk draws, without touching the ones far away.
+    std::vector<Graphic*> near;
+    if (!context.drawingInside && bands.query != BAND_ALL &&
+        DisplayListFindInBox(drawing, context.clip->x1, context.clip->y1, context.clip->x2, context.clip->y2,
+                             near)) {
+        RedrawNear(context, near, &copy, flags, selectionPass, selectionMode, progress);
+        return;
     }
 
     if (flags & REDRAW_UNSELECTED) {

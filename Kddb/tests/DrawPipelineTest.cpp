@@ -353,6 +353,23 @@ TEST_F(DrawPipelineTest, LayersAreDrawnByTheirOrderAndTheSelectionLast) {
     EXPECT_EQ(ColourRuns(dc), (std::vector<uint32_t>{0x01})) << "only the selection, in its own colour";
 }
 
+TEST_F(DrawPipelineTest, APartOfTheDrawingKeepsTheLayerOrderAndTheSelectionLast) {
+    platform::RecordingContext dc;
+    Bind(&dc);
+    TableEntryID five = LayerNew(drawing_, "B", 1, 0, 0, 0, 0, 5);
+    TableEntryID two = LayerNew(drawing_, "C", 1, 0, 0, 0, 0, 2);
+    TableEntryID hidden = LayerNew(drawing_, "H", 0, 0, 0, 0, 0, 0);
+    // Far outside the view: the view shows a part of the drawing, found through the spatial index.
+    GraphicSetLayer(Add(Line(5000, 5000, 5010, 5010, 0x70)), two);
+    GraphicSetLayer(Add(Line(1, 1, 40, 40, 0x50)), five);
+    GraphicSetSelected(Add(Line(1, 1, 40, 40, 0x01)), 1);
+    GraphicSetLayer(Add(Line(1, 1, 40, 40, 0x20)), two);
+    GraphicSetLayer(Add(Line(1, 1, 40, 40, 0x40)), hidden);
+    Add(Line(1, 1, 40, 40, 0x00));
+    DrawingRedraw(drawing_, viewport_, &viewport_->rect, REDRAW_UNSELECTED);
+    EXPECT_EQ(ColourRuns(dc), (std::vector<uint32_t>{0x00, 0x20, 0x50, kddb::AppDisplayColors().selection}));
+}
+
 TEST_F(DrawPipelineTest, HiddenLayersAreNotDrawn) {
     platform::RecordingContext dc;
     Bind(&dc);
