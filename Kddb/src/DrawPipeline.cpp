@@ -659,8 +659,37 @@ void DrawEntry(DrawContext& context, DisplayEntry* entry, Graphic* graphic, View
     DrawContextDrawGraphic(context, graphic, nullptr, copy, mode);
 }
 
-// The passes of the banded redraw over the graphics that the spatial index found near the clip
-// extents (in drawing order): layer orders from the lowest up, then the selection.
+// The unselected graphics of the visible layers, in passes by layer order from the lowest up.
+// `each` walks the candidates in drawing order, handing each graphic and whether it is selected to
+// its argument while the redraw goes on; `draw` draws one graphic of the pass's order.
+template <typename Each, typename Draw>
+void DrawByLayerOrder(DrawContext& context, RedrawProgress& progress, Each each, Draw draw) {
+    uint32_t order = 0;
+    bool another = true;
+    while (another && progress.GoOn()) {
+        another = false;
+        uint32_t next = UINT32_MAX;
+        each([&](Graphic* graphic, bool selected) {
+            if (selected || LayerHidden(context, graphic)) {
+                return;
+            }
+            uint32_t graphicOrder = LayerOrderOf(context, graphic);
+            if (graphicOrder != order) {
+                if (graphicOrder > order && graphicOrder < next) {
+                    next = graphicOrder;
+                    another = true;
+                }
+                return;
+            }
+            draw(graphic);
+            progress.Step();
+        });
+        order = next;
+    }
+}
+
+// The banded redraw over the graphics that the spatial index found near the clip extents (in
+// drawing order): layer orders from the lowest up, then the selection.
 void RedrawNear(DrawContext& context, const std::vector<Graphic*>& near, Viewport* copy, uint32_t flags,
                 bool selectionPass, int32_t selectionMode, RedrawProgress& progress) {
     auto draw = [&](Graphic* graphic, int32_t mode) {
@@ -672,36 +701,22 @@ void RedrawNear(DrawContext& context, const std::vector<Graphic*>& near, Viewpor
                                               : 0;
         context.SetTopLevelState(copy);
         DrawContextDrawGraphic(context, graphic, nullptr, copy, mode);
-        progress.Step();
     };
     if (flags & REDRAW_UNSELECTED) {
-        uint32_t order = 0;
-        bool another = true;
-        while (another && progress.GoOn()) {
-            another = false;
-            uint32_t next = UINT32_MAX;
-            for (size_t i = 0; i < near.size() && progress.GoOn(); ++i) {
-                Graphic* graphic = near[i];
-                if ((graphic->flags & GF_SELECTED) || LayerHidden(context, graphic)) {
-                    continue;
+        DrawByLayerOrder(
+            context, progress,
+            [&](auto visit) {
+                for (size_t i = 0; i < near.size() && progress.GoOn(); ++i) {
+                    visit(near[i], (near[i]->flags & GF_SELECTED) != 0);
                 }
-                uint32_t graphicOrder = LayerOrderOf(context, graphic);
-                if (graphicOrder != order) {
-                    if (graphicOrder > order && graphicOrder < next) {
-                        next = graphicOrder;
-                        another = true;
-                    }
-                    continue;
-                }
-                draw(graphic, DRAW_MODE_BY_STATE);
-            }
-            order = next;
-        }
+            },
+            [&](Graphic* graphic) { draw(graphic, DRAW_MODE_BY_STATE); });
     }
     if (selectionPass) {
         for (size_t i = 0; i < near.size() && progress.GoOn(); ++i) {
             if (near[i]->flags & GF_SELECTED) {
                 draw(near[i], selectionMode);
+                progress.Step();
             }
         }
     }
@@ -824,31 +839,18 @@ KDDB_API void DrawingRedraw(Drawing* drawing, Viewport* viewport, const KddbRect
     }
 
     if (flags & REDRAW_UNSELECTED) {
-        uint32_t order = 0;
-        bool another = true;
-        while (another && progress.GoOn()) {
-            another = false;
-            uint32_t next = UINT32_MAX;
-            DisplayEntry* cursor = nullptr;
-            for (Graphic* graphic = DisplayListFirst(drawing, &cursor, GF_NORMAL); graphic && progress.GoOn();
-                 graphic = DisplayListNext(drawing, &cursor, GF_NORMAL)) {
-                DisplayEntry* entry = cursor;
-                if ((entry->graphicFlags & GF_SELECTED) || LayerHidden(context, graphic)) {
-                    continue;
+        DisplayEntry* entry = nullptr;
+        DrawByLayerOrder(
+            context, progress,
+            [&](auto visit) {
+                DisplayEntry* cursor = nullptr;
+                for (Graphic* graphic = DisplayListFirst(drawing, &cursor, GF_NORMAL);
+                     graphic && progress.GoOn(); graphic = DisplayListNext(drawing, &cursor, GF_NORMAL)) {
+                    entry = cursor;
+                    visit(graphic, (entry->graphicFlags & GF_SELECTED) != 0);
                 }
-                uint32_t entryOrder = LayerOrderOf(context, graphic);
-                if (entryOrder != order) {
-                    if (entryOrder > order && entryOrder < next) {
-                        next = entryOrder;
-                        another = true;
-                    }
-                    continue;
-                }
-                DrawEntry(context, entry, graphic, &copy, bands, DRAW_MODE_BY_STATE);
-                progress.Step();
-            }
-            order = next;
-        }
+            },
+            [&](Graphic* graphic) { DrawEntry(context, entry, graphic, &copy, bands, DRAW_MODE_BY_STATE); });
     }
     if (selectionPass) {
         DisplayEntry* cursor = nullptr;
