@@ -111,6 +111,12 @@ uint32_t Archive::Read(void* out, uint32_t count) {
 }
 
 void Archive::ReadExact(void* out, uint32_t count) {
+    // Most reads are a few bytes that the buffer holds already.
+    if (!closed && mode == Mode::Load && count > 0 && count <= bufferEnd - bufferPos) {
+        std::memcpy(out, buffer.data() + bufferPos, count);
+        bufferPos += count;
+        return;
+    }
     if (Read(out, count) != count)
         Raise(ArchiveCause::EndOfFile, "unexpected end of data");
 }

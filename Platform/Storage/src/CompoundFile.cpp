@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -28,7 +30,7 @@ public:
         : file(std::move(file)), node(std::move(node)), position(position) {}
 
     StorageResult Read(void* buffer, uint32_t count, uint32_t* done) override {
-        const std::vector<uint8_t>& data = node->data;
+        const detail::ByteBuffer& data = node->data;
         uint32_t n = 0;
         if (position < data.size())
             n = static_cast<uint32_t>(std::min<uint64_t>(count, data.size() - position));
@@ -50,14 +52,8 @@ public:
         uint64_t end = position + count;
         if (end > kMaxStreamSize)
             return kStorageError;
-        std::vector<uint8_t>& data = node->data;
-        try {
-            if (end > data.size())
-                data.resize(end, 0);
-        } catch (const std::bad_alloc&) {
+        if (!node->data.Write(static_cast<size_t>(position), buffer, count))
             return kStorageNoMemory;
-        }
-        std::memcpy(data.data() + position, buffer, count);
         position = end;
         if (done)
             *done = count;
@@ -81,12 +77,7 @@ public:
             return kStorageAccessDenied;
         if (size > kMaxStreamSize)
             return kStorageError;
-        try {
-            node->data.resize(size, 0);
-        } catch (const std::bad_alloc&) {
-            return kStorageNoMemory;
-        }
-        return kStorageOk;
+        return node->data.Resize(static_cast<size_t>(size)) ? kStorageOk : kStorageNoMemory;
     }
 
     StorageResult Stat(StreamStat* stat) const override {
@@ -150,22 +141,44 @@ std::shared_ptr<CfbNode> NewRoot() {
     return root;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+// Writes the image in as few calls as the system allows: the head, each large stream straight from its
+// buffer, and the zeros that end its last sector.
+bool WriteImage(int fd, const detail::CompoundImage& image) {
+    static const uint8_t kZeros[512] = {};
+    std::vector<iovec> parts;
+    parts.reserve(1 + 2 * image.pieces.size());
+    auto add = [&parts](const void* data, size_t size) {
+        if (size > 0)
+            parts.push_back({const_cast<void*>(data), size});
+    };
+    add(image.head.data(), image.head.size());
+    for (const detail::CompoundImage::Piece& piece : image.pieces) {
+        add(piece.data, piece.size);
+        add(kZeros, piece.padding); // less than a sector
+    }
+    size_t first = 0;
+    while (first < parts.size()) {
+        int count = static_cast<int>(std::min<size_t>(parts.size() - first, IOV_MAX));
+        ssize_t n = ::writev(fd, parts.data() + first, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        data += n;
-        size -= static_cast<size_t>(n);
+        // Skips what was written; a part written in part goes on from where the write stopped.
+        auto left = static_cast<size_t>(n);
+        while (first < parts.size() && left >= parts[first].iov_len)
+            left -= parts[first++].iov_len;
+        if (left > 0) {
+            parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
     }
     return true;
 }
 
-// Writes the bytes to a new file beside the target and renames it over the target, so that the target
+// Writes the image to a new file beside the target and renames it over the target, so that the target
 // is either the old file or the whole new one.
-StorageResult ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+StorageResult ReplaceFile(const std::string& path, const detail::CompoundImage& image) {
     static std::atomic<unsigned> counter{0};
     struct stat old {};
     bool hadOld = ::stat(path.c_str(), &old) == 0;
@@ -179,7 +192,7 @@ StorageResult ReplaceFile(const std::string& path, const std::vector<uint8_t>& b
     }
     if (fd < 0)
         return kStorageWriteFault;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = WriteImage(fd, image) && ::fsync(fd) == 0;
     if (ok && hadOld)
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -192,29 +205,37 @@ StorageResult ReplaceFile(const std::string& path, const std::vector<uint8_t>& b
     return kStorageOk;
 }
 
-StorageResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+// Reads the file straight into an image padded as the reader wants it; *size gets the file's length.
+StorageResult ReadWholeFile(const std::string& path, detail::ByteBuffer* image, size_t* size) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? kStorageNotFound : kStorageAccessDenied;
     struct stat st {};
     StorageResult result = kStorageOk;
+    *size = 0;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         result = kStorageInvalidFile;
+    } else if (static_cast<uint64_t>(st.st_size) > SIZE_MAX - detail::kImagePadding) {
+        result = kStorageNoMemory;
     } else {
-        try {
-            bytes->resize(static_cast<size_t>(st.st_size));
+        auto length = static_cast<size_t>(st.st_size);
+        size_t padded = (length + detail::kImagePadding - 1) / detail::kImagePadding * detail::kImagePadding;
+        uint8_t* dest = padded > 0 ? image->ResizeForOverwrite(padded) : nullptr;
+        if (padded > 0 && !dest) {
+            result = kStorageNoMemory;
+        } else {
             size_t got = 0;
-            while (got < bytes->size()) {
-                ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+            while (got < length) {
+                ssize_t n = ::read(fd, dest + got, length - got);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
                     break;
                 got += static_cast<size_t>(n);
             }
-            bytes->resize(got);
-        } catch (const std::bad_alloc&) {
-            result = kStorageNoMemory;
+            if (padded > got)
+                std::memset(dest + got, 0, padded - got); // a file that shrank reads as what was there
+            *size = got;
         }
     }
     ::close(fd);
@@ -222,9 +243,13 @@ StorageResult ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes
 }
 
 StorageResult SaveTo(const CfbFile& file, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    StorageResult result = detail::WriteCompoundFile(*file.root, &bytes);
-    return result == kStorageOk ? ReplaceFile(path, bytes) : result;
+    try {
+        detail::CompoundImage image;
+        StorageResult result = detail::LayOutCompoundFile(*file.root, &image);
+        return result == kStorageOk ? ReplaceFile(path, image) : result;
+    } catch (const std::bad_alloc&) {
+        return kStorageNoMemory;
+    }
 }
 
 } // namespace
@@ -422,14 +447,19 @@ StorageResult CompoundFile::Open(const std::string& path, bool readOnly, std::un
     out->reset();
     if (!readOnly && ::access(path.c_str(), W_OK) != 0 && errno != ENOENT)
         return kStorageAccessDenied;
-    std::vector<uint8_t> bytes;
-    StorageResult result = ReadWholeFile(path, &bytes);
+    auto image = std::make_shared<detail::ByteBuffer>();
+    size_t size = 0;
+    StorageResult result = ReadWholeFile(path, image.get(), &size);
     if (result != kStorageOk)
         return result;
-    result = OpenFromMemory(bytes, readOnly, out);
-    if (result == kStorageOk)
-        (*out)->file->path = path;
-    return result;
+    auto file = std::make_shared<CfbFile>();
+    file->readOnly = readOnly;
+    result = detail::ParseCompoundImage(std::move(image), size, &file->root, &file->sourceVersion);
+    if (result != kStorageOk)
+        return result;
+    file->path = path;
+    out->reset(new CompoundFile(file));
+    return kStorageOk;
 }
 
 StorageResult CompoundFile::CreateInMemory(std::unique_ptr<CompoundFile>* out) {

@@ -81,7 +81,8 @@ char16_t UpperUnit(char16_t c) {
 // The image being read: the sectors (padded to whole sectors) and the allocation tables.
 class Reader {
 public:
-    explicit Reader(const std::vector<uint8_t>& bytes) : bytes(bytes) {}
+    Reader(std::shared_ptr<const ByteBuffer> image, size_t fileSize)
+        : owner(std::move(image)), image(owner->data()), fileSize(fileSize) {}
 
     StorageResult Parse(std::shared_ptr<CfbNode>* root, uint16_t* version);
 
@@ -89,10 +90,10 @@ private:
     bool ReadHeader();
     bool ReadFat();
     bool WalkChain(uint32_t start, std::vector<uint32_t>* chain);
-    bool ReadChainBytes(uint32_t start, uint64_t size, std::vector<uint8_t>* out);
-    bool ReadMiniBytes(uint32_t start, uint64_t size, std::vector<uint8_t>* out);
+    bool ReadChainBytes(uint32_t start, uint64_t size, bool mayView, ByteBuffer* out);
+    bool ReadMiniBytes(uint32_t start, uint64_t size, ByteBuffer* out);
     const uint8_t* Sector(uint32_t index) const {
-        return image.data() + (static_cast<size_t>(index) + 1) * sectorSize;
+        return image + (static_cast<size_t>(index) + 1) * sectorSize;
     }
     const uint8_t* Entry(uint32_t index) const;
     // Marks a sector as part of a chain; false when some chain (this one, looping, or another) has it.
@@ -106,14 +107,15 @@ private:
                    uint32_t* start, uint64_t* size) const;
     bool LoadChildren(CfbNode* storage, uint32_t treeRoot, int depth);
 
-    const std::vector<uint8_t>& bytes;
-    std::vector<uint8_t> image;
+    std::shared_ptr<const ByteBuffer> owner;
+    const uint8_t* image;
+    size_t fileSize;
     uint16_t major = 0;
     uint32_t sectorSize = 0;
     uint32_t sectorCount = 0;
     std::vector<uint32_t> fat;
     std::vector<uint32_t> miniFat;
-    std::vector<uint8_t> miniStream;
+    ByteBuffer miniStream;
     std::vector<uint32_t> directory; // the directory's sectors
     uint32_t entryCount = 0;
     std::vector<bool> entrySeen;
@@ -122,9 +124,9 @@ private:
 };
 
 bool Reader::ReadHeader() {
-    if (bytes.size() < 512 || std::memcmp(bytes.data(), kSignature, 8) != 0)
+    if (fileSize < 512 || std::memcmp(image, kSignature, 8) != 0)
         return false;
-    const uint8_t* h = bytes.data();
+    const uint8_t* h = image;
     major = Get16(h + 26);
     uint16_t sectorShift = Get16(h + 30);
     if (Get16(h + 28) != 0xFFFE || Get16(h + 32) != 6 || Get32(h + 56) != kMiniStreamCutoff)
@@ -132,21 +134,21 @@ bool Reader::ReadHeader() {
     if (!((major == 3 && sectorShift == 9) || (major == 4 && sectorShift == 12)))
         return false;
     sectorSize = 1u << sectorShift;
-    if (bytes.size() <= sectorSize)
+    if (fileSize <= sectorSize)
         return false;
-    uint64_t count = (bytes.size() - sectorSize + sectorSize - 1) / sectorSize;
+    uint64_t count = (fileSize - sectorSize + sectorSize - 1) / sectorSize;
     if (count > kMaxRegularSector)
         return false;
     sectorCount = static_cast<uint32_t>(count);
+    // A last sector that the file does not hold whole reads as zeros: the image's padding.
+    if (owner->size() < (static_cast<uint64_t>(sectorCount) + 1) * sectorSize)
+        return false;
     sectorUsed.assign(sectorCount, false);
-    // A last sector that the file does not hold whole reads as zeros.
-    image.assign((static_cast<size_t>(sectorCount) + 1) * sectorSize, 0);
-    std::memcpy(image.data(), bytes.data(), bytes.size());
     return true;
 }
 
 bool Reader::ReadFat() {
-    const uint8_t* h = image.data();
+    const uint8_t* h = image;
     uint32_t fatCount = Get32(h + 44);
     uint32_t difatStart = Get32(h + 68);
     uint32_t difatCount = Get32(h + 72);
@@ -192,30 +194,53 @@ bool Reader::WalkChain(uint32_t start, std::vector<uint32_t>* chain) {
     return true;
 }
 
-// Reads size bytes from the chain at start (the chain may go on beyond them).
-bool Reader::ReadChainBytes(uint32_t start, uint64_t size, std::vector<uint8_t>* out) {
-    if (size > static_cast<uint64_t>(sectorCount) * sectorSize)
+// Reads size bytes (at least one) from the chain at start (the chain may go on beyond them). The
+// chain is checked whole first; then its runs of consecutive sectors are copied one run at a time, or,
+// when mayView is set and the bytes lie in a single run, viewed in the image.
+bool Reader::ReadChainBytes(uint32_t start, uint64_t size, bool mayView, ByteBuffer* out) {
+    if (size == 0 || size > static_cast<uint64_t>(sectorCount) * sectorSize)
         return false;
     uint64_t needed = (size + sectorSize - 1) / sectorSize;
-    out->resize(size);
+    struct Run {
+        uint32_t first;
+        uint32_t count;
+    };
+    std::vector<Run> runs;
     uint32_t current = start;
     for (uint64_t i = 0; i < needed; ++i) {
         if (current >= fat.size() || !Claim(current))
             return false;
-        uint64_t offset = i * sectorSize;
-        size_t n = static_cast<size_t>(std::min<uint64_t>(sectorSize, size - offset));
-        std::memcpy(out->data() + offset, Sector(current), n);
+        if (!runs.empty() && runs.back().first + runs.back().count == current)
+            ++runs.back().count;
+        else
+            runs.push_back({current, 1});
         current = fat[current];
+    }
+    if (mayView && runs.size() == 1) {
+        out->ShareView(owner, Sector(runs[0].first), static_cast<size_t>(size));
+        return true;
+    }
+    uint8_t* dest = out->ResizeForOverwrite(static_cast<size_t>(size));
+    if (!dest)
+        throw std::bad_alloc();
+    uint64_t offset = 0;
+    for (const Run& run : runs) {
+        size_t n = static_cast<size_t>(
+            std::min<uint64_t>(static_cast<uint64_t>(run.count) * sectorSize, size - offset));
+        std::memcpy(dest + offset, Sector(run.first), n);
+        offset += n;
     }
     return true;
 }
 
-bool Reader::ReadMiniBytes(uint32_t start, uint64_t size, std::vector<uint8_t>* out) {
-    if (size > miniStream.size())
+bool Reader::ReadMiniBytes(uint32_t start, uint64_t size, ByteBuffer* out) {
+    if (size == 0 || size > miniStream.size())
         return false;
     uint64_t limit = std::min<uint64_t>(miniFat.size(), miniStream.size() / kMiniSectorSize);
     uint64_t needed = (size + kMiniSectorSize - 1) / kMiniSectorSize;
-    out->resize(size);
+    uint8_t* dest = out->ResizeForOverwrite(static_cast<size_t>(size));
+    if (!dest)
+        throw std::bad_alloc();
     uint32_t current = start;
     for (uint64_t i = 0; i < needed; ++i) {
         if (current >= limit || miniSectorUsed[current])
@@ -223,8 +248,7 @@ bool Reader::ReadMiniBytes(uint32_t start, uint64_t size, std::vector<uint8_t>* 
         miniSectorUsed[current] = true;
         uint64_t offset = i * kMiniSectorSize;
         size_t n = static_cast<size_t>(std::min<uint64_t>(kMiniSectorSize, size - offset));
-        std::memcpy(out->data() + offset, miniStream.data() + static_cast<size_t>(current) * kMiniSectorSize,
-                    n);
+        std::memcpy(dest + offset, miniStream.data() + static_cast<size_t>(current) * kMiniSectorSize, n);
         current = miniFat[current];
     }
     return true;
@@ -297,7 +321,7 @@ bool Reader::LoadChildren(CfbNode* storage, uint32_t treeRoot, int depth) {
                 return false;
         } else if (size > 0) {
             bool ok = size < kMiniStreamCutoff ? ReadMiniBytes(start, size, &node->data)
-                                               : ReadChainBytes(start, size, &node->data);
+                                               : ReadChainBytes(start, size, true, &node->data);
             if (!ok)
                 return false;
         }
@@ -316,7 +340,7 @@ bool Reader::LoadChildren(CfbNode* storage, uint32_t treeRoot, int depth) {
 StorageResult Reader::Parse(std::shared_ptr<CfbNode>* root, uint16_t* version) {
     if (!ReadHeader() || !ReadFat())
         return kStorageInvalidFile;
-    const uint8_t* h = image.data();
+    const uint8_t* h = image;
     if (!WalkChain(Get32(h + 48), &directory) || directory.empty())
         return kStorageInvalidFile;
     entryCount = static_cast<uint32_t>(directory.size() * (sectorSize / kDirEntrySize));
@@ -341,9 +365,10 @@ StorageResult Reader::Parse(std::shared_ptr<CfbNode>* root, uint16_t* version) {
     for (uint32_t sector : chain)
         for (uint32_t i = 0; i < sectorSize / 4; ++i)
             miniFat.push_back(Get32(Sector(sector) + 4 * i));
-    if (size > 0 && !ReadChainBytes(start, size, &miniStream))
+    if (size > 0 && !ReadChainBytes(start, size, false, &miniStream))
         return kStorageInvalidFile;
-    miniStream.resize((miniStream.size() + kMiniSectorSize - 1) / kMiniSectorSize * kMiniSectorSize, 0);
+    if (!miniStream.Resize((miniStream.size() + kMiniSectorSize - 1) / kMiniSectorSize * kMiniSectorSize))
+        return kStorageNoMemory;
     miniSectorUsed.assign(miniStream.size() / kMiniSectorSize, false);
 
     try {
@@ -352,7 +377,7 @@ StorageResult Reader::Parse(std::shared_ptr<CfbNode>* root, uint16_t* version) {
     } catch (const std::bad_alloc&) {
         return kStorageNoMemory;
     }
-    rootNode->data.clear();
+    rootNode->data.Clear();
     *root = std::move(rootNode);
     *version = major;
     return kStorageOk;
@@ -467,17 +492,63 @@ int CompareNames(const std::u16string& a, const std::u16string& b) {
     return 0;
 }
 
-StorageResult ParseCompoundFile(const std::vector<uint8_t>& bytes, std::shared_ptr<CfbNode>* root,
-                                uint16_t* version) {
+StorageResult ParseCompoundImage(std::shared_ptr<const ByteBuffer> image, size_t fileSize,
+                                 std::shared_ptr<CfbNode>* root, uint16_t* version) {
+    if (!image || fileSize > image->size())
+        return kStorageInvalidFile;
     try {
-        Reader reader(bytes);
+        Reader reader(std::move(image), fileSize);
         return reader.Parse(root, version);
     } catch (const std::bad_alloc&) {
         return kStorageNoMemory;
     }
 }
 
+StorageResult ParseCompoundFile(const std::vector<uint8_t>& bytes, std::shared_ptr<CfbNode>* root,
+                                uint16_t* version) {
+    try {
+        auto image = std::make_shared<ByteBuffer>();
+        size_t padded = (bytes.size() + kImagePadding - 1) / kImagePadding * kImagePadding;
+        if (padded > 0) {
+            uint8_t* dest = image->ResizeForOverwrite(padded);
+            if (!dest)
+                return kStorageNoMemory;
+            std::memcpy(dest, bytes.data(), bytes.size());
+            std::memset(dest + bytes.size(), 0, padded - bytes.size());
+        }
+        return ParseCompoundImage(std::move(image), bytes.size(), root, version);
+    } catch (const std::bad_alloc&) {
+        return kStorageNoMemory;
+    }
+}
+
+uint64_t CompoundImage::Size() const {
+    uint64_t total = head.size();
+    for (const Piece& piece : pieces)
+        total += piece.size + piece.padding;
+    return total;
+}
+
 StorageResult WriteCompoundFile(const CfbNode& root, std::vector<uint8_t>* bytes) {
+    CompoundImage image;
+    StorageResult result = LayOutCompoundFile(root, &image);
+    if (result != kStorageOk)
+        return result;
+    try {
+        bytes->clear();
+        bytes->reserve(static_cast<size_t>(image.Size()));
+        bytes->insert(bytes->end(), image.head.begin(), image.head.end());
+        for (const CompoundImage::Piece& piece : image.pieces) {
+            bytes->insert(bytes->end(), piece.data, piece.data + piece.size);
+            bytes->insert(bytes->end(), piece.padding, 0);
+        }
+    } catch (const std::bad_alloc&) {
+        return kStorageNoMemory;
+    }
+    return kStorageOk;
+}
+
+StorageResult LayOutCompoundFile(const CfbNode& root, CompoundImage* image) {
     constexpr uint32_t kSectorSize = 512;
     constexpr uint32_t kPerFat = kSectorSize / 4;
     constexpr uint32_t kPerDifat = kPerFat - 1;
@@ -524,8 +595,12 @@ StorageResult WriteCompoundFile(const CfbNode& root, std::vector<uint8_t>* bytes
         if (totalSectors >= kMaxRegularSector)
             return kStorageError;
 
-        bytes->assign(static_cast<size_t>((totalSectors + 1) * kSectorSize), 0);
-        uint8_t* out = bytes->data();
+        // The head ends where the large streams begin: they follow the mini stream's sectors.
+        uint64_t headSectors = fatSectors + difatSectors + dirSectors + miniFatSectors + miniStreamSectors;
+        std::vector<uint8_t>& head = image->head;
+        head.assign(static_cast<size_t>((headSectors + 1) * kSectorSize), 0);
+        image->pieces.clear();
+        uint8_t* out = head.data();
         auto sector = [out](uint64_t s) { return out + (s + 1) * kSectorSize; };
         std::vector<uint32_t> fat(static_cast<size_t>(fatSectors * kPerFat), kFreeSector);
         uint32_t next = 0;
@@ -549,7 +624,7 @@ StorageResult WriteCompoundFile(const CfbNode& root, std::vector<uint8_t>* bytes
         for (DirEntry& e : entries) {
             if (e.node->type != ElementType::Stream || e.size == 0)
                 continue;
-            const std::vector<uint8_t>& data = e.node->data;
+            const ByteBuffer& data = e.node->data;
             if (e.size < kMiniStreamCutoff) {
                 uint32_t count = static_cast<uint32_t>((e.size + kMiniSectorSize - 1) / kMiniSectorSize);
                 for (uint32_t i = 0; i < count; ++i)
@@ -557,8 +632,10 @@ StorageResult WriteCompoundFile(const CfbNode& root, std::vector<uint8_t>* bytes
                 uint64_t offset = static_cast<uint64_t>(e.start) * kMiniSectorSize;
                 std::memcpy(sector(miniStreamStart) + offset, data.data(), data.size());
             } else {
-                e.start = allocate((e.size + kSectorSize - 1) / kSectorSize, 0);
-                std::memcpy(sector(e.start), data.data(), data.size());
+                uint64_t count = (e.size + kSectorSize - 1) / kSectorSize;
+                e.start = allocate(count, 0);
+                image->pieces.push_back(
+                    {data.data(), data.size(), static_cast<size_t>(count * kSectorSize - e.size)});
             }
         }
 

@@ -1,5 +1,6 @@
 #include "platform/MemoryStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -43,15 +44,26 @@ StorageResult MemoryStream::Write(const void* buffer, uint32_t count, uint32_t* 
     if (position_ > kMaxMemoryStreamSize - count)
         return kStorageNoMemory;
     uint64_t end = position_ + count;
+    std::vector<uint8_t>& data = *data_;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
     try {
-        if (end > data_->size())
-            data_->resize(end);
+        // Room first (growing geometrically), so that nothing changes when there is none; then zeros
+        // for any gap between the end and the position, and the bytes, over the data and appended.
+        if (data.capacity() < end)
+            data.reserve(
+                static_cast<size_t>(std::max(end, std::min(2 * data.capacity(), kMaxMemoryStreamSize))));
+        if (position_ > data.size())
+            data.resize(static_cast<size_t>(position_));
+        auto at = static_cast<size_t>(position_);
+        size_t inside = std::min<size_t>(count, data.size() - at);
+        if (inside > 0)
+            std::memcpy(data.data() + at, bytes, inside);
+        data.insert(data.end(), bytes + inside, bytes + count);
     } catch (const std::bad_alloc&) {
         return kStorageNoMemory;
     } catch (const std::length_error&) {
         return kStorageNoMemory;
     }
-    std::memcpy(data_->data() + position_, buffer, count);
     position_ = end;
     if (done)
         *done = count;

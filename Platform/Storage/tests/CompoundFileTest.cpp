@@ -597,3 +597,92 @@ TEST(CompoundFileDamageTest, RandomDamageIsHandledSoundly) {
         EXPECT_EQ(CompoundFile::OpenFromMemory(again, true, &back), kStorageOk) << round;
     }
 }
+
+// The sectors of a stream need not follow each other: each order of the chain reads back the same bytes,
+// from memory and from a file.
+TEST(CompoundFileTest, StreamsInScatteredSectorsReadWhole) {
+    const Bytes good = SmallImage();
+    const Bytes big = Pattern(5000, 2); // ten sectors, the last one in part
+    const std::vector<std::pair<const char*, std::vector<uint32_t>>> orders = {
+        {"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"two swapped", {0, 2, 1, 3, 4, 5, 6, 7, 8, 9}},
+        {"reversed", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {"last part first", {9, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const auto& [name, order] : orders) {
+        SCOPED_TRACE(name);
+        Bytes image = good;
+        const uint32_t start = Get32(image, Entry(image, "Big") + 116);
+        for (size_t i = 0; i < order.size(); ++i) {
+            const uint32_t sector = start + order[i];
+            const size_t from = i * 512;
+            const size_t n = std::min<size_t>(512, big.size() - from);
+            std::fill_n(image.begin() + SectorOffset(sector), 512, 0);
+            std::copy_n(big.begin() + from, n, image.begin() + SectorOffset(sector));
+            Put32(image, FatEntry(image, sector), i + 1 < order.size() ? start + order[i + 1] : 0xFFFFFFFE);
+        }
+        Put32(image, Entry(image, "Big") + 116, start + order[0]);
+
+        std::unique_ptr<CompoundFile> file;
+        ASSERT_EQ(CompoundFile::OpenFromMemory(image, true, &file), kStorageOk);
+        EXPECT_EQ(GetStream(file->Root(), "Big"), big);
+        TempDir dir;
+        {
+            std::ofstream out(dir / "scattered.cfb", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(image.data()),
+                      static_cast<std::streamsize>(image.size()));
+        }
+        ASSERT_EQ(CompoundFile::Open(dir / "scattered.cfb", true, &file), kStorageOk);
+        EXPECT_EQ(GetStream(file->Root(), "Big"), big);
+        EXPECT_EQ(GetStream(file->Root(), "Mini"), Pattern(100, 1));
+    }
+}
+
+// A large stream read from a file changes alone: copies of it, the file on disk and the other streams
+// keep what they had until the file is saved.
+TEST(CompoundFileTest, StreamReadFromAFileChangesAlone) {
+    TempDir dir;
+    const std::string path = dir / "big.kdw";
+    const Bytes big = Pattern(3 << 20, 4);
+    const Bytes other = Pattern(9000, 5);
+    {
+        std::unique_ptr<CompoundFile> file;
+        ASSERT_EQ(CompoundFile::Create(path, &file), kStorageOk);
+        PutStream(file->Root(), "Contents", big);
+        PutStream(file->Root(), "Other", other);
+        ASSERT_EQ(file->Save(), kStorageOk);
+    }
+    const Bytes before = ReadFile(path);
+    std::unique_ptr<CompoundFile> file;
+    ASSERT_EQ(CompoundFile::Open(path, false, &file), kStorageOk);
+    std::unique_ptr<CompoundFile> copy;
+    CompoundFile::CreateInMemory(&copy);
+    ASSERT_EQ(file->Root().CopyTo(copy->Root()), kStorageOk);
+
+    std::unique_ptr<Stream> s;
+    ASSERT_EQ(file->Root().OpenStream("Contents", &s), kStorageOk);
+    uint32_t done = 0;
+    ASSERT_EQ(s->Seek(1000000, SeekOrigin::Begin, nullptr), kStorageOk);
+    ASSERT_EQ(s->Write("XYZ", 3, &done), kStorageOk);
+    Bytes changed = big;
+    std::copy_n("XYZ", 3, changed.begin() + 1000000);
+    // Shrinking and growing again gives zeros where the bytes were.
+    std::unique_ptr<Stream> o;
+    ASSERT_EQ(file->Root().OpenStream("Other", &o), kStorageOk);
+    ASSERT_EQ(o->SetSize(100), kStorageOk);
+    ASSERT_EQ(o->SetSize(5000), kStorageOk);
+    Bytes otherChanged(other.begin(), other.begin() + 100);
+    otherChanged.resize(5000, 0);
+
+    EXPECT_EQ(GetStream(file->Root(), "Contents"), changed);
+    EXPECT_EQ(GetStream(file->Root(), "Other"), otherChanged);
+    EXPECT_EQ(GetStream(copy->Root(), "Contents"), big);
+    EXPECT_EQ(GetStream(copy->Root(), "Other"), other);
+    EXPECT_EQ(ReadFile(path), before);
+
+    ASSERT_EQ(file->Save(), kStorageOk);
+    std::unique_ptr<CompoundFile> back;
+    ASSERT_EQ(CompoundFile::Open(path, true, &back), kStorageOk);
+    EXPECT_EQ(GetStream(back->Root(), "Contents"), changed);
+    EXPECT_EQ(GetStream(back->Root(), "Other"), otherChanged);
+}

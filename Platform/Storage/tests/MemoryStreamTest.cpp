@@ -95,3 +95,13 @@ TEST(MemoryStream, SetSizeTruncatesAndExtends) {
     EXPECT_EQ(done, 0u);
     EXPECT_EQ(stream.Bytes().size(), 3u);
 }
+
+TEST(MemoryStream, WriteAcrossTheEndOverwritesAndAppends) {
+    MemoryStream stream(std::vector<uint8_t>{1, 2, 3, 4});
+    uint32_t done = 0;
+    stream.Seek(2, SeekOrigin::Begin, nullptr);
+    EXPECT_EQ(stream.Write("abcd", 4, &done), kStorageOk);
+    EXPECT_EQ(done, 4u);
+    EXPECT_EQ(stream.Bytes(), (std::vector<uint8_t>{1, 2, 'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(stream.Position(), 6u);
+}
