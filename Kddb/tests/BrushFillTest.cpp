@@ -10,6 +10,8 @@
 
 #include "platform/DeviceContext.h"
 #include "platform/Dib.h"
+#include "platform/Module.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 using kddb::test::BrushRecorder;
@@ -378,6 +381,66 @@ TEST_F(BrushFillRecordTest, VectorBrushBecomesAHatchPatternEntityFilledSolidOnly
     EXPECT_EQ(Draw(graphic, DRAW_MODE_NORMAL, 0, tenfold), 1);
     EXPECT_TRUE(dc_.fills.empty());
     MatrixDispose(&tenfold);
+}
+
+// The vector-brush tests with the test plug-in serving the hatch-pattern method: the test's copy
+// of the settings names it in place of the pattern library.
+class BrushFillMethodTest : public BrushFillRecordTest {
+protected:
+    void SetUp() override {
+        platform::SetProgramFolder(std::string(KDW_BIN_DIR) + "/../testbin/");
+        // Our own hold on the plug-in keeps its log readable after the App let it go.
+        plugin_ = platform::ModuleLoad("KDFAKE32");
+        ASSERT_NE(plugin_, nullptr) << platform::ModuleLastError();
+        log_ = reinterpret_cast<const char* (*)()>(platform::ModuleSymbol(plugin_, "FakeRegenLog"));
+        clearLog_ = reinterpret_cast<void (*)()>(platform::ModuleSymbol(plugin_, "FakeRegenClearLog"));
+        lastGraphic_ =
+            reinterpret_cast<Graphic* (*)()>(platform::ModuleSymbol(plugin_, "FakeRegenLastGraphic"));
+        ASSERT_TRUE(log_ && clearLog_ && lastGraphic_);
+
+        std::string settings = kddb::test::TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI");
+        const std::string entry = "KDW25Brush=kdbrsh32.dll, Pattern";
+        size_t at = settings.find(entry);
+        ASSERT_NE(at, std::string::npos);
+        settings.replace(at, entry.size(), "KDW25BRUSH=KDFAKE32.DLL, Pattern");
+        Open(&dc_, kSize, &settings);
+        clearLog_();
+    }
+    void TearDown() override {
+        BrushFillRecordTest::TearDown();
+        platform::ModuleFree(plugin_);
+        platform::SetProgramFolder("");
+    }
+    std::string Log() { return log_(); }
+
+    platform::Module* plugin_ = nullptr;
+    const char* (*log_)() = nullptr;
+    void (*clearLog_)() = nullptr;
+    Graphic* (*lastGraphic_)() = nullptr;
+};
+
+TEST_F(BrushFillMethodTest, AVectorBrushIsRegeneratedThroughTheHatchPatternMethod) {
+    TableEntryID method = RegenMethodFromName(app_, "KDW25BRUSH");
+    ASSERT_NE(RegenMethodGetBaseID(app_, method), 0); // the plug-in serves it
+    TableEntryID lines = VectorStyle();
+
+    Graphic* graphic = Square();
+    GraphicSetBrushStyle(graphic, lines);
+    EXPECT_EQ(Draw(graphic, DRAW_MODE_NORMAL), 1);
+    EXPECT_EQ(graphic->regenMethod, method);
+    EXPECT_EQ(Log(), "KDW25BRUSH.Regen;");
+    EXPECT_EQ(lastGraphic_(), graphic);
+    EXPECT_TRUE(dc_.fills.empty()); // the pattern lines are the method's, no brush is made
+
+    // With quick vector brushes the graphic is hatched on the device and the method is not run.
+    clearLog_();
+    Graphic* quick = Square();
+    GraphicSetBrushStyle(quick, lines);
+    EXPECT_EQ(Draw(quick, DRAW_MODE_NORMAL, 4), 1);
+    EXPECT_EQ(quick->regenMethod, 0);
+    EXPECT_EQ(Log(), "");
+    ASSERT_EQ(dc_.fills.size(), 1u);
+    EXPECT_EQ(dc_.fills[0].brushStyle, platform::BrushStyle::Hatched);
 }
 
 TEST_F(BrushFillRecordTest, XorPreviewsFillOnlyWhatASecondDrawingUndoes) {

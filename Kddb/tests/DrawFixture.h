@@ -66,8 +66,11 @@ private:
 // A drawing on a viewport of size x size logical units showing the world box (0, 0)-(size, size).
 class DrawFixture : public ::testing::Test {
 protected:
-    void Open(platform::DeviceContext* dc, int size) {
-        folder_.Write("KDW30.INI", TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI"));
+    // The settings file is the default one unless its text is given.
+    void Open(platform::DeviceContext* dc, int size, const std::string* settings = nullptr) {
+        folder_.Write("KDW30.INI", settings
+                                       ? *settings
+                                       : TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI"));
         app_ = AppNewEx(nullptr, nullptr, folder_.File("KDW30.INI").c_str(), nullptr, "Zandorin", 3);
         ASSERT_NE(app_, nullptr);
         drawing_ = AppDrawingNew(app_, 1);

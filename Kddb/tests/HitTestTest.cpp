@@ -11,9 +11,13 @@
 #include "kddb/Kddb.h"
 #include "kddb/Layer.h"
 #include "kddb/Matrix.h"
+#include "kddb/RegenMethod.h"
 #include "kddb/Style.h"
 #include "kddb/Text.h"
 #include "kddb/Vertex.h"
+
+#include "platform/Module.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +96,7 @@ struct Hit {
 };
 
 Hit Pick(Graphic* top, double x, double y, double aperture, uint16_t mode, const Matrix* matrix = nullptr,
-         int32_t root = 1) {
+         int32_t root = 1, uint16_t methodId = 0) {
     Vertex point{};
     point.x = x;
     point.y = y;
@@ -100,8 +104,8 @@ Hit Pick(Graphic* top, double x, double y, double aperture, uint16_t mode, const
     nearest.flags = VF_DEFAULT;
     Graphic* scratch = GraphicNewEx(GK_GROUP, nullptr, 0);
     Hit hit;
-    hit.distance =
-        GraphicGetDistanceEx2(top, &point, matrix, &nearest, scratch, &hit.graphic, aperture, mode, 0, root);
+    hit.distance = GraphicGetDistanceEx2(top, &point, matrix, &nearest, scratch, &hit.graphic, aperture, mode,
+                                         methodId, root);
     hit.x = nearest.x;
     hit.y = nearest.y;
     hit.scratchId = GraphicGetID(scratch);
@@ -615,6 +619,107 @@ TEST(HitTestPropertyTest, TheBandedRootSearchAgreesWithBruteForce) {
         DrawingDispose(&drawing);
     }
     EXPECT_GT(hits, 50); // the drawings are dense enough for the comparison to mean something
+}
+
+// Custom entities of the test plug-in's method FakeOne, which answers a hit test with the distance
+// 7 for each of its own entities and has every other graphic tested as a plain one.
+class HitTestMethodTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetProgramFolder(std::string(KDW_BIN_DIR) + "/../testbin/");
+        folder_.Write("KDW30.INI", "[RegenMethod_Table32]\nFakeOne=KDFAKE32.DLL, Fake Entity\n\n");
+        // Our own hold on the plug-in keeps its log readable after the App let it go.
+        plugin_ = platform::ModuleLoad("KDFAKE32");
+        ASSERT_NE(plugin_, nullptr) << platform::ModuleLastError();
+        log_ = reinterpret_cast<const char* (*)()>(platform::ModuleSymbol(plugin_, "FakeRegenLog"));
+        clearLog_ = reinterpret_cast<void (*)()>(platform::ModuleSymbol(plugin_, "FakeRegenClearLog"));
+        ASSERT_TRUE(log_ && clearLog_);
+        app_ = AppNewEx(nullptr, nullptr, folder_.File("KDW30.INI").c_str(), nullptr, "Zandorin", 3);
+        ASSERT_NE(app_, nullptr);
+        method_ = static_cast<uint16_t>(RegenMethodFromName(app_, "FakeOne"));
+        ASSERT_NE(RegenMethodGetBaseID(app_, method_), 0); // loaded
+        drawing_ = AppDrawingNew(app_, 0);
+        ASSERT_NE(drawing_, nullptr);
+        Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 0);
+        DrawingSetGraphic(drawing_, root);
+        group_ = GraphicNewEx(GK_GROUP, nullptr, 0);
+        GraphicAdd(root, group_);
+        // The entity's own vertices run along y = 0; a plain line runs along y = 3.
+        entity_ = Line(0, 0, 10, 0);
+        entity_->regenMethod = method_;
+        GraphicSetID(entity_, 1);
+        GraphicAdd(group_, entity_);
+        line_ = Line(0, 3, 10, 3);
+        GraphicSetID(line_, 2);
+        GraphicAdd(group_, line_);
+        // A new entity is regenerated before its box is first used: done here, so that the log
+        // holds the hit tests alone.
+        GraphicRegen(entity_);
+        clearLog_();
+    }
+    void TearDown() override {
+        DrawingDispose(&drawing_);
+        AppDispose(&app_);
+        platform::ModuleFree(plugin_);
+        platform::SetProgramFolder("");
+    }
+    std::string Log() { return log_(); }
+
+    TempFolder folder_;
+    platform::Module* plugin_ = nullptr;
+    const char* (*log_)() = nullptr;
+    void (*clearLog_)() = nullptr;
+    App* app_ = nullptr;
+    Drawing* drawing_ = nullptr;
+    uint16_t method_ = 0;
+    Graphic* group_ = nullptr;
+    Graphic* entity_ = nullptr;
+    Graphic* line_ = nullptr;
+};
+
+TEST_F(HitTestMethodTest, ACustomEntityIsHitThroughItsMethod) {
+    constexpr uint16_t kWithMethod = kAll | HIT_METHOD;
+    struct Case {
+        const char* name;
+        double y;
+        uint16_t mode;
+        bool askMethod; // the method id is given
+        int32_t root;
+        double distance;
+        int hit;            // 1 the entity, 2 the line
+        uint32_t scratchId; // the graphic whose element the scratch graphic carries
+        const char* log;
+    };
+    const Case cases[] = {
+        {"the method's distance", 0.5, kWithMethod, true, 1, 7, 1, 0,
+         "FakeOne.GetDistance 5,0.5 1 1 0x1ff 0x1ff;"},
+        {"squared without the root flag", 0.5, kWithMethod, true, 0, 49, 1, 0,
+         "FakeOne.GetDistance 5,0.5 1 1 0x1ff 0x1ff;"},
+        {"without the mode bit, its own vertices", 0.5, kAll, true, 1, 0.5, 1, 1, ""},
+        {"without a method id, its own vertices", 0.5, kWithMethod, false, 1, 0.5, 1, 1, ""},
+        {"a plain graphic beside it", 2.5, kWithMethod, true, 1, 0.5, 2, 2, ""},
+        {"away from the entity's box, not asked", 5, kWithMethod, true, 1, -1, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        clearLog_();
+        Hit hit = Pick(group_, 5, c.y, 1, c.mode, nullptr, c.root, c.askMethod ? method_ : 0);
+        EXPECT_DOUBLE_EQ(hit.distance, c.distance) << c.name;
+        EXPECT_EQ(hit.graphic, c.hit == 1 ? entity_ : c.hit == 2 ? line_ : nullptr) << c.name;
+        EXPECT_EQ(hit.scratchId, c.scratchId) << c.name;
+        EXPECT_EQ(Log(), c.log) << c.name;
+    }
+    // Outside a call the plug-in's handle names no request.
+    EXPECT_EQ(HitTestGetMethodRequest(1), nullptr);
+}
+
+TEST_F(HitTestMethodTest, AnEntityTestedOnItsOwnIsNotItsOwnHitGraphic) {
+    // The method's answer is the result; only a parent names the child under which a hit lies.
+    Hit hit = Pick(entity_, 5, 0.5, 1, kAll | HIT_METHOD, nullptr, 1, method_);
+    EXPECT_DOUBLE_EQ(hit.distance, 7);
+    EXPECT_EQ(hit.graphic, nullptr);
+    EXPECT_EQ(hit.scratchKind, GK_GROUP);
+    EXPECT_EQ(hit.scratchVertices, 2u); // the work vertices left, nothing of the entity
+    EXPECT_EQ(Log(), "FakeOne.GetDistance 5,0.5 1 1 0x1ff 0x1ff;");
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // A custom-entity plug-in for the host's tests. FakeOne exports every entry point and answers
-// with values made from its arguments; KDW25DblLine exports a few; ZeroCount has no properties;
-// NoInit has no Init. Every call is written to a log the tests read through FakeRegenLog.
+// with values made from its arguments (asked by a hit test, it answers a fixed distance for its
+// own entities); KDW25DblLine exports a few; KDW25BRUSH stands in for the hatch-pattern method;
+// ZeroCount has no properties; NoInit has no Init. Every call is written to a log the tests read
+// through FakeRegenLog.
 #include "kddb/App.h"
+#include "kddb/Graphic.h"
+#include "kddb/HitTest.h"
 #include "kddb/RegenMethod.h"
 
 #include <cstdarg>
@@ -123,9 +127,30 @@ FAKE_EXPORT void FakeOneClose() {
 FAKE_EXPORT int32_t FakeOneGetMetrics(uint32_t first, uint32_t second) {
     return static_cast<int32_t>(first * 10 + second);
 }
-FAKE_EXPORT int32_t FakeOneGetDistance(Graphic*, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
+// The distance FakeOne answers a hit test for each of its entities.
+constexpr int32_t kFakeOneDistance = 7;
+
+// Called by a hit test (the first word is a request the engine knows), FakeOne answers the fixed
+// distance for its own entities and has every other graphic tested as a plain one; the request's
+// pick point, aperture (also rebuilt from words 3 and 4) and mode go to the log. Called otherwise,
+// it answers the sum of the words.
+FAKE_EXPORT int32_t FakeOneGetDistance(Graphic* graphic, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4,
                                        uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8) {
-    return static_cast<int32_t>(w1 + w2 + w3 + w4 + w5 + w6 + w7 + w8);
+    const HitTestMethodRequest* request = HitTestGetMethodRequest(w1);
+    if (!request) {
+        return static_cast<int32_t>(w1 + w2 + w3 + w4 + w5 + w6 + w7 + w8);
+    }
+    // Its own entities are those whose method table leads back here.
+    const GraphicVtbl* table = GraphicGetVtbl(graphic);
+    if (request->graphic != graphic || !table || table->GetDistance != &FakeOneGetDistance) {
+        return -2;
+    }
+    const uint64_t bits = uint64_t(w3) | uint64_t(w4) << 32;
+    double aperture;
+    std::memcpy(&aperture, &bits, sizeof aperture);
+    Note("FakeOne.GetDistance %g,%g %g %g 0x%x 0x%x", request->point->x, request->point->y, request->aperture,
+         aperture, request->mode, w2);
+    return kFakeOneDistance;
 }
 
 // Spelt as the settings file spells it; the host finds the method by any case.
@@ -146,6 +171,17 @@ FAKE_EXPORT void KDW25DblLineOpen() {
 }
 FAKE_EXPORT void KDW25DblLineClose() {
     Note("KDW25DblLine.Close");
+}
+
+// Spelt as the brush fill asks for it. No pattern lines are made: the test only learns the call.
+FAKE_EXPORT int32_t KDW25BRUSHInit(GraphicVtbl*) {
+    Note("KDW25BRUSH.Init");
+    return 2;
+}
+FAKE_EXPORT int32_t KDW25BRUSHRegen(Graphic* graphic) {
+    g_lastGraphic = graphic;
+    Note("KDW25BRUSH.Regen");
+    return 13;
 }
 
 FAKE_EXPORT int32_t ZeroCountInit(GraphicVtbl*) {
