@@ -114,6 +114,29 @@ Point3 About(Point3 centre, Point3 p, double k) {
     return centre + k * (p - centre);
 }
 
+// Stretches a box that is not axis-parallel from `current` to `target` along its sides (a1, a2) and
+// (b1, b2), each about the point level with the anchor; a box of no length grows to the target.
+void StretchSides(Box& box, Point3 anchor, int a1, int a2, int b1, int b2, double current, double target) {
+    Point3 pa1 = box.At(a1), pa2 = box.At(a2), pb1 = box.At(b1), pb2 = box.At(b2);
+    Point3 d = pa2 - pa1;
+    double q = Dot(d, d);
+    double f = q > kLeast ? Dot(anchor - pa1, d) / q : 1.0;
+    Point3 pivotA = pa1 + f * d;
+    Point3 pivotB = pb1 + f * d;
+    double c = current;
+    double n = target;
+    if (c <= kLeast) {
+        c = 1.0;
+        n = n <= kLeast ? 1.0 : n;
+    }
+    double k = n / c;
+    box.Set(a1, About(pivotA, pa1, k));
+    box.Set(a2, About(pivotA, pa2, k));
+    box.Set(b1, About(pivotB, pb1, k));
+    box.Set(b2, About(pivotB, pb2, k));
+    box.Set(5, box.At(1));
+}
+
 } // namespace
 
 namespace kddb {
@@ -181,23 +204,7 @@ void TextSetLineHeight(Graphic* text, double lineHeight, int32_t uniform) {
             box.Set(i, p);
         }
     } else {
-        Point3 d = p2 - p1;
-        double q = Dot(d, d);
-        double f = q > kLeast ? Dot(anchor - p1, d) / q : 1.0;
-        Point3 left = p1 + f * d;
-        Point3 right = p4 + f * d;
-        double c = current;
-        double n = target;
-        if (c <= kLeast) {
-            c = 1.0;
-            n = n <= kLeast ? 1.0 : n;
-        }
-        double k = n / c;
-        box.Set(1, About(left, p1, k));
-        box.Set(2, About(left, p2, k));
-        box.Set(4, About(right, p4, k));
-        box.Set(3, About(right, box.At(3), k));
-        box.Set(5, box.At(1));
+        StretchSides(box, anchor, 1, 2, 4, 3, current, target); // the left and right sides
     }
     GraphicSetDirty(text, 1);
     TextRegen(text);
@@ -246,23 +253,7 @@ void TextRegen(Graphic* text) {
             box.Set(i, p);
         }
     } else {
-        Point3 d = p4 - p1;
-        double q = Dot(d, d);
-        double f = q > kLeast ? Dot(anchor - p1, d) / q : 1.0;
-        Point3 top = p1 + f * d;
-        Point3 bottom = p2 + f * d;
-        double c = current;
-        double n = target;
-        if (c <= kLeast) {
-            c = 1.0;
-            n = n <= kLeast ? 1.0 : n;
-        }
-        double k = n / c;
-        box.Set(1, About(top, p1, k));
-        box.Set(4, About(top, p4, k));
-        box.Set(2, About(bottom, p2, k));
-        box.Set(3, About(bottom, box.At(3), k));
-        box.Set(5, box.At(1));
+        StretchSides(box, anchor, 1, 4, 2, 3, current, target); // the top and bottom sides
     }
     GraphicSetDirty(text, 0);
 }
