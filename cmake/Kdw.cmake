@@ -43,11 +43,13 @@ function(kdw_test)
   if(NOT A_LABELS)
     set(A_LABELS unit)
   endif()
-  if(NOT A_SOURCES)
-    return() # a module without tests yet
+  if(NOT KDW_TESTS OR NOT A_SOURCES)
+    return() # tests are not built (./run.sh), or a module without tests yet
   endif()
-  add_executable(${A_NAME} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/TestLeakSuppressions.cpp)
+  add_executable(${A_NAME} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/LeakSuppressions.cpp
+                 ${PROJECT_SOURCE_DIR}/testsupport/OutsideTool.cpp)
   kdw_warnings(${A_NAME})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/testsupport)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${A_NAME} PRIVATE KDW_TESTDATA_DIR="${KDW_TESTDATA_DIR}"

@@ -1,3 +1,4 @@
+#include "OutsideTool.h"
 #include "kddb/Render.h"
 
 #include "DrawTestSupport.h"
@@ -33,10 +34,6 @@ std::vector<uint8_t> TakeBlock(platform::GlobalHandle handle) {
 
 uint16_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
     return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-bool ToolExists(const char* command) {
-    return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 class OffscreenRenderTest : public DrawingFixture {
@@ -134,9 +131,7 @@ TEST_F(OffscreenRenderTest, AMetafilePictureConvertsWithWmf2svg) {
     EXPECT_EQ(GraphicMakeMetaFilePictIndirect(root_, drawing_, &bad, 0, &total), 0u);
     EXPECT_EQ(total, 0u);
 
-    if (!ToolExists("wmf2svg")) {
-        GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
-    }
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Wmf2svg);
     std::vector<uint8_t> file = platform::AddPlaceableHeader(bits, platform::Rect{0, 0, 5000, 3000}, 2540);
     std::ofstream(folder_.File("picture.wmf"), std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
@@ -162,9 +157,7 @@ TEST_F(OffscreenRenderTest, APackedDibOpensWithPil) {
     EXPECT_EQ(read.bitmap->Width(), 33);
     EXPECT_EQ(read.bitmap->Height(), 17);
 
-    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "python3-pil is not installed";
-    }
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Pil);
     // A BMP file is the packed DIB behind a 14-byte file header.
     std::vector<uint8_t> bmp = {'B', 'M'};
     uint32_t fileSize = static_cast<uint32_t>(14 + dib.size());

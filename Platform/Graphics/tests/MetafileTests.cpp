@@ -1,4 +1,5 @@
 // The metafile recorder and player: records and object slots, round trips, damaged metafiles, libwmf.
+#include "OutsideTool.h"
 #include "TestSupport.h"
 
 #include "platform/Dib.h"
@@ -395,10 +396,8 @@ TEST(MetafilePlayerTest, DamagedMetafilesAreRefusedWithoutDrawing) {
 }
 
 TEST(MetafileLibwmfTest, Wmf2svgReadsTheRecordedMetafile) {
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Wmf2svg);
     QString tool = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
-    if (tool.isEmpty()) {
-        GTEST_SKIP() << "wmf2svg (Debian package libwmf-bin) is not installed";
-    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::vector<uint8_t> bits = RecordScene();

@@ -1,3 +1,4 @@
+#include "OutsideTool.h"
 #include "platform/CompoundFile.h"
 
 #include <gtest/gtest.h>
@@ -103,19 +104,7 @@ public:
     std::string path;
 };
 
-// Runs a command; its standard output and error go to the returned text.
-int RunCommand(const std::string& command, std::string* output) {
-    std::string full = command + " 2>&1";
-    FILE* pipe = ::popen(full.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buf[4096];
-    size_t n;
-    output->clear();
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        output->append(buf, n);
-    return ::pclose(pipe);
-}
+using kdwtest::RunCommand;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -123,12 +112,6 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-bool HaveOlefile() {
-    std::string out;
-    return ::access("/usr/bin/python3", X_OK) == 0 &&
-           RunCommand("/usr/bin/python3 -c 'import olefile'", &out) == 0;
 }
 
 // A small file with one stream of each kind and a storage, as bytes.
@@ -186,9 +169,7 @@ TEST(CompoundFileTest, RoundTripKeepsElementsAndContents) {
 }
 
 TEST(CompoundFileTest, OlefileReadsWhatWeWrite) {
-    if (!HaveOlefile())
-        GTEST_SKIP()
-            << "/usr/bin/python3 with the olefile module (Debian package python3-olefile) is missing";
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Olefile);
     TempDir dir;
     std::unique_ptr<CompoundFile> file;
     ASSERT_EQ(CompoundFile::Create(dir / "out.kdw", &file), kStorageOk);
@@ -268,8 +249,7 @@ print('tree', 'ok' if not bad else bad)
 }
 
 TEST(CompoundFileTest, GsfReadsWhatWeWrite) {
-    if (::access("/usr/bin/gsf", X_OK) != 0)
-        GTEST_SKIP() << "gsf (Debian package libgsf-bin) is missing";
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Gsf);
     TempDir dir;
     std::unique_ptr<CompoundFile> file;
     ASSERT_EQ(CompoundFile::Create(dir / "g.cfb", &file), kStorageOk);
