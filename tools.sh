@@ -5,7 +5,7 @@ KDW_PACKAGES=(
   qt6-base-dev libfreetype-dev libfontconfig-dev fonts-liberation2
 )
 KDW_TEST_PACKAGES=(
-  clang libclang-rt-14-dev python3 python3-olefile python3-pil libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
+  clang libclang-rt-14-dev python3 python3-olefile python3-ezdxf python3-pil libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
 )
 
 kdw_install() {
