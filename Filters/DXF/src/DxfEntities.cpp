@@ -5,6 +5,7 @@
 #include "TextRules.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dxf {
 
@@ -121,7 +122,7 @@ bool DxfReader::CommonGroup(EntityRecord& record) {
 }
 
 bool DxfReader::ExtendedDataGroup() {
-    if (!IsExtendedDataCode(code_)) {
+    if (code_ < 1000 || !IsExtendedDataCode(code_)) {
         return false;
     }
     if (!extendedDataStarted_) {
@@ -131,7 +132,10 @@ bool DxfReader::ExtendedDataGroup() {
         }
         extendedDataStarted_ = true;
     }
-    sink_->AddExtendedDataGroup(code_, value_);
+    char text[kLineMax + 1];
+    std::memcpy(text, value_.data(), value_.size());
+    text[value_.size()] = '\0';
+    sink_->AddExtendedDataGroup(code_, text);
     return true;
 }
 
@@ -190,17 +194,17 @@ void DxfReader::ReadBlock() {
         }
         switch (code_) {
         case 1:
-            if (valueLength_ > 0) {
+            if (!value_.empty()) {
                 block.path.Set(Value());
             }
             break;
         case 2:
-            if (valueLength_ > 0) {
+            if (!value_.empty()) {
                 block.name.Set(Value());
             }
             break;
         case 3:
-            if (valueLength_ > 0) {
+            if (!value_.empty()) {
                 block.secondName.Set(Value());
             }
             break;
@@ -672,7 +676,7 @@ bool DxfReader::TextGroup(EntityRecord& record) {
         data.text.Set(Value());
         return true;
     case 7:
-        data.style.Set(valueLength_ > 0 ? Value() : std::string_view("STANDARD"));
+        data.style.Set(!value_.empty() ? Value() : std::string_view("STANDARD"));
         return true;
     case 40:
         data.height = Real();
@@ -724,7 +728,7 @@ bool DxfReader::AttributeGroup(AttributeData& data, bool withPrompt) {
         data.prompt.Set(Value());
         return true;
     case 7:
-        data.style.Set(valueLength_ > 0 ? Value() : std::string_view("STANDARD"));
+        data.style.Set(!value_.empty() ? Value() : std::string_view("STANDARD"));
         return true;
     case 40:
         data.height = Real();

@@ -13,8 +13,23 @@ namespace dxf {
 
 namespace {
 
-int CodeOf(const char* line, std::size_t length) {
-    int64_t code = DecimalOf(std::string_view(line, length));
+int CodeOf(std::string_view line) {
+    // The usual form: blanks, then up to four digits.
+    std::size_t at = 0;
+    while (at < line.size() && line[at] == ' ') {
+        ++at;
+    }
+    if (at < line.size() && line.size() - at <= 4) {
+        int value = 0;
+        std::size_t i = at;
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+            value = value * 10 + (line[i] - '0');
+        }
+        if (i == line.size()) {
+            return value;
+        }
+    }
+    int64_t code = DecimalOf(line);
     // A code no group can have stays out of every range the readers test.
     return code < std::numeric_limits<int>::min() || code > std::numeric_limits<int>::max() ? -1
                                                                                             : static_cast<int>(code);
@@ -59,8 +74,8 @@ void DxfReader::Attach(std::unique_ptr<ImportSink> sink) {
 
 // The tokenizer.
 
-bool DxfReader::ReadLine(char* line, std::size_t* length) {
-    std::size_t consumed = stream_->ReadLine(line, length);
+bool DxfReader::ReadLine(std::string_view* line) {
+    std::size_t consumed = stream_->ReadLine(line);
     if (consumed == 0) {
         state_ |= kStateTruncated;
         return false;
@@ -78,12 +93,12 @@ bool DxfReader::ReadGroup() {
         redeliver_ = false;
     } else {
         do {
-            std::size_t codeLength = 0;
-            if (!ReadLine(codeLine_, &codeLength)) {
+            std::string_view codeLine;
+            if (!ReadLine(&codeLine)) {
                 return false;
             }
-            code_ = CodeOf(codeLine_, codeLength);
-            if (!ReadLine(value_, &valueLength_)) {
+            code_ = CodeOf(codeLine);
+            if (!ReadLine(&value_)) {
                 return false;
             }
         } while (code_ == 999);
@@ -109,8 +124,8 @@ bool DxfReader::ValueIsNoCase(const char* name) const {
 }
 
 double DxfReader::Real() {
-    const char* begin = value_;
-    const char* end = value_ + valueLength_;
+    const char* begin = value_.data();
+    const char* end = begin + value_.size();
     while (begin != end && IsBlank(*begin)) {
         ++begin;
     }
@@ -121,7 +136,12 @@ double DxfReader::Real() {
     auto [at, error] = std::from_chars(begin, end, value);
     (void)at;
     if (error == std::errc::result_out_of_range) {
-        value = std::strtod(begin, nullptr); // overflow gives infinity, underflow a tiny number
+        // Overflow gives infinity, underflow a tiny number.
+        char text[kLineMax + 1];
+        std::size_t length = static_cast<std::size_t>(end - begin);
+        std::memcpy(text, begin, length);
+        text[length] = '\0';
+        value = std::strtod(text, nullptr);
     } else if (error != std::errc()) {
         return 0.0; // no number: 0, as atof reads it
     }

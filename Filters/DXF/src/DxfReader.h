@@ -80,7 +80,7 @@ public:
 
 private:
     // The tokenizer.
-    bool ReadLine(char* line, std::size_t* length);
+    bool ReadLine(std::string_view* line);
     bool ReadGroup();
     void SkipTo(int code, const char* name, bool redeliver);
     void Redeliver() { redeliver_ = true; }
@@ -89,7 +89,7 @@ private:
     bool Clear() const { return state_ == 0; }
 
     // Values of the current group.
-    std::string_view Value() const { return {value_, valueLength_}; }
+    std::string_view Value() const { return value_; }
     bool ValueIs(const char* name) const { return Value() == name; }
     bool ValueIsNoCase(const char* name) const;
     double Real();
@@ -140,9 +140,7 @@ private:
     uint16_t options_ = 0;
     bool redeliver_ = false;
     int code_ = 0;
-    char value_[kLineMax + 1] = "";
-    std::size_t valueLength_ = 0;
-    char codeLine_[kLineMax + 1] = "";
+    std::string_view value_; // in the stream's buffer, valid until the next line is read
     int sectionState_ = kBetweenSections;
     bool invalidValue_ = false;
 

@@ -1,6 +1,8 @@
 #include "FilterStream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +78,8 @@ bool FilterStream::Refill() {
     }
     position_ = 0;
     count_ = 0;
+    nextLf_ = SIZE_MAX;
+    nextCr_ = SIZE_MAX;
     if (failed_) {
         return false;
     }
@@ -107,47 +111,85 @@ int FilterStream::GetChar() {
     return c;
 }
 
-std::size_t FilterStream::ReadLine(char* line, std::size_t* length) {
-    std::size_t consumed = 0;
-    std::size_t kept = 0;
-    for (;;) {
-        if (position_ == count_ && !Refill()) {
-            // The end of the file: a last line without line end still counts.
-            line[kept] = '\0';
-            *length = kept;
-            return consumed;
-        }
-        const unsigned char* start = buffer_.data() + position_;
-        const unsigned char* end = buffer_.data() + count_;
-        const unsigned char* at = start;
-        while (at != end && *at != '\n' && *at != '\r') {
-            ++at;
-        }
-        std::size_t run = static_cast<std::size_t>(at - start);
-        if (kept < kLineMax) {
-            std::size_t take = run < kLineMax - kept ? run : kLineMax - kept;
-            std::memcpy(line + kept, start, take);
-            kept += take;
-        }
-        consumed += run;
-        position_ += run;
-        if (at == end) {
-            continue; // the line goes on in the next buffer
-        }
-        int c = *at;
+std::size_t FilterStream::NextOf(std::size_t& cached, unsigned char c) {
+    if (cached < position_ || cached > count_) {
+        const void* found = std::memchr(buffer_.data() + position_, c, count_ - position_);
+        cached = found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_.data()) : count_;
+    }
+    return cached;
+}
+
+void FilterStream::TakePairedEnd(int first, std::size_t& consumed) {
+    if (position_ == count_) {
+        pendingEnd_ = first; // the pair, if any, starts the next buffer
+        return;
+    }
+    int d = buffer_[position_];
+    if (IsLineEnd(d) && d != first) {
         ++position_;
         ++consumed;
+    }
+}
+
+std::size_t FilterStream::ReadLine(std::string_view* line) {
+    std::size_t consumed = 0;
+    if (pendingEnd_) {
+        int first = pendingEnd_;
+        pendingEnd_ = 0;
         if (position_ < count_ || Refill()) {
-            int d = buffer_[position_];
-            if (IsLineEnd(d) && d != c) {
-                ++position_;
-                ++consumed;
-            }
+            TakePairedEnd(first, consumed);
         }
-        line[kept] = '\0';
-        *length = kept;
+    }
+    if (position_ == count_ && !Refill()) {
+        *line = {};
+        return 0; // the end of the file
+    }
+    // The usual case: a short line that lies in the buffer, found without a search call.
+    std::size_t end = count_;
+    std::size_t limit = std::min(count_, position_ + 32);
+    for (std::size_t at = position_; at < limit; ++at) {
+        unsigned char c = buffer_[at];
+        if (c <= '\r' && (c == '\n' || c == '\r')) {
+            end = at;
+            break;
+        }
+    }
+    if (end == count_ && limit < count_) {
+        end = std::min(NextOf(nextLf_, '\n'), NextOf(nextCr_, '\r'));
+    }
+    if (end < count_) {
+        const char* start = reinterpret_cast<const char*>(buffer_.data() + position_);
+        std::size_t length = end - position_;
+        *line = std::string_view(start, std::min(length, kLineMax));
+        int c = buffer_[end];
+        consumed += length + 1;
+        position_ = end + 1;
+        TakePairedEnd(c, consumed);
         return consumed;
     }
+    // The line runs on into the next buffer: its first characters are kept aside.
+    std::size_t kept = 0;
+    for (;;) {
+        std::size_t run = end - position_;
+        std::size_t take = std::min(run, kLineMax - kept);
+        std::memcpy(side_ + kept, buffer_.data() + position_, take);
+        kept += take;
+        consumed += run;
+        position_ = end;
+        if (end < count_) {
+            int c = buffer_[end];
+            ++position_;
+            ++consumed;
+            TakePairedEnd(c, consumed);
+            break;
+        }
+        if (!Refill()) {
+            break; // a last line without line end
+        }
+        end = std::min(NextOf(nextLf_, '\n'), NextOf(nextCr_, '\r'));
+    }
+    *line = std::string_view(side_, kept);
+    return consumed;
 }
 
 int FilterStream::PutText(const char* text) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace dxf {
@@ -32,12 +33,11 @@ public:
     // are two.
     int GetChar();
 
-    // One line into the buffer (at least kLineMax + 1 bytes), terminated: the characters up to
-    // the next line end (folded as GetChar folds them), at most kLineMax of them. The rest of a
-    // longer physical line is dropped with its line end. A last line without line end counts as
-    // a line. Returns the bytes consumed (line end included) and the line's length in *length; 0
-    // at the end of the file.
-    std::size_t ReadLine(char* buffer, std::size_t* length);
+    // One line: the characters up to the next line end (folded as GetChar folds them), at most
+    // kLineMax of them; the rest of a longer physical line is dropped with its line end. A last
+    // line without line end counts as a line. Returns the bytes consumed (line end included), 0 at
+    // the end of the file. The line is a view into the stream's buffer, valid until the next read.
+    std::size_t ReadLine(std::string_view* line);
 
     // Writes the text with a CR put before each LF; the characters written, or -1 (and nothing
     // written) when the expanded text would exceed kPutTextMax characters or the write fails.
@@ -58,6 +58,11 @@ public:
 private:
     FilterStream(int descriptor, int64_t length);
     bool Refill();
+    // The position of the next byte c at or after position_ (count_ when none), kept between
+    // lines so that each byte is searched once.
+    std::size_t NextOf(std::size_t& cached, unsigned char c);
+    // Takes the second character of a CR LF or LF CR pair whose first one ended a line.
+    void TakePairedEnd(int first, std::size_t& consumed);
 
     int descriptor_;
     int64_t length_;
@@ -65,6 +70,10 @@ private:
     std::size_t position_ = 0;
     std::size_t count_ = 0;
     bool failed_ = false;
+    std::size_t nextLf_ = SIZE_MAX;
+    std::size_t nextCr_ = SIZE_MAX;
+    int pendingEnd_ = 0; // the line end that ended the buffer, whose pair may start the next
+    char side_[kLineMax];  // a line that runs across two buffers
 
     friend int StreamClose(std::unique_ptr<FilterStream>& stream);
 };
