@@ -48,8 +48,15 @@ Point3 Scaled(const Point3& point, double scale, double elevation = 0.0) {
     return {point.x * scale, point.y * scale, (point.z + elevation) * scale};
 }
 
-bool HasPrefix(const OptText& name, const char* prefix) {
-    return name.size() >= 2 && name.str().compare(0, 2, prefix) == 0;
+bool HasPrefix(const std::string& name, const char* prefix) {
+    return name.size() >= 2 && name.compare(0, 2, prefix) == 0;
+}
+
+// Block names are kept in fields of this many characters.
+constexpr std::size_t kBlockNameMax = 31;
+
+std::string BlockName(const OptText& name) {
+    return name.str().substr(0, kBlockNameMax);
 }
 
 // The point symbol of $PDMODE.
@@ -600,9 +607,9 @@ bool ImportContext::ConvertRay(const EntityRecord& record) {
 bool ImportContext::ConvertBlock(EntityRecord& record) {
     BlockHeaderData& data = record.As<BlockHeaderData>();
     data.base.z += record.elevation;
-    const OptText& name = data.name;
-    if (name.IsNull() || name.size() == 0 || EqualNoCase(name.str(), "$MODEL_SPACE") ||
-        EqualNoCase(name.str(), "*MODEL_SPACE") || EqualNoCase(name.str(), "*PAPER_SPACE")) {
+    const std::string name = BlockName(data.name);
+    if (name.empty() || EqualNoCase(name, "$MODEL_SPACE") || EqualNoCase(name, "*MODEL_SPACE") ||
+        EqualNoCase(name, "*PAPER_SPACE")) {
         return false; // not converted: its entities are skipped
     }
     Point3 base = Scaled(data.base, unitScale_);
@@ -726,11 +733,12 @@ bool ImportContext::InsertsCurrentBlock(TableEntryID block) const {
 bool ImportContext::ConvertInsert(const EntityRecord& record, Asks& asks) {
     const InsertData& data = record.As<InsertData>();
     Point3 at = Scaled(data.insertion, unitScale_, record.elevation);
-    if (data.block.IsNull() || data.block.size() == 0 || EqualNoCase(data.block.str(), "$MODEL_SPACE")) {
+    const std::string name = BlockName(data.block);
+    if (name.empty() || EqualNoCase(name, "$MODEL_SPACE")) {
         status_ = kStatusLeftOut;
         return false;
     }
-    TableEntryID id = BlocksFindBlock(blocks_, data.block.c_str());
+    TableEntryID id = BlocksFindBlock(blocks_, name.c_str());
     if (id && InsertsCurrentBlock(id)) {
         status_ = kStatusLeftOut; // a block may not show itself
         return false;
@@ -748,7 +756,7 @@ bool ImportContext::ConvertInsert(const EntityRecord& record, Asks& asks) {
     }
     if (!id) {
         // A placeholder that the block's definition, or the end of the import, fills.
-        id = BlocksAddBlock(blocks_, data.block.c_str(), nullptr);
+        id = BlocksAddBlock(blocks_, name.c_str(), nullptr);
         if (!id) {
             status_ |= kStatusMemory;
             return false;

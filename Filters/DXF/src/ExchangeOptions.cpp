@@ -187,10 +187,6 @@ bool ReadExportSection(const std::string& file, ExportOptions& options) {
     return true;
 }
 
-bool Write(const std::string& file, const char* section, const char* key, const char* value) {
-    return platform::ProfileWriteString(file, section, key, value);
-}
-
 } // namespace
 
 ImportOptions& ModuleImportOptions() {
@@ -300,26 +296,23 @@ void LoadExportOptions(App* app, Drawing* drawing, ExportOptions& options, bool 
 }
 
 bool SaveImportOptions(const std::string& settingsFile, const ImportOptions& options) {
+    // The keys go in one rewrite of the settings file.
+    std::vector<std::pair<std::string, std::string>> keys;
+    keys.reserve(263);
     char text[32];
     for (int n = 1; n <= 256; ++n) {
         char key[16];
         std::snprintf(key, sizeof key, "color%d", n);
-        std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(options.colourTable[static_cast<std::size_t>(n - 1)]));
-        if (!Write(settingsFile, kImportSection, key, text)) {
-            return false;
-        }
+        std::snprintf(text, sizeof text, "%lu",
+                      static_cast<unsigned long>(options.colourTable[static_cast<std::size_t>(n - 1)]));
+        keys.emplace_back(key, text);
     }
     const uint16_t bits[] = {kImportModelSpace, kImportOverwriteSysVars, kImportOverwriteBlocks,
                              kImportOverwriteLayers, kImportOverwriteLineStyles};
     for (std::size_t i = 0; i < 5; ++i) {
-        if (!Write(settingsFile, kImportSection, kImportBits[i], (options.optionWord & bits[i]) ? "1" : "0")) {
-            return false;
-        }
+        keys.emplace_back(kImportBits[i], (options.optionWord & bits[i]) ? "1" : "0");
     }
-    if (!Write(settingsFile, kImportSection, "IgnoreUnknownObjects",
-               (options.optionWord & kImportIgnoreUnknownObjects) ? "1" : "0")) {
-        return false;
-    }
+    keys.emplace_back("IgnoreUnknownObjects", (options.optionWord & kImportIgnoreUnknownObjects) ? "1" : "0");
     std::string unit;
     if (options.unitList.empty() || options.unitChoice < 0 ||
         static_cast<std::size_t>(options.unitChoice) >= options.unitList.size()) {
@@ -329,28 +322,18 @@ bool SaveImportOptions(const std::string& settingsFile, const ImportOptions& opt
     } else {
         unit = options.unitList[static_cast<std::size_t>(options.unitChoice)];
     }
-    if (!Write(settingsFile, kImportSection, "Units", unit.c_str())) {
-        return false;
-    }
-    return Write(settingsFile, nullptr, nullptr, nullptr);
+    keys.emplace_back("Units", unit);
+    return platform::ProfileWriteStrings(settingsFile, kImportSection, keys);
 }
 
 bool SaveExportOptions(const std::string& settingsFile, const ExportOptions& options) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", options.decimals);
-    if (!Write(settingsFile, kExportSection, "Decimal", text)) {
-        return false;
-    }
+    std::vector<std::pair<std::string, std::string>> keys;
+    keys.emplace_back("Decimal", std::to_string(options.decimals));
     for (std::size_t i = 0; i < 6; ++i) {
-        if (!Write(settingsFile, kExportSection, kExportFlags[i], (options.flags & (1u << i)) ? "1" : "0")) {
-            return false;
-        }
+        keys.emplace_back(kExportFlags[i], (options.flags & (1u << i)) ? "1" : "0");
     }
-    std::snprintf(text, sizeof text, "%d", options.blockChoice);
-    if (!Write(settingsFile, kExportSection, "Block", text)) {
-        return false;
-    }
-    return Write(settingsFile, nullptr, nullptr, nullptr);
+    keys.emplace_back("Block", std::to_string(options.blockChoice));
+    return platform::ProfileWriteStrings(settingsFile, kExportSection, keys);
 }
 
 } // namespace dxf

@@ -303,15 +303,23 @@ int ProfileGetInt(const std::string& file, const char* section, const char* key,
     return static_cast<int>(number);
 }
 
+namespace {
+
+// Writers of this process take turns, so that no update is lost between reading and renaming.
+std::mutex& WriteMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 bool ProfileWriteString(const std::string& file, const char* section, const char* key, const char* value) {
     if (section == nullptr)
         return true; // a flush: nothing is cached
     if (!ValidSection(section) || (key != nullptr && !ValidKey(key)) ||
         (value != nullptr && HasLineBreak(value)))
         return false;
-    // Writers of this process take turns, so that no update is lost between reading and renaming.
-    static std::mutex writeMutex;
-    std::lock_guard<std::mutex> lock(writeMutex);
+    std::lock_guard<std::mutex> lock(WriteMutex());
     const std::string path = ProfilePath(file);
     auto lines = ReadLines(path);
     if (!lines)
@@ -325,6 +333,25 @@ bool ProfileWriteString(const std::string& file, const char* section, const char
         return !DeleteKey(*lines, sectionName, keyName) || WriteLines(path, *lines);
     }
     SetKey(*lines, sectionName, keyName, value);
+    return WriteLines(path, *lines);
+}
+
+bool ProfileWriteStrings(const std::string& file, const char* section,
+                         const std::vector<std::pair<std::string, std::string>>& pairs) {
+    if (section == nullptr || !ValidSection(section))
+        return false;
+    for (const auto& [key, value] : pairs) {
+        if (!ValidKey(key.c_str()) || HasLineBreak(value.c_str()))
+            return false;
+    }
+    std::lock_guard<std::mutex> lock(WriteMutex());
+    const std::string path = ProfilePath(file);
+    auto lines = ReadLines(path);
+    if (!lines)
+        return false;
+    const std::string_view sectionName = Trim(section);
+    for (const auto& [key, value] : pairs)
+        SetKey(*lines, sectionName, Trim(key), value.c_str());
     return WriteLines(path, *lines);
 }
 
