@@ -29,7 +29,8 @@ const platform::StringResource kTexts[] = {
     {5, "The file is not a DXF file."},
     {6, "The file ends before its end-of-file marker."},
     {7, "The file holds a group, name or section that does not belong where it stands, or a record "
-        "that cannot be converted."},
+        "that cannot be converted. Files of releases after 12 open with Ignore Unknown Objects set in the "
+        "DXF import options."},
     {8, "The file cannot be written."},
     {9, "There is not enough memory to read the file."},
     {kProgressFormat, "Reading %s"},

@@ -440,6 +440,13 @@ TEST_F(Reader, ObjectsOfLaterReleasesAreSkippedWithIgnoreUnknownObjects) {
     Finish();
     EXPECT_EQ(ReadText(Section("OBJECTS", Groups({{0, "MLINESTYLE"}, {71, "1"}, {6, "X"}})) + Eof()),
               kResultStructure); // a line type before the first element
+    Finish();
+    for (const char* count : {"-1", "30000"}) {
+        EXPECT_EQ(ReadText(Section("OBJECTS", Groups({{0, "MLINESTYLE"}, {71, count}, {49, "1"}})) + Eof()),
+                  kResultStructure)
+            << count;
+        Finish();
+    }
 }
 
 TEST_F(Reader, TheViewportRecordTakesItsOwnExtendedData) {

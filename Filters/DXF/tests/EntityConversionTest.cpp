@@ -421,6 +421,24 @@ TEST_F(Conversion, ExtendedDataIsKeptWithItsGraphicInItsTypedForm) {
 namespace dxf::test {
 namespace {
 
+TEST_F(Conversion, TheFirstEntityOfABlockKeepsItsOwnExtendedData) {
+    std::string blocks = Section(
+        "BLOCKS", Groups({{0, "BLOCK"}, {2, "B"}, {1001, "HEADER_APP"}, {1000, "of the block"}, {0, "LINE"},
+                          {11, "1"}, {1001, "LINE_APP"}, {1070, "5"}, {0, "LINE"}, {11, "2"}, {0, "ENDBLK"}}));
+    ASSERT_EQ(ReadText(blocks + Eof()), 2);
+    Finish();
+    auto block = Block("B");
+    ASSERT_EQ(block.size(), 2u);
+    auto children = Children(block[0]);
+    ASSERT_EQ(children.size(), 1u);
+    Table* items = static_cast<Table*>(children[0]->data);
+    ASSERT_EQ(TableCount(items), 2);
+    TableEntryCursor cursor = 0;
+    TableEntryID first = TableEntryFirst(items, &cursor);
+    EXPECT_STREQ(static_cast<const char*>(TableEntryGetData(items, first)), "LINE_APP");
+    EXPECT_TRUE(Children(block[1]).empty());
+}
+
 TEST_F(Conversion, NamesLongerThanTheirFieldsAreCut) {
     const std::string layer(70, 'L');
     const std::string ltype(40, 'T');

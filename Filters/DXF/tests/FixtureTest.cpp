@@ -299,3 +299,21 @@ INSTANTIATE_TEST_SUITE_P(Ezdxf, Fixture,
 
 } // namespace
 } // namespace dxf::test
+
+namespace dxf::test {
+namespace {
+
+// The default settings leave IgnoreUnknownObjects clear: release 12 opens, later releases carry
+// groups and objects that release 12 does not know and need the option.
+TEST_F(DxfTest, WithTheDefaultOptionsRelease12OpensAndLaterReleasesAskForIgnoreUnknownObjects) {
+    std::string r12 = FixturePath("entities-r12.dxf");
+    std::string r2000 = FixturePath("objects-r2000.dxf");
+    EXPECT_GT(DxfRead(r12.c_str(), nullptr, root_, drawing_, app_), 0);
+    EXPECT_EQ(DxfRead(r2000.c_str(), nullptr, root_, NewDrawing(), app_), kResultStructure);
+    char text[256];
+    DxfExplain(kResultStructure, text, sizeof text);
+    EXPECT_NE(std::string(text).find("Ignore Unknown Objects"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace dxf::test
