@@ -435,11 +435,16 @@ bool ImportContext::ConvertArc(const EntityRecord& record, Asks& asks) {
     if (!arc) {
         return false;
     }
-    if (!ArcSetXYRSE(arc, centre.x, centre.y, centre.z, radius, data.start, data.end)) {
-        status_ = kStatusLeftOut;
+    return PlaceArc(arc, ArcSetXYRSE(arc, centre.x, centre.y, centre.z, radius, data.start, data.end) != 0,
+                    record.extrusion, asks);
+}
+
+bool ImportContext::PlaceArc(Graphic* arc, bool shaped, const Point3& extrusion, Asks& asks) {
+    if (!shaped) {
+        status_ = kStatusLeftOut; // a shape the engine refuses
         return false;
     }
-    if (!OcsTransform(arc, record.extrusion)) {
+    if (!OcsTransform(arc, extrusion)) {
         return false;
     }
     asks.penColour = true;
@@ -489,16 +494,8 @@ bool ImportContext::ConvertEllipse(const EntityRecord& record, Asks& asks) {
     bool whole = std::fabs(sweep) <= kTiny || std::fabs(std::fabs(sweep) - kTwoPi) <= 1e-9;
     double start = PolarOf(r1, r2, data.start);
     double end = whole ? start : PolarOf(r1, r2, data.end);
-    if (!ArcSetXYRRSERot(arc, centre.x, centre.y, centre.z, r1, r2, start, end, rotation)) {
-        status_ = kStatusLeftOut;
-        return false;
-    }
-    if (!OcsTransform(arc, record.extrusion)) {
-        return false;
-    }
-    asks.penColour = true;
-    asks.penStyle = true;
-    return true;
+    return PlaceArc(arc, ArcSetXYRRSERot(arc, centre.x, centre.y, centre.z, r1, r2, start, end, rotation) != 0,
+                    record.extrusion, asks);
 }
 
 // Traces, solids, faces.

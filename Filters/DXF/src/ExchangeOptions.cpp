@@ -87,37 +87,29 @@ uint32_t Component(const std::string& text, int comma) {
     return static_cast<uint32_t>(DecimalOf(std::string_view(text).substr(at)) & 0xFF);
 }
 
-std::vector<std::string> UnitList(App* app) {
+// A list of names: the engine's string, then the names of the table's entries in table order, each
+// cut to the given length.
+std::vector<std::string> NameList(unsigned firstString, Table* table, std::size_t most) {
     std::vector<std::string> list;
     char text[256] = "";
-    KDDBLoadString(kByDrawingString, text, sizeof text);
+    KDDBLoadString(firstString, text, sizeof text);
     list.emplace_back(text);
-    Table* units = app ? AppGetLUnits(app) : nullptr;
     TableEntryCursor cursor = 0;
-    for (TableEntryID id = units ? TableEntryFirst(units, &cursor) : 0; id; id = TableEntryNext(units, &cursor)) {
+    for (TableEntryID id = table ? TableEntryFirst(table, &cursor) : 0; id; id = TableEntryNext(table, &cursor)) {
         char name[256] = "";
-        TableEntryGetName(units, id, name, sizeof name);
-        list.emplace_back(name);
+        TableEntryGetName(table, id, name, sizeof name);
+        std::string_view entry(name);
+        list.emplace_back(entry.substr(0, most));
     }
     return list;
 }
 
+std::vector<std::string> UnitList(App* app) {
+    return NameList(kByDrawingString, app ? AppGetLUnits(app) : nullptr, std::string::npos);
+}
+
 std::vector<std::string> BlockList(Drawing* drawing) {
-    std::vector<std::string> list;
-    char text[256] = "";
-    KDDBLoadString(kWholeDrawingString, text, sizeof text);
-    list.emplace_back(text);
-    Table* blocks = drawing ? BlocksFromDrawing(drawing) : nullptr;
-    TableEntryCursor cursor = 0;
-    for (TableEntryID id = blocks ? TableEntryFirst(blocks, &cursor) : 0; id; id = TableEntryNext(blocks, &cursor)) {
-        char name[256] = "";
-        int32_t length = TableEntryGetName(blocks, id, name, sizeof name);
-        std::size_t keep = length < 0 || static_cast<std::size_t>(length) > kBlockNameMax
-                               ? kBlockNameMax
-                               : static_cast<std::size_t>(length);
-        list.emplace_back(name, std::min(keep, std::string_view(name).size()));
-    }
-    return list;
+    return NameList(kWholeDrawingString, drawing ? BlocksFromDrawing(drawing) : nullptr, kBlockNameMax);
 }
 
 bool ReadImportSection(const std::string& file, ImportOptions& options) {

@@ -66,6 +66,9 @@ private:
     bool ConvertCircle(const EntityRecord& record, Asks& asks);
     bool ConvertArc(const EntityRecord& record, Asks& asks);
     bool ConvertEllipse(const EntityRecord& record, Asks& asks);
+    // The end of an arc's conversion: left out when the engine refused the shape, else brought into
+    // world coordinates.
+    bool PlaceArc(Graphic* arc, bool shaped, const Point3& extrusion, Asks& asks);
     bool ConvertFourCorners(const EntityRecord& record, Asks& asks);
     bool Convert3dFace(const EntityRecord& record, Asks& asks);
     bool ConvertRay(const EntityRecord& record);
