@@ -207,7 +207,8 @@ void ImportContext::Epilogue(const EntityRecord& record, uint16_t presentGroups,
     }
 }
 
-// Shared steps.
+// Shared steps. A conversion makes its graphic whole and then adds it to its parent, which takes the
+// graphic's box at once.
 
 Graphic* ImportContext::NewCurrent(uint8_t kind, Graphic* parent) {
     Graphic* graphic = GraphicNewEx(kind, nullptr, 1);
@@ -355,7 +356,7 @@ bool ImportContext::ConvertLine(const EntityRecord& record, Asks& asks) {
     const LineData& data = record.As<LineData>();
     Point3 start = Scaled(data.start, unitScale_, record.elevation);
     Point3 end = Scaled(data.end, unitScale_, record.elevation);
-    Graphic* line = NewCurrent(GK_GROUP, currentParent_);
+    Graphic* line = NewCurrent(GK_GROUP, nullptr);
     if (!line) {
         return false;
     }
@@ -364,6 +365,7 @@ bool ImportContext::ConvertLine(const EntityRecord& record, Asks& asks) {
     if (std::fabs(record.thickness) > kTiny) {
         AddThickness(line, record.extrusion, record.thickness);
     }
+    GraphicAdd(currentParent_, line);
     asks.penColour = true;
     asks.penStyle = true;
     return true;
@@ -378,7 +380,7 @@ bool ImportContext::ConvertCircle(const EntityRecord& record, Asks& asks) {
             status_ = kStatusLeftOut;
             return false;
         }
-        Graphic* arc = NewCurrent(GK_ARC, currentParent_);
+        Graphic* arc = NewCurrent(GK_ARC, nullptr);
         if (!arc) {
             return false;
         }
@@ -389,12 +391,13 @@ bool ImportContext::ConvertCircle(const EntityRecord& record, Asks& asks) {
         if (!OcsTransform(arc, record.extrusion)) {
             return false;
         }
+        GraphicAdd(currentParent_, arc);
     } else {
         if (radius <= kTiny) {
             status_ = kStatusLeftOut;
             return false;
         }
-        Graphic* outline = NewCurrent(GK_GROUP, currentParent_);
+        Graphic* outline = NewCurrent(GK_GROUP, nullptr);
         if (!outline) {
             return false;
         }
@@ -417,6 +420,7 @@ bool ImportContext::ConvertCircle(const EntityRecord& record, Asks& asks) {
             return false;
         }
         AddThickness(outline, record.extrusion, record.thickness);
+        GraphicAdd(currentParent_, outline);
     }
     asks.penColour = true;
     asks.penStyle = true;
@@ -431,7 +435,7 @@ bool ImportContext::ConvertArc(const EntityRecord& record, Asks& asks) {
         status_ = kStatusLeftOut;
         return false;
     }
-    Graphic* arc = NewCurrent(GK_ARC, currentParent_);
+    Graphic* arc = NewCurrent(GK_ARC, nullptr);
     if (!arc) {
         return false;
     }
@@ -447,6 +451,7 @@ bool ImportContext::PlaceArc(Graphic* arc, bool shaped, const Point3& extrusion,
     if (!OcsTransform(arc, extrusion)) {
         return false;
     }
+    GraphicAdd(currentParent_, arc);
     asks.penColour = true;
     asks.penStyle = true;
     return true;
@@ -485,7 +490,7 @@ bool ImportContext::ConvertEllipse(const EntityRecord& record, Asks& asks) {
         status_ = kStatusLeftOut;
         return false;
     }
-    Graphic* arc = NewCurrent(GK_ARC, currentParent_);
+    Graphic* arc = NewCurrent(GK_ARC, nullptr);
     if (!arc) {
         return false;
     }
@@ -502,7 +507,7 @@ bool ImportContext::ConvertEllipse(const EntityRecord& record, Asks& asks) {
 
 bool ImportContext::ConvertFourCorners(const EntityRecord& record, Asks& asks) {
     const FourCornerData& data = record.As<FourCornerData>();
-    Graphic* outline = NewCurrent(GK_GROUP, currentParent_);
+    Graphic* outline = NewCurrent(GK_GROUP, nullptr);
     if (!outline) {
         return false;
     }
@@ -518,6 +523,7 @@ bool ImportContext::ConvertFourCorners(const EntityRecord& record, Asks& asks) {
         AddThickness(outline, record.extrusion, record.thickness);
         GraphicSetBrushWinding(outline, 1);
     }
+    GraphicAdd(currentParent_, outline);
     asks.penColour = true;
     asks.penStyle = true;
     asks.fill = !header_ || header_->Int(kHdrFillmode) == 1;
@@ -526,7 +532,7 @@ bool ImportContext::ConvertFourCorners(const EntityRecord& record, Asks& asks) {
 
 bool ImportContext::Convert3dFace(const EntityRecord& record, Asks& asks) {
     const Face3dData& data = record.As<Face3dData>();
-    Graphic* face = NewCurrent(GK_GROUP, currentParent_);
+    Graphic* face = NewCurrent(GK_GROUP, nullptr);
     if (!face) {
         return false;
     }
@@ -545,6 +551,7 @@ bool ImportContext::Convert3dFace(const EntityRecord& record, Asks& asks) {
     }
     scratch_->flags |= VF_PEN_DOWN;
     face->closed = 1;
+    GraphicAdd(currentParent_, face);
     asks.penColour = true;
     asks.penStyle = true;
     return true;
@@ -590,13 +597,17 @@ bool ImportContext::MakeConstructionGraphic(Graphic* graphic) {
 bool ImportContext::ConvertRay(const EntityRecord& record) {
     const RayData& data = record.As<RayData>();
     Point3 base = Scaled(data.base, unitScale_, record.elevation);
-    Graphic* line = NewCurrent(GK_GROUP, targetRoot_);
+    Graphic* line = NewCurrent(GK_GROUP, nullptr);
     if (!line) {
         return false;
     }
     AddVertex(line, base.x, base.y, base.z);
     AddVertex(line, base.x + data.direction.x, base.y + data.direction.y, base.z + data.direction.z);
-    return MakeConstructionGraphic(line);
+    if (!MakeConstructionGraphic(line)) {
+        return false;
+    }
+    GraphicAdd(targetRoot_, line);
+    return true;
 }
 
 // Block headers and insertions.
