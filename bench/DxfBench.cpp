@@ -157,6 +157,45 @@ double LoadAverage() {
 
 } // namespace
 
+namespace {
+
+// Runs the work in a child process; false when it failed. The child's peak resident memory and its
+// resident memory before the work, in KiB.
+template <typename Work> bool InChild(Work work, long& peakKb, long& baselineKb) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return false;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        long result[2] = {0, 0};
+        result[1] = work(result[0]) ? 1 : 0;
+        if (write(pipeEnds[1], result, sizeof result) != static_cast<ssize_t>(sizeof result)) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    long result[2] = {0, 0};
+    ssize_t got = read(pipeEnds[0], result, sizeof result);
+    close(pipeEnds[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    baselineKb = result[0];
+    peakKb = usage.ru_maxrss;
+    return got == static_cast<ssize_t>(sizeof result) && result[1] == 1;
+}
+
+long MaxResidentKb() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
 // The peak resident memory of a child process that opens the file and exits; the parent holds
 // nothing of the drawing, so the figure is what the read needs plus the program's own baseline.
 static void BM_DxfReadPeakMemory(benchmark::State& state) {
@@ -164,42 +203,19 @@ static void BM_DxfReadPeakMemory(benchmark::State& state) {
     long baselineKb = 0;
     long peakKb = 0;
     for (auto _ : state) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        pid_t child = fork();
-        if (child == 0) {
-            close(pipeEnds[0]);
-            long result[2] = {0, 0};
-            {
+        bool done = InChild(
+            [&](long& baseline) {
                 Filter filter;
                 Session session(scene);
                 Drawing* drawing = session.NewDrawing();
-                struct rusage before {};
-                getrusage(RUSAGE_SELF, &before);
-                result[0] = before.ru_maxrss;
-                result[1] = filter.Read(scene.path, drawing, session.app) == kLines && LinesRead(drawing) == kLines;
-                if (write(pipeEnds[1], result, sizeof result) != static_cast<ssize_t>(sizeof result)) {
-                    _exit(2);
-                }
-            }
-            _exit(0);
-        }
-        close(pipeEnds[1]);
-        long result[2] = {0, 0};
-        ssize_t got = read(pipeEnds[0], result, sizeof result);
-        close(pipeEnds[0]);
-        int status = 0;
-        struct rusage usage {};
-        wait4(child, &status, 0, &usage);
-        if (got != static_cast<ssize_t>(sizeof result) || !result[1]) {
+                baseline = MaxResidentKb();
+                return filter.Read(scene.path, drawing, session.app) == kLines && LinesRead(drawing) == kLines;
+            },
+            peakKb, baselineKb);
+        if (!done) {
             state.SkipWithError("the read in the child failed");
             return;
         }
-        baselineKb = result[0];
-        peakKb = usage.ru_maxrss;
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["baseline_MB"] = static_cast<double>(baselineKb) / 1024.0;
@@ -207,6 +223,42 @@ static void BM_DxfReadPeakMemory(benchmark::State& state) {
     state.counters["load"] = LoadAverage();
 }
 BENCHMARK(BM_DxfReadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// For comparison: the peak of a child that makes the same lines directly in the engine.
+static void BM_EnginePeakMemory(benchmark::State& state) {
+    Scene& scene = TheScene();
+    long baselineKb = 0;
+    long peakKb = 0;
+    for (auto _ : state) {
+        bool done = InChild(
+            [&](long& baseline) {
+                Session session(scene);
+                Drawing* drawing = session.NewDrawing();
+                Graphic* block = GraphicNewEx(GK_GROUP, nullptr, 1);
+                BlocksAddBlock(BlocksFromDrawing(drawing), "$MODEL_SPACE", block);
+                baseline = MaxResidentKb();
+                Vertex v{};
+                v.flags = VF_DEFAULT;
+                for (int i = 0; i < kLines; ++i) {
+                    Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 1);
+                    v.x = i % 1000;
+                    GraphicVertexAdd(line, &v);
+                    v.y += 1e-6;
+                    GraphicVertexAdd(line, &v);
+                    GraphicAdd(block, line);
+                }
+                return LinesRead(drawing) == kLines;
+            },
+            peakKb, baselineKb);
+        if (!done) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+    }
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["baseline_MB"] = static_cast<double>(baselineKb) / 1024.0;
+}
+BENCHMARK(BM_EnginePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void BM_DxfReadMillionLines(benchmark::State& state) {
     Scene& scene = TheScene();
