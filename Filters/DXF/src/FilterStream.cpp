@@ -111,6 +111,29 @@ int FilterStream::GetChar() {
     return c;
 }
 
+std::size_t FilterStream::FindLineEnd(std::size_t from, std::size_t limit) const {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    // The lowest flagged byte of (x - ones) & ~x & highs is the first zero byte of x.
+    auto zeroBytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    const unsigned char* bytes = buffer_.data();
+    std::size_t at = from;
+    for (; at + 8 <= limit; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        uint64_t ends = zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r'));
+        if (ends) {
+            return at + static_cast<std::size_t>(__builtin_ctzll(ends)) / 8;
+        }
+    }
+    for (; at < limit; ++at) {
+        if (IsLineEnd(bytes[at])) {
+            return at;
+        }
+    }
+    return count_;
+}
+
 std::size_t FilterStream::NextOf(std::size_t& cached, unsigned char c) {
     if (cached < position_ || cached > count_) {
         const void* found = std::memchr(buffer_.data() + position_, c, count_ - position_);
@@ -144,17 +167,9 @@ std::size_t FilterStream::ReadLine(std::string_view* line) {
         *line = {};
         return 0; // the end of the file
     }
-    // The usual case: a short line that lies in the buffer, found without a search call.
-    std::size_t end = count_;
-    std::size_t limit = std::min(count_, position_ + 32);
-    for (std::size_t at = position_; at < limit; ++at) {
-        unsigned char c = buffer_[at];
-        if (c <= '\r' && (c == '\n' || c == '\r')) {
-            end = at;
-            break;
-        }
-    }
-    if (end == count_ && limit < count_) {
+    // The usual case: a short line that lies in the buffer, found eight bytes at a time.
+    std::size_t end = FindLineEnd(position_, std::min(count_, position_ + 64));
+    if (end == count_ && position_ + 64 < count_) {
         end = std::min(NextOf(nextLf_, '\n'), NextOf(nextCr_, '\r'));
     }
     if (end < count_) {

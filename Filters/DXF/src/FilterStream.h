@@ -61,6 +61,8 @@ private:
     // The position of the next byte c at or after position_ (count_ when none), kept between
     // lines so that each byte is searched once.
     std::size_t NextOf(std::size_t& cached, unsigned char c);
+    // The first line end in [from, limit), or count_ when there is none.
+    std::size_t FindLineEnd(std::size_t from, std::size_t limit) const;
     // Takes the second character of a CR LF or LF CR pair whose first one ended a line.
     void TakePairedEnd(int first, std::size_t& consumed);
 

@@ -89,6 +89,23 @@ TEST_F(FilterStreamTest, APairSplitAcrossBufferFillsIsOneLineEnd) {
     EXPECT_EQ(chars.substr(chars.size() - 2), "NZ");
 }
 
+TEST_F(FilterStreamTest, LinesOfEveryLengthAndLineEndReadBackWhole) {
+    // Lines of 0 to 299 characters with each kind of line end, so that every end falls at every
+    // place of the eight-byte words the search reads, and beyond its 64-byte first look.
+    const char* ends[] = {"\n", "\r\n", "\r", "\n\r"};
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int length = 0; length < 300; ++length) {
+        std::string line;
+        for (int i = 0; i < length; ++i) {
+            line += static_cast<char>('a' + (length + i) % 26);
+        }
+        bytes += line + ends[length % 4];
+        expected.push_back(line.substr(0, 255));
+    }
+    EXPECT_EQ(Lines(bytes), expected);
+}
+
 TEST_F(FilterStreamTest, LongLinesKeepTheirFirst255CharactersAndDropTheRest) {
     std::vector<std::size_t> consumed;
     std::string value(300, 'v');
