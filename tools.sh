@@ -11,7 +11,7 @@ KDW_PACKAGES=(
 KDW_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3 python3-olefile python3-pil libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
+  python3 python3-olefile python3-pil python3-ezdxf libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
 )
 
 kdw_install() {

@@ -68,6 +68,11 @@ std::string Probe(OutsideTool tool) {
             problem = "/usr/bin/python3 cannot import PIL: install the Debian package python3-pil";
         }
         break;
+    case OutsideTool::Ezdxf:
+        if (::access("/usr/bin/python3", X_OK) != 0 || fails("/usr/bin/python3 -c 'import ezdxf'")) {
+            problem = "/usr/bin/python3 cannot import ezdxf: install the Debian package python3-ezdxf";
+        }
+        break;
     case OutsideTool::Gsf:
         if (fails("gsf --version")) {
             problem = "gsf does not run: install the Debian package libgsf-bin";

@@ -1,4 +1,4 @@
-// Outside programs that tests compare our files with (olefile, gsf, wmf2svg, pdftoppm, PIL, ...).
+// Outside programs that tests compare our files with (olefile, ezdxf, gsf, wmf2svg, pdftoppm, PIL, ...).
 // ./test.sh installs their Debian packages; a test that needs one first checks that the tool really
 // works here and fails with a message naming the package that is missing, never with a confusing
 // assertion further on.
@@ -18,6 +18,7 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 enum class OutsideTool {
     Olefile,  // /usr/bin/python3 with the olefile module (python3-olefile)
     Pil,      // /usr/bin/python3 with PIL (python3-pil)
+    Ezdxf,    // /usr/bin/python3 with ezdxf (python3-ezdxf)
     Gsf,      // gsf (libgsf-bin)
     Wmf2svg,  // wmf2svg (libwmf-bin) with the fonts libwmf maps text to (fonts-urw-base35)
     Pdftoppm, // pdftoppm (poppler-utils)

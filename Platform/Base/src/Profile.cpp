@@ -303,29 +303,53 @@ int ProfileGetInt(const std::string& file, const char* section, const char* key,
     return static_cast<int>(number);
 }
 
-bool ProfileWriteString(const std::string& file, const char* section, const char* key, const char* value) {
-    if (section == nullptr)
-        return true; // a flush: nothing is cached
-    if (!ValidSection(section) || (key != nullptr && !ValidKey(key)) ||
-        (value != nullptr && HasLineBreak(value)))
-        return false;
-    // Writers of this process take turns, so that no update is lost between reading and renaming.
+namespace {
+
+// Reads the file's lines, lets the edit change them (it answers whether anything changed) and
+// writes them back. Writers of this process take turns, so that no update is lost between reading
+// and renaming.
+template <typename Edit> bool EditLines(const std::string& file, Edit edit) {
     static std::mutex writeMutex;
     std::lock_guard<std::mutex> lock(writeMutex);
     const std::string path = ProfilePath(file);
     auto lines = ReadLines(path);
     if (!lines)
         return false;
-    const std::string_view sectionName = Trim(section);
-    if (key == nullptr) {
-        return !DeleteSection(*lines, sectionName) || WriteLines(path, *lines);
+    return !edit(*lines) || WriteLines(path, *lines);
+}
+
+} // namespace
+
+bool ProfileWriteString(const std::string& file, const char* section, const char* key, const char* value) {
+    if (section == nullptr)
+        return true; // a flush: nothing is cached
+    if (!ValidSection(section) || (key != nullptr && !ValidKey(key)) ||
+        (value != nullptr && HasLineBreak(value)))
+        return false;
+    return EditLines(file, [&](std::vector<Line>& lines) {
+        const std::string_view sectionName = Trim(section);
+        if (key == nullptr)
+            return DeleteSection(lines, sectionName);
+        if (value == nullptr)
+            return DeleteKey(lines, sectionName, Trim(key));
+        SetKey(lines, sectionName, Trim(key), value);
+        return true;
+    });
+}
+
+bool ProfileWriteStrings(const std::string& file, const char* section,
+                         const std::vector<std::pair<std::string, std::string>>& pairs) {
+    if (section == nullptr || !ValidSection(section))
+        return false;
+    for (const auto& [key, value] : pairs) {
+        if (!ValidKey(key.c_str()) || HasLineBreak(value.c_str()))
+            return false;
     }
-    const std::string_view keyName = Trim(key);
-    if (value == nullptr) {
-        return !DeleteKey(*lines, sectionName, keyName) || WriteLines(path, *lines);
-    }
-    SetKey(*lines, sectionName, keyName, value);
-    return WriteLines(path, *lines);
+    return EditLines(file, [&](std::vector<Line>& lines) {
+        for (const auto& [key, value] : pairs)
+            SetKey(lines, Trim(section), Trim(key), value.c_str());
+        return true;
+    });
 }
 
 bool ProfileDeleteSection(const std::string& file, const char* section) {

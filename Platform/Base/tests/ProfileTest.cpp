@@ -182,3 +182,26 @@ TEST(Profile, WritesReachTheFileAtOnce) {
 
 } // namespace
 } // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Profile, WritesManyKeysOfASectionAtOnce) {
+    test::TestFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    folder.Write("t.ini", "[a]\nx=1\n; kept\n[b]\ny=2\n");
+    const std::string file = folder.File("t.ini");
+    EXPECT_TRUE(ProfileWriteStrings(file, "A", {{"x", "5"}, {"z", "6"}, {" w ", "7"}}));
+    EXPECT_EQ(folder.Read("t.ini"), "[a]\nx=5\nz=6\nw=7\n; kept\n[b]\ny=2\n");
+    EXPECT_TRUE(ProfileWriteStrings(file, "c", {{"k", "v"}}));
+    EXPECT_EQ(ProfileGetString(file, "c", "k", ""), "v");
+    const std::string before = folder.Read("t.ini");
+    EXPECT_FALSE(ProfileWriteStrings(file, "a", {{"x", "1"}, {"k=j", "2"}})); // all or nothing
+    EXPECT_FALSE(ProfileWriteStrings(file, "a", {{"x", "1\n[b]"}}));
+    EXPECT_FALSE(ProfileWriteStrings(file, nullptr, {{"x", "1"}}));
+    EXPECT_EQ(folder.Read("t.ini"), before);
+    EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+} // namespace
+} // namespace platform
