@@ -466,14 +466,17 @@ void MDIChildWnd::MDIDestroy() {
         window->deleteLater();
         if (frame->active_ == nullptr) {
             const std::vector<MDIChildWnd*> rest = frame->Children();
-            if (!rest.empty())
+            if (!rest.empty()) {
                 frame->MDIActivate(rest.back());
-            else
-                frame->ChildActivated(nullptr);
+            } else {
+                frame->RefreshMenu();
+                frame->OnUpdateFrameTitle(true);
+            }
         }
     } else {
         deleteLater();
     }
+    mdiFrame_ = nullptr; // no longer one of the frame's children
 }
 
 void MDIChildWnd::OnMDIActivate(bool activate, MDIChildWnd*, MDIChildWnd*) {

@@ -29,8 +29,9 @@ inline QApplication& Application() {
 
 class WindowTest : public ::testing::Test {
 protected:
+    // The application comes first: a derived fixture may hold widgets.
+    WindowTest() { Application(); }
     void SetUp() override {
-        Application();
         runner.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected modal loop: " << what; };
         TimeService::Instance().SetManual(true);
     }
