@@ -241,6 +241,55 @@ void PaintOwnerDrawItem(QPainter& painter, const QWidget* control, const QRect& 
     painter.drawImage(rect.topLeft(), image);
 }
 
+void DrawIconImage(platform::DeviceContext& dc, int x, int y, const QImage& icon) {
+    if (icon.isNull())
+        return;
+    const QImage argb = icon.convertToFormat(QImage::Format_ARGB32);
+    const int width = argb.width();
+    const int height = argb.height();
+    const platform::BitmapPtr mask = platform::CreateCompatibleBitmap(width, height);
+    const platform::BitmapPtr image = platform::CreateCompatibleBitmap(width, height);
+    if (mask == nullptr || image == nullptr)
+        return;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const QRgb pixel = argb.pixel(column, row);
+            const bool opaque = qAlpha(pixel) >= 128;
+            mask->SetPixel(column, row, opaque ? platform::Rgb(0, 0, 0) : platform::Rgb(255, 255, 255));
+            image->SetPixel(column, row,
+                            opaque ? platform::Rgb(static_cast<uint8_t>(qRed(pixel)), static_cast<uint8_t>(qGreen(pixel)),
+                                                   static_cast<uint8_t>(qBlue(pixel)))
+                                   : platform::Rgb(0, 0, 0));
+        }
+    }
+    platform::RasterContext memory;
+    memory.SelectObject(mask);
+    dc.BitBlt(x, y, width, height, &memory, 0, 0, platform::kSrcAnd);
+    memory.SelectObject(image);
+    dc.BitBlt(x, y, width, height, &memory, 0, 0, platform::kSrcInvert);
+}
+
+void DrawFocusRect(platform::DeviceContext& dc, const platform::Rect& rect) {
+    if (rect.IsEmpty())
+        return;
+    auto invert = [&dc](int x, int y) {
+        const platform::ColorRef colour = dc.GetPixel(x, y);
+        if (colour != platform::kInvalidColor)
+            dc.SetPixel(x, y, colour ^ 0x00FFFFFFu);
+    };
+    // Every other pixel along the edges.
+    for (int x = rect.left; x < rect.right; x += 2) {
+        invert(x, rect.top);
+        if (rect.bottom - 1 > rect.top)
+            invert(x, rect.bottom - 1);
+    }
+    for (int y = rect.top + 2; y < rect.bottom - 1; y += 2) {
+        invert(rect.left, y);
+        if (rect.right - 1 > rect.left)
+            invert(rect.right - 1, y);
+    }
+}
+
 namespace {
 
 void DefaultDrawItem(const QWidget* control, const DrawItemInfo& info, const std::string& text) {
@@ -401,6 +450,8 @@ uintptr_t ListBox::GetItemData(int index) const {
 int ListBox::SetItemData(int index, uintptr_t data) {
     if (index < 0 || index >= count())
         return kLbErr;
+    // Item data belong to the program: setting them redraws nothing.
+    const QSignalBlocker blocker(model());
     item(index)->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(data));
     return 0;
 }
@@ -586,6 +637,7 @@ uintptr_t ComboBox::GetItemData(int index) const {
 int ComboBox::SetItemData(int index, uintptr_t data) {
     if (index < 0 || index >= count())
         return kCbErr;
+    const QSignalBlocker blocker(model());
     setItemData(index, QVariant::fromValue<qulonglong>(data));
     return 0;
 }

@@ -245,6 +245,51 @@ void View::OnSetFocus() {}
 void View::OnKillFocus() {}
 void View::OnSize(int, int) {}
 
+bool View::OnPreparePrinting(PrintInfo&) {
+    return true;
+}
+
+void View::OnBeginPrinting(platform::DeviceContext&, PrintInfo&) {}
+
+void View::OnPrepareDC(platform::DeviceContext&, PrintInfo* info) {
+    // Without a page count the view prints one page.
+    if (info != nullptr && info->toPage == 0xFFFF && info->currentPage > info->fromPage)
+        info->continuePrinting = false;
+}
+
+void View::OnPrint(platform::DeviceContext& dc, PrintInfo&) {
+    OnDraw(dc);
+}
+
+void View::OnEndPrinting(platform::DeviceContext&, PrintInfo&) {}
+
+bool RunPrintLoop(View& view, platform::PrinterContext& dc, PrintInfo& info) {
+    if (!view.OnPreparePrinting(info))
+        return false;
+    if (!dc.StartDoc())
+        return false;
+    bool ok = true;
+    view.OnBeginPrinting(dc, info);
+    for (int page = info.fromPage; page <= info.toPage && info.continuePrinting; ++page) {
+        info.currentPage = page;
+        view.OnPrepareDC(dc, &info);
+        if (!info.continuePrinting)
+            break;
+        if (!dc.StartPage()) {
+            ok = false;
+            break;
+        }
+        view.OnPrint(dc, info);
+        if (!dc.EndPage()) {
+            ok = false;
+            break;
+        }
+        ++info.pagesPrinted;
+    }
+    view.OnEndPrinting(dc, info);
+    return dc.EndDoc() && ok;
+}
+
 bool View::OnCmdMsg(unsigned id, int code, CmdUI* ui) {
     if (DispatchCommand(id, code, ui))
         return true;

@@ -2,6 +2,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -484,6 +485,56 @@ TEST_F(DocViewTest, AViewRedrawsOnlyWhatIsInvalidAndCopiesTheRest) {
     // What the screen shows is the image.
     const QImage shown = view->grab().toImage();
     EXPECT_EQ(shown.pixel(20, 20), qRgb(255, 0, 0));
+}
+
+TEST_F(DocViewTest, APrintRunGoesThroughEveryPage) {
+    class PagesView : public View {
+    public:
+        bool OnPreparePrinting(PrintInfo& info) override {
+            log.push_back("prepare");
+            info.toPage = 3;
+            return !cancel;
+        }
+        void OnBeginPrinting(platform::DeviceContext&, PrintInfo&) override { log.push_back("begin"); }
+        void OnPrepareDC(platform::DeviceContext&, PrintInfo* info) override {
+            if (info != nullptr && info->currentPage == stopAt)
+                info->continuePrinting = false;
+        }
+        void OnPrint(platform::DeviceContext& dc, PrintInfo& info) override {
+            log.push_back("page " + std::to_string(info.currentPage));
+            dc.Rectangle(100, 100, 400, 400);
+        }
+        void OnEndPrinting(platform::DeviceContext&, PrintInfo&) override { log.push_back("end"); }
+        std::vector<std::string> log;
+        bool cancel = false;
+        int stopAt = 0;
+    } view;
+    {
+        platform::PdfContext pdf(folder.filePath("pages.pdf").toStdString(), 210, 297, 72);
+        PrintInfo info;
+        EXPECT_TRUE(RunPrintLoop(view, pdf, info));
+        EXPECT_EQ(pdf.PageCount(), 3);
+        EXPECT_EQ(info.pagesPrinted, 3);
+    }
+    EXPECT_EQ(view.log, (std::vector<std::string>{"prepare", "begin", "page 1", "page 2", "page 3", "end"}));
+    EXPECT_GT(QFileInfo(folder.filePath("pages.pdf")).size(), 0);
+
+    // The view may stop before a page, or cancel the run before it starts.
+    view.log.clear();
+    view.stopAt = 2;
+    {
+        platform::PdfContext pdf(folder.filePath("one.pdf").toStdString(), 210, 297, 72);
+        PrintInfo info;
+        EXPECT_TRUE(RunPrintLoop(view, pdf, info));
+        EXPECT_EQ(pdf.PageCount(), 1);
+    }
+    EXPECT_EQ(view.log, (std::vector<std::string>{"prepare", "begin", "page 1", "end"}));
+    view.log.clear();
+    view.cancel = true;
+    platform::PdfContext pdf(folder.filePath("none.pdf").toStdString(), 210, 297, 72);
+    PrintInfo info;
+    EXPECT_FALSE(RunPrintLoop(view, pdf, info));
+    EXPECT_EQ(view.log, (std::vector<std::string>{"prepare"}));
 }
 
 } // namespace

@@ -189,6 +189,12 @@ using ControlFactory = std::function<QWidget*(QWidget* parent, const DialogItem&
 void RegisterControlClass(const char* className, ControlFactory factory);
 QWidget* CreateControl(QWidget* parent, const DialogItem& item);
 
+// Draws an icon (an image with transparency) with its top left at (x, y), as the system draws icons:
+// through a mask, so the transparent pixels leave what is there.
+void DrawIconImage(platform::DeviceContext& dc, int x, int y, const QImage& icon);
+// The dotted focus rectangle, drawn by inverting (drawing it twice removes it).
+void DrawFocusRect(platform::DeviceContext& dc, const platform::Rect& rect);
+
 // Draws an owner-drawn item into the painter through a raster device context over an image.
 void PaintOwnerDrawItem(QPainter& painter, const QWidget* control, const QRect& rect,
                         const std::function<void(DrawItemInfo&)>& draw, DrawItemInfo info);

@@ -18,6 +18,16 @@ namespace ui {
 
 class Document;
 
+// What one print run knows: the pages to print, the page being printed, and whether to go on.
+struct PrintInfo {
+    int fromPage = 1;
+    int toPage = 0xFFFF; // the last page, until the view knows better
+    int currentPage = 0;
+    bool continuePrinting = true;
+    bool preview = false;
+    int pagesPrinted = 0;
+};
+
 class View : public QWidget, public Wnd {
 public:
     View();
@@ -68,6 +78,14 @@ public:
 
     bool OnCmdMsg(unsigned id, int code, CmdUI* ui) override;
 
+    // Printing: prepare (false cancels), begin, for each page prepare the context and print it,
+    // end. The base prints each page with OnDraw.
+    virtual bool OnPreparePrinting(PrintInfo& info);
+    virtual void OnBeginPrinting(platform::DeviceContext& dc, PrintInfo& info);
+    virtual void OnPrepareDC(platform::DeviceContext& dc, PrintInfo* info);
+    virtual void OnPrint(platform::DeviceContext& dc, PrintInfo& info);
+    virtual void OnEndPrinting(platform::DeviceContext& dc, PrintInfo& info);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +107,10 @@ private:
     QRegion invalid_;
     uint32_t messageTime_ = 0;
 };
+
+// The print loop of a view on a printer context (a printer or a PDF file); false when the view
+// cancelled or the device failed. The document is finished either way once it was started.
+bool RunPrintLoop(View& view, platform::PrinterContext& dc, PrintInfo& info);
 
 // The system's flags of a mouse event (buttons down after it, Shift and Ctrl).
 unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
