@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "ExchangeSupport.h"
 #include "kdprop/ComboControl.h"
 #include "kdprop/PropLibrary.h"
 
@@ -51,6 +52,7 @@ std::string RealText(double value, int digits) {
 
 } // namespace kdprop
 
+using kdprop::ControlAs;
 using kdprop::FailWithMessage;
 using kdprop::PromptText;
 
@@ -116,6 +118,30 @@ bool SaveInteger(int flag, ui::DataExchange* dx, const QWidget* control, bool is
     return false;
 }
 
+// The integer exchanges: loading shows `loadText`; saving reads the control and hands the number
+// to `store`, which answers false (leaving the variable as it was) when the number is outside the
+// variable's range.
+template <class T, class Store>
+int IntegerText(int flag, ui::DataExchange* dx, int id, T& value, const std::string& loadText, bool isSigned,
+                unsigned prompt, Store store) {
+    QWidget* edit = dx->PrepareEditCtrl(id);
+    if (!dx->IsSaving()) {
+        ui::SetWindowText(edit, loadText);
+        return 1;
+    }
+    int64_t read = 0;
+    if (!SaveInteger(flag, dx, edit, isSigned, prompt, &read))
+        return 0;
+    const T before = value;
+    if (!store(read)) {
+        value = before;
+        if (flag != 0)
+            FailWithMessage(dx, PromptText(prompt), 0);
+        return 0;
+    }
+    return 1;
+}
+
 // A real number as the real formats read it: blanks, a number in the engine's notation, blanks.
 std::optional<double> ParseReal(const std::string& text) {
     const char* p = text.c_str();
@@ -151,14 +177,6 @@ bool SaveReal(int flag, ui::DataExchange* dx, const QWidget* control, double* va
     if (flag != 0)
         FailWithMessage(dx, PromptText(kIdpParseReal), 0);
     return false;
-}
-
-template <class Control>
-Control* ControlAs(ui::DataExchange* dx, int id, const char* kind) {
-    auto* control = dynamic_cast<Control*>(dx->PrepareCtrl(id));
-    if (control == nullptr)
-        throw ui::NotSupportedError("control " + std::to_string(id) + " is not " + kind);
-    return control;
 }
 
 int CheckStateOf(const QWidget* control) {
@@ -236,93 +254,49 @@ int LibraryCheck(int flag, ui::DataExchange* dx, bool outside, unsigned stringId
 // ---- numbers and texts ----
 
 int DDX_Text(int flag, ui::DataExchange* dx, int id, unsigned char& value) {
-    QWidget* edit = dx->PrepareEditCtrl(id);
-    if (!dx->IsSaving()) {
-        ui::SetWindowText(edit, std::to_string(value));
-        return 1;
-    }
-    int64_t read = 0;
-    if (!SaveInteger(flag, dx, edit, false, kIdpParseByte, &read))
-        return 0;
-    const int32_t asSigned = static_cast<int32_t>(static_cast<uint32_t>(read));
-    if (asSigned > 255) {
-        if (flag != 0)
-            FailWithMessage(dx, PromptText(kIdpParseByte), 0);
-        return 0;
-    }
-    value = static_cast<unsigned char>(asSigned & 0xFF);
-    return 1;
+    // A result above 255 (taken as a signed number) is refused; a negative one wraps.
+    return IntegerText(flag, dx, id, value, std::to_string(value), false, kIdpParseByte, [&](int64_t read) {
+        const int32_t asSigned = static_cast<int32_t>(static_cast<uint32_t>(read));
+        value = static_cast<unsigned char>(asSigned & 0xFF);
+        return asSigned <= 255;
+    });
 }
 
 int DDX_Text(int flag, ui::DataExchange* dx, int id, int& value) {
-    QWidget* edit = dx->PrepareEditCtrl(id);
-    if (!dx->IsSaving()) {
-        ui::SetWindowText(edit, std::to_string(value));
-        return 1;
-    }
-    int64_t read = 0;
-    if (!SaveInteger(flag, dx, edit, true, kIdpParseInt, &read))
-        return 0;
-    value = static_cast<int>(read);
-    return 1;
+    return IntegerText(flag, dx, id, value, std::to_string(value), true, kIdpParseInt, [&](int64_t read) {
+        value = static_cast<int>(read);
+        return true;
+    });
 }
 
 int DDX_Text(int flag, ui::DataExchange* dx, int id, unsigned short& value) {
-    QWidget* edit = dx->PrepareEditCtrl(id);
-    if (!dx->IsSaving()) {
-        ui::SetWindowText(edit, std::to_string(static_cast<unsigned>(value)));
-        return 1;
-    }
-    int64_t read = 0;
-    if (!SaveInteger(flag, dx, edit, true, kIdpParseUInt, &read))
-        return 0;
     // As for bytes: a number above the word's range is refused, a negative one wraps.
-    if (read > 0xFFFF) {
-        if (flag != 0)
-            FailWithMessage(dx, PromptText(kIdpParseUInt), 0);
-        return 0;
-    }
-    value = static_cast<unsigned short>(read & 0xFFFF);
-    return 1;
+    return IntegerText(flag, dx, id, value, std::to_string(static_cast<unsigned>(value)), true, kIdpParseUInt,
+                       [&](int64_t read) {
+                           value = static_cast<unsigned short>(read & 0xFFFF);
+                           return read <= 0xFFFF;
+                       });
 }
 
 int DDX_Text(int flag, ui::DataExchange* dx, int id, unsigned int& value) {
-    QWidget* edit = dx->PrepareEditCtrl(id);
-    if (!dx->IsSaving()) {
-        ui::SetWindowText(edit, std::to_string(value));
-        return 1;
-    }
-    int64_t read = 0;
-    if (!SaveInteger(flag, dx, edit, false, kIdpParseUInt, &read))
-        return 0;
-    value = static_cast<unsigned int>(read);
-    return 1;
+    return IntegerText(flag, dx, id, value, std::to_string(value), false, kIdpParseUInt, [&](int64_t read) {
+        value = static_cast<unsigned int>(read);
+        return true;
+    });
 }
 
 int DDX_Text(int flag, ui::DataExchange* dx, int id, long& value) {
-    QWidget* edit = dx->PrepareEditCtrl(id);
-    if (!dx->IsSaving()) {
-        ui::SetWindowText(edit, std::to_string(value));
-        return 1;
-    }
-    int64_t read = 0;
-    if (!SaveInteger(flag, dx, edit, true, kIdpParseInt, &read))
-        return 0;
-    value = static_cast<long>(read);
-    return 1;
+    return IntegerText(flag, dx, id, value, std::to_string(value), true, kIdpParseInt, [&](int64_t read) {
+        value = static_cast<long>(read);
+        return true;
+    });
 }
 
 int DDX_Text(int flag, ui::DataExchange* dx, int id, unsigned long& value) {
-    QWidget* edit = dx->PrepareEditCtrl(id);
-    if (!dx->IsSaving()) {
-        ui::SetWindowText(edit, std::to_string(value));
-        return 1;
-    }
-    int64_t read = 0;
-    if (!SaveInteger(flag, dx, edit, false, kIdpParseUInt, &read))
-        return 0;
-    value = static_cast<unsigned long>(static_cast<uint32_t>(read));
-    return 1;
+    return IntegerText(flag, dx, id, value, std::to_string(value), false, kIdpParseUInt, [&](int64_t read) {
+        value = static_cast<unsigned long>(static_cast<uint32_t>(read));
+        return true;
+    });
 }
 
 int DDX_Text(int, ui::DataExchange* dx, int id, std::string& value) {

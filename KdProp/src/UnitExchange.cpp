@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ExchangeSupport.h"
 #include "kdprop/ComboControl.h"
 #include "kdprop/DataExchange.h"
 #include "kdprop/FontControls.h"
@@ -23,6 +24,7 @@
 #include "platform/UiText.h"
 
 using kdprop::FailQuietly;
+using kdprop::ControlAs;
 using kdprop::FailWithMessage;
 
 namespace {
@@ -43,14 +45,6 @@ Table* VariablesOf(Drawing* drawing) {
 bool IsWindowTextBlank(const QWidget* control) {
     const std::string text = ui::GetWindowText(control).substr(0, 63);
     return text.find_first_not_of(" \t") == std::string::npos;
-}
-
-template <class Control>
-Control* ControlAs(ui::DataExchange* dx, int id, const char* kind) {
-    auto* control = dynamic_cast<Control*>(dx->PrepareCtrl(id));
-    if (control == nullptr)
-        throw ui::NotSupportedError("control " + std::to_string(id) + " is not " + kind);
-    return control;
 }
 
 // The leading hexadecimal number of a text (blanks skipped).
@@ -103,29 +97,9 @@ int PaperExchange(int flag, ui::DataExchange* dx, unsigned id, double& value, Dr
     return 1;
 }
 
-void SetBoxState(QWidget* control, int state) {
-    if (auto* box = dynamic_cast<ui::CheckBox*>(control))
-        box->SetCheck(state);
-}
-
-} // namespace
-
-// ---- lengths and angles ----
-
-int DDX_TextBlank(int flag, ui::DataExchange* dx, unsigned id, double& value) {
-    QWidget* edit = dx->PrepareEditCtrl(static_cast<int>(id));
-    if (dx->IsSaving() && IsWindowTextBlank(edit)) {
-        value = 0.0;
-        return 1;
-    }
-    if (!dx->IsSaving() && !edit->isEnabled()) {
-        ui::SetWindowText(edit, "");
-        return 1;
-    }
-    return DDX_Text(flag, dx, static_cast<int>(id), value);
-}
-
-int DDX_TextBlank(int flag, ui::DataExchange* dx, unsigned id, unsigned& value) {
+// A number that may be left blank (saved as 0); a disabled field loads empty.
+template <class T>
+int BlankText(int flag, ui::DataExchange* dx, unsigned id, T& value) {
     QWidget* edit = dx->PrepareEditCtrl(static_cast<int>(id));
     if (dx->IsSaving() && IsWindowTextBlank(edit)) {
         value = 0;
@@ -136,6 +110,23 @@ int DDX_TextBlank(int flag, ui::DataExchange* dx, unsigned id, unsigned& value) 
         return 1;
     }
     return DDX_Text(flag, dx, static_cast<int>(id), value);
+}
+
+void SetBoxState(QWidget* control, int state) {
+    if (auto* box = dynamic_cast<ui::CheckBox*>(control))
+        box->SetCheck(state);
+}
+
+} // namespace
+
+// ---- lengths and angles ----
+
+int DDX_TextBlank(int flag, ui::DataExchange* dx, unsigned id, double& value) {
+    return BlankText(flag, dx, id, value);
+}
+
+int DDX_TextBlank(int flag, ui::DataExchange* dx, unsigned id, unsigned& value) {
+    return BlankText(flag, dx, id, value);
 }
 
 int DDX_TextLinear(int flag, ui::DataExchange* dx, unsigned id, double& value, Drawing* drawing,
@@ -321,18 +312,30 @@ int DDX_TextVarDeviceInches(int flag, ui::DataExchange* dx, unsigned id, Table* 
 
 // ---- radio groups and check boxes ----
 
-int DDX_RadioVarInt(int flag, ui::DataExchange* dx, unsigned id, Table* table, unsigned long varId) {
+namespace {
+
+// An integer variable through the int exchange of a button: a radio group's index or a check state.
+template <class Exchange>
+int IntVariableExchange(int flag, ui::DataExchange* dx, unsigned id, Table* table, unsigned long varId,
+                        Exchange exchange) {
     const auto variable = static_cast<uint16_t>(varId);
-    int index = 0;
+    int value = 0;
     if (!dx->IsSaving()) {
         int32_t stored = 0;
         TableGetIntVar(table, variable, &stored);
-        index = stored;
-        return DDX_Radio(flag, dx, static_cast<int>(id), index);
+        value = stored;
+        return exchange(flag, dx, static_cast<int>(id), value);
     }
-    DDX_Radio(flag, dx, static_cast<int>(id), index);
-    TableSetIntVar(table, variable, index);
+    exchange(flag, dx, static_cast<int>(id), value);
+    TableSetIntVar(table, variable, value);
     return 1;
+}
+
+} // namespace
+
+int DDX_RadioVarInt(int flag, ui::DataExchange* dx, unsigned id, Table* table, unsigned long varId) {
+    return IntVariableExchange(flag, dx, id, table, varId,
+                               [](int f, ui::DataExchange* d, int i, int& v) { return DDX_Radio(f, d, i, v); });
 }
 
 namespace {
@@ -378,17 +381,8 @@ int DDX_RadioVarIntMap(int flag, ui::DataExchange* dx, unsigned id, Table* table
 }
 
 int DDX_CheckVarInt(int flag, ui::DataExchange* dx, unsigned id, Table* table, unsigned long varId) {
-    const auto variable = static_cast<uint16_t>(varId);
-    int state = 0;
-    if (!dx->IsSaving()) {
-        int32_t stored = 0;
-        TableGetIntVar(table, variable, &stored);
-        state = stored;
-        return DDX_Check(flag, dx, static_cast<int>(id), state);
-    }
-    DDX_Check(flag, dx, static_cast<int>(id), state);
-    TableSetIntVar(table, variable, state);
-    return 1;
+    return IntVariableExchange(flag, dx, id, table, varId,
+                               [](int f, ui::DataExchange* d, int i, int& v) { return DDX_Check(f, d, i, v); });
 }
 
 // ---- table entries ----

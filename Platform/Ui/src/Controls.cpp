@@ -321,25 +321,27 @@ DrawItemInfo InfoFor(const QStyleOptionViewItem& option, int row, uintptr_t data
     return info;
 }
 
-} // namespace
-
-// ---- list box ----
-
-class ListBox::Delegate : public QStyledItemDelegate {
+// The items of an owner-drawn list or combo: as high as the control measures them, drawn by it.
+template <class Control>
+class OwnerDrawDelegate : public QStyledItemDelegate {
 public:
-    explicit Delegate(ListBox* list) : QStyledItemDelegate(list), list_(list) {}
+    explicit OwnerDrawDelegate(Control* control) : QStyledItemDelegate(control), control_(control) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(option.rect.width(), list_->MeasureItem(index.row()));
+        return QSize(option.rect.width(), control_->MeasureItem(index.row()));
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int row = index.row();
-        PaintOwnerDrawItem(*painter, list_, option.rect, [this](DrawItemInfo& info) { list_->DrawItem(info); },
-                           InfoFor(option, row, list_->GetItemData(row)));
+        PaintOwnerDrawItem(*painter, control_, option.rect, [this](DrawItemInfo& info) { control_->DrawItem(info); },
+                           InfoFor(option, row, control_->GetItemData(row)));
     }
 
 private:
-    ListBox* list_;
+    Control* control_;
 };
+
+} // namespace
+
+// ---- list box ----
 
 ListBox::ListBox(QWidget* parent, uint32_t style)
     : QListWidget(parent), sorted_((style & kLbsSort) != 0),
@@ -352,7 +354,7 @@ ListBox::ListBox(QWidget* parent, uint32_t style)
     else
         setSelectionMode(QAbstractItemView::SingleSelection);
     if (ownerDraw_) {
-        setItemDelegate(new Delegate(this));
+        setItemDelegate(new OwnerDrawDelegate<ListBox>(this));
         setUniformItemSizes((style & kLbsOwnerDrawVariable) == 0);
     }
     connect(this, &QListWidget::currentRowChanged, this, [this](int) {
@@ -503,22 +505,6 @@ void ListBox::DrawItem(const DrawItemInfo& info) {
 
 // ---- combo box ----
 
-class ComboBox::Delegate : public QStyledItemDelegate {
-public:
-    explicit Delegate(ComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(option.rect.width(), combo_->MeasureItem(index.row()));
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const int row = index.row();
-        PaintOwnerDrawItem(*painter, combo_, option.rect, [this](DrawItemInfo& info) { combo_->DrawItem(info); },
-                           InfoFor(option, row, combo_->GetItemData(row)));
-    }
-
-private:
-    ComboBox* combo_;
-};
-
 ComboBox::ComboBox(QWidget* parent, uint32_t style)
     : QComboBox(parent), sorted_((style & kCbsSort) != 0),
       ownerDraw_((style & (kCbsOwnerDrawFixed | kCbsOwnerDrawVariable)) != 0) {
@@ -544,7 +530,7 @@ ComboBox::ComboBox(QWidget* parent, uint32_t style)
         WatchFocus(this, this, kCbnSetFocus, kCbnKillFocus);
     }
     if (ownerDraw_)
-        setItemDelegate(new Delegate(this));
+        setItemDelegate(new OwnerDrawDelegate<ComboBox>(this));
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
         NotifyParent(this, kCbnSelChange);
         NotifyParent(this, kCbnSelEndOk);

@@ -252,7 +252,9 @@ int Dialog::DoModal() {
     int result = -1;
     if (!ended_) {
         ModalScope scope;
+        modal_ = true;
         result = CurrentModalRunner().RunDialog(*this);
+        modal_ = false;
     } else {
         result = result_;
     }
@@ -298,8 +300,8 @@ void Dialog::EndDialog(int result) {
     ended_ = true;
     if (loop_ != nullptr)
         loop_->quit();
-    else if (isVisible() && ModalDepth() == 0)
-        hide();
+    else if (!modal_)
+        hide(); // a modeless dialog; a modal one is hidden by its loop
 }
 
 bool Dialog::OnInitDialog() {

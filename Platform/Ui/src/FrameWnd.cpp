@@ -210,17 +210,23 @@ void FrameWnd::OnClose() {
         QCoreApplication::quit();
         return;
     }
-    if (Document* document = GetActiveDocument()) {
-        if (!document->CanCloseFrame(this))
-            return;
-        if (document->Frames().size() <= 1) {
-            document->OnCloseDocument();
-            return;
-        }
-    }
+    if (CloseForDocument() != DocumentClose::FrameOnly)
+        return;
     closing_ = true;
     hide();
     deleteLater();
+}
+
+FrameWnd::DocumentClose FrameWnd::CloseForDocument() {
+    Document* document = GetActiveDocument();
+    if (document == nullptr)
+        return DocumentClose::FrameOnly;
+    if (!document->CanCloseFrame(this))
+        return DocumentClose::Refused;
+    if (document->Frames().size() > 1)
+        return DocumentClose::FrameOnly;
+    document->OnCloseDocument(); // the document's last frame: it closes with all it has
+    return DocumentClose::Closed;
 }
 
 void FrameWnd::closeEvent(QCloseEvent* event) {
@@ -519,16 +525,8 @@ bool MDIChildWnd::PreTranslateMessage(Msg&) {
 }
 
 void MDIChildWnd::OnClose() {
-    if (destroying_)
+    if (destroying_ || CloseForDocument() != DocumentClose::FrameOnly)
         return;
-    if (Document* document = GetActiveDocument()) {
-        if (!document->CanCloseFrame(this))
-            return;
-        if (document->Frames().size() <= 1) {
-            document->OnCloseDocument();
-            return;
-        }
-    }
     MDIDestroy();
 }
 

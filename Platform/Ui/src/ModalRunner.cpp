@@ -25,20 +25,6 @@ QtModalRunner& TheQtRunner() {
     return *runner;
 }
 
-// The answer of a box nobody answered: cancel where there is one, else no, else abort.
-int RefusalFor(unsigned flags) {
-    switch (flags & platform::kMbTypeMask) {
-    case platform::kMbOk:
-        return platform::kIdOk;
-    case platform::kMbAbortRetryIgnore:
-        return platform::kIdAbort;
-    case platform::kMbYesNo:
-        return platform::kIdNo;
-    default:
-        return platform::kIdCancel;
-    }
-}
-
 // "Drawings (*.kdw)|*.kdw|All Files (*.*)|*.*|" as Qt's "Drawings (*.kdw);;All Files (*.*)".
 QString QtFilter(const std::string& filter) {
     QStringList parts = ToQString(filter).split(QLatin1Char('|'));
@@ -159,7 +145,7 @@ int QtModalRunner::RunMessageBox(const std::string& text, const std::string& cap
         if (choice.button == clicked)
             return choice.answer;
     }
-    return RefusalFor(flags);
+    return platform::UnansweredChoice(flags);
 }
 
 std::optional<std::string> QtModalRunner::RunFileDialog(const platform::FileDialogRequest& request, bool save) {
@@ -237,7 +223,7 @@ int TestModalRunner::RunMessageBox(const std::string& text, const std::string& c
         return platform::kIdOk;
     if (answers_.empty()) {
         Unexpected("message box \"" + caption + "\": " + text);
-        return RefusalFor(flags);
+        return platform::UnansweredChoice(flags);
     }
     const int answer = answers_.front();
     answers_.pop_front();

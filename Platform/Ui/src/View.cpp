@@ -129,20 +129,20 @@ void View::resizeEvent(QResizeEvent* event) {
     GuardedCall("size", [&] { OnSize(event->size().width(), event->size().height()); });
 }
 
-void View::mousePressEvent(QMouseEvent* event) {
+void View::DispatchButton(QMouseEvent* event, bool down) {
     messageTime_ = static_cast<uint32_t>(event->timestamp());
     const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
     const QPoint point = event->position().toPoint();
     GuardedCall("mouse", [&] {
         switch (event->button()) {
         case Qt::LeftButton:
-            OnLButtonDown(flags, point);
+            down ? OnLButtonDown(flags, point) : OnLButtonUp(flags, point);
             break;
         case Qt::RightButton:
-            OnRButtonDown(flags, point);
+            down ? OnRButtonDown(flags, point) : OnRButtonUp(flags, point);
             break;
         case Qt::MiddleButton:
-            OnMButtonDown(flags, point);
+            down ? OnMButtonDown(flags, point) : OnMButtonUp(flags, point);
             break;
         default:
             break;
@@ -150,25 +150,12 @@ void View::mousePressEvent(QMouseEvent* event) {
     });
 }
 
+void View::mousePressEvent(QMouseEvent* event) {
+    DispatchButton(event, true);
+}
+
 void View::mouseReleaseEvent(QMouseEvent* event) {
-    messageTime_ = static_cast<uint32_t>(event->timestamp());
-    const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
-    const QPoint point = event->position().toPoint();
-    GuardedCall("mouse", [&] {
-        switch (event->button()) {
-        case Qt::LeftButton:
-            OnLButtonUp(flags, point);
-            break;
-        case Qt::RightButton:
-            OnRButtonUp(flags, point);
-            break;
-        case Qt::MiddleButton:
-            OnMButtonUp(flags, point);
-            break;
-        default:
-            break;
-        }
-    });
+    DispatchButton(event, false);
 }
 
 void View::mouseDoubleClickEvent(QMouseEvent* event) {

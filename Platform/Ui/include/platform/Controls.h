@@ -128,7 +128,6 @@ public:
     virtual void DrawItem(const DrawItemInfo& info);
 
 private:
-    class Delegate;
     bool sorted_;
     bool ownerDraw_;
     int limit_ = 0x7FFFFFFF;
@@ -175,7 +174,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Delegate;
     bool sorted_;
     bool ownerDraw_;
     int limit_ = 0x7FFFFFFF;

@@ -150,6 +150,7 @@ private:
     DialogFont font_;
     bool created_ = false;
     bool ended_ = false;
+    bool modal_ = false;
     int result_ = 0;
     int defId_ = static_cast<int>(kIdOk);
     QEventLoop* loop_ = nullptr;

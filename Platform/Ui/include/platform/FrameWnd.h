@@ -78,6 +78,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void SetResourceId(unsigned id) { resourceId_ = id; }
+    // Closing a frame of a document: the document may refuse, or close with its last frame;
+    // otherwise only this frame goes.
+    enum class DocumentClose { Refused, Closed, FrameOnly };
+    DocumentClose CloseForDocument();
     // The routing of a frame without the application at its end (an MDI child: its frame goes on).
     bool RouteToViewAndSelf(unsigned id, int code, CmdUI* ui);
 

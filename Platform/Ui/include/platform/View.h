@@ -102,6 +102,7 @@ protected:
 private:
     friend class Document;
     void RedrawInvalid();
+    void DispatchButton(QMouseEvent* event, bool down);
     Document* document_ = nullptr;
     QImage image_;
     QRegion invalid_;
