@@ -16,7 +16,7 @@ TEST(PropLibrary, InitialisesOncePerProcess) {
             n += module == kPropModule ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(count(), 0);
+    EXPECT_LE(count(), 1); // 0 in a process of its own
     EXPECT_EQ(PropPageInit(), 1);
     EXPECT_EQ(PropPageInit(), 1);
     EXPECT_EQ(count(), 1);
