@@ -240,6 +240,27 @@ TEST_F(UnitExchangeTest, PaperLengths) {
     EXPECT_EQ(inches, 0.0);
 }
 
+TEST_F(UnitExchangeTest, BlankFieldsSaveAsZero) {
+    unsigned count = 9;
+    double number = 9;
+    SetText(kEdit, " \t");
+    EXPECT_EQ(Save([&](ui::DataExchange* dx) { return DDX_TextBlank(1, dx, kEdit, count); }), Outcome::Done);
+    EXPECT_EQ(Save([&](ui::DataExchange* dx) { return DDX_TextBlank(1, dx, kEdit, number); }), Outcome::Done);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(number, 0.0);
+    SetText(kEdit, "12");
+    Save([&](ui::DataExchange* dx) { return DDX_TextBlank(1, dx, kEdit, count); });
+    EXPECT_EQ(count, 12u);
+    SetText(kEdit, "12 apples");
+    EXPECT_EQ(Save([&](ui::DataExchange* dx) { return DDX_TextBlank(1, dx, kEdit, count); }), Outcome::Failed);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Please enter a positive integer."}));
+    Load([&](ui::DataExchange* dx) { return DDX_TextBlank(1, dx, kEdit, count); });
+    EXPECT_EQ(Text(kEdit), "12");
+    Item(kEdit)->setEnabled(false);
+    Load([&](ui::DataExchange* dx) { return DDX_TextBlank(1, dx, kEdit, number); });
+    EXPECT_EQ(Text(kEdit), "");
+}
+
 TEST_F(UnitExchangeTest, VariablesOfVariableTables) {
     TableSetNumericVar(vars, kFilletRad, 2.5);
     Load([&](ui::DataExchange* dx) { return DDX_TextVarNumeric(1, dx, kEdit, vars, kFilletRad, 0, 10); });
