@@ -2,6 +2,7 @@
 #include "kddb/Drawing.h"
 #include "DisplayListInternal.h"
 #include "LinkInternal.h"
+#include "TableInternal.h"
 #include "kddb/Undo.h"
 #include "kddb/Style.h"
 
@@ -170,12 +171,7 @@ KDDB_API Drawing* DrawingNew(void) {
         KDDBDispose(drawing);
         return nullptr;
     }
-    TableSetIsNotifyChanges(drawing->variables, 0);
-    char buffer[128];
-    for (uint32_t id = kFirstDrawingVariable; id <= kLastDrawingVariable; ++id) {
-        TableGetStringVar(drawing->variables, static_cast<uint16_t>(id), buffer, sizeof buffer);
-    }
-    TableSetIsNotifyChanges(drawing->variables, 1);
+    kddb::VariablesFillDefaults(drawing->variables, kFirstDrawingVariable, kLastDrawingVariable);
 
     for (const TableMaking& making : kDrawingTables) {
         Table* table =

@@ -318,6 +318,38 @@ int32_t SetByName(Table* table, const char* name, const std::string& text) {
 
 } // namespace
 
+void kddb::VariablesFillDefaults(Table* table, uint16_t first, uint16_t last) {
+    if (!table) {
+        return;
+    }
+    char name[kNameSize];
+    std::string text;
+    for (uint32_t id = first; id <= last; ++id) {
+        DefaultValue value;
+        if (KDDBLoadString(id, name, kNameSize) <= 0 || !FindDefault(name, value) || !DefaultText(value, text)) {
+            continue;
+        }
+        char* block = kddb::TextBlockNew(text.c_str());
+        if (block && !kddb::TableEntryNewAt(table, static_cast<TableEntryID>(id), name, block)) {
+            KDDBDispose(block);
+        }
+    }
+}
+
+bool kddb::VariableEntryText(Table* table, uint16_t variableId, std::string& text) {
+    char name[kNameSize];
+    if (!table || KDDBLoadString(variableId, name, kNameSize) <= 0) {
+        return false;
+    }
+    TableEntryID id = EntryOf(table, name);
+    const char* data = id ? static_cast<const char*>(TableEntryGetData(table, id)) : nullptr;
+    if (!data) {
+        return false;
+    }
+    text = data;
+    return true;
+}
+
 // ---- Reading ----
 
 KDDB_API int32_t TableGetStringVarEx(Table* table, const char* name, char* buffer, int32_t length) {
