@@ -307,6 +307,10 @@ KDDB_API void AppDispose(App** handle) {
     platform::Host().EndWaitCursor();
 }
 
+KDDB_API AppCallbacks* AppGetCallbacks(App* app) {
+    return app ? &app->callbacks : nullptr;
+}
+
 KDDB_API App* AppGetCurrentApp(void) {
     return State().head;
 }

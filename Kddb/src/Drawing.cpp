@@ -146,6 +146,10 @@ void DrawingLimits(const Drawing* drawing, double min[3], double max[3]) {
 
 } // namespace kddb
 
+KDDB_API DrawingFields* DrawingGetFields(Drawing* drawing) {
+    return drawing;
+}
+
 KDDB_API Drawing* DrawingNew(void) {
     auto* drawing = static_cast<Drawing*>(KDDBNew(sizeof(Drawing)));
     if (!drawing) {
