@@ -232,6 +232,8 @@ TEST_F(UnitText, ParseDistances) {
         {OnArchDist, "5 mm", -1, 0, false},         {OnArchDist, "5'-3 40000/2\"", -1, 0, true},
         {OnEngDist, "5'-3.25\"", 8, 63.25, false},  {OnEngDist, "3.25 in", 7, 3.25, false},
         {OnEngDist, "1.5'", 4, 18, false},          {OnEngDist, "3.25", -1, 0, false},
+        {OnEngDist, "1'-1E-07\"", 9, 12 + 1e-7, false}, {OnEngDist, "2E-07\"", 6, 2e-7, false},
+        {OnEngDist, "2E\"", -1, 0, false},
         {OnEngDist, "5'-3 1/4\"", -1, 0, false},    {OnFractDist, "-1 3/4", 6, -1.75, false},
         {OnFractDist, "3/4", 3, 0.75, false},       {OnFractDist, "5 mm", 2, 5, false},
         {OnFractDist, "5 mm x", -1, 0, false},      {OnFractDist, "5 xyz", -1, 0, false},
@@ -419,7 +421,8 @@ TEST_F(UnitText, LinearRoundTrips) {
 TEST_F(UnitText, EveryFormattedTextReadsBackToTheValueItShows) {
     const double values[] = {0,     0.5,  1,      11.99,     30.5,  45,       63.25, 89.9999,
                              90,    135,  179.97, 200.125,   270,   299.999,  -3.375, 1234.5678,
-                             1e-5,  0.07, 359.999, 36000.25, -0.25, 12.0625};
+                             1e-5,  0.07, 359.999, 36000.25, -0.25, 12.0625, 1.6690975692865812e-07,
+                             12.0000001}; // the last two: inches in exponent form
     for (int precision = 0; precision <= 8; ++precision) {
         for (double value : values) {
             for (int system = LU_SCIENTIFIC; system <= LU_FRACTIONAL; ++system) {

@@ -193,11 +193,11 @@ bool ValidKey(std::string_view key) {
            trimmed.front() != '[' && trimmed.front() != ';';
 }
 
-// Visits the key lines of the first section of that name.
+// Visits the key lines of the first section of that name (trimmed, as the writer takes it).
 template <typename Visit> void ForEachKey(const std::vector<Line>& lines, const char* section, Visit visit) {
     if (section == nullptr)
         return;
-    const std::size_t header = FindSection(lines, section);
+    const std::size_t header = FindSection(lines, Trim(section));
     if (header == std::string::npos)
         return;
     const std::size_t end = SectionEnd(lines, header);

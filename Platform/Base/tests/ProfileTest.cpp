@@ -123,6 +123,9 @@ TEST(Profile, ReadsAreTrimmedAndCaseBlind) {
         EXPECT_EQ(ProfileGetString(file, c.section, c.key, "<def>"), c.expected) << c.section << "/" << c.key;
     }
     EXPECT_EQ(ProfileGetString(file, "intl", "missing", nullptr), "");
+    // Names are trimmed for reading as for writing.
+    EXPECT_EQ(ProfileGetString(file, " intl\t", " quoted ", "<def>"), "  spaced  ");
+    EXPECT_EQ(ProfileGetSection(file, "other ").size(), 1u);
     EXPECT_EQ(ProfileGetString(folder.File("none.ini"), "intl", "sDecimal", "d"), "d");
     // The path itself is found case-blind and may use backslashes.
     EXPECT_EQ(ProfileGetString(folder.Path() + "READ.INI", "intl", "sDecimal", ""), ",");
