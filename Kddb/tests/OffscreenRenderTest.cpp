@@ -83,6 +83,31 @@ TEST_F(OffscreenRenderTest, BitmapsShowThePictureInBlackOnWhite) {
     }
 }
 
+TEST_F(OffscreenRenderTest, ThePictureReachesTheLastPixelOnEverySide) {
+    // A frame around the drawing's box (0, 0)-(100, 50), at one pixel a unit: its four sides are the
+    // bitmap's first and last columns and rows.
+    Add(Polyline({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}}, 0));
+    KddbSize size{101, 51};
+    uint32_t total = 0;
+    platform::GlobalHandle handle = GraphicMakeDIB(root_, drawing_, &size, 1, 0, &total);
+    ASSERT_NE(handle, 0u);
+    std::vector<uint8_t> dib = TakeBlock(handle);
+    platform::DibReadResult read = platform::ReadPackedDib(dib.data(), dib.size());
+    ASSERT_TRUE(read);
+    const platform::Bitmap& picture = *read.bitmap;
+    auto ink = [&](int x0, int y0, int dx, int dy, int n) {
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            count += picture.GetPixel(x0 + i * dx, y0 + i * dy) != 0x00FFFFFF ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_GE(ink(0, 0, 1, 0, 101), 100) << "top row";
+    EXPECT_GE(ink(0, 50, 1, 0, 101), 100) << "bottom row";
+    EXPECT_GE(ink(0, 0, 0, 1, 51), 50) << "left column";
+    EXPECT_GE(ink(100, 0, 0, 1, 51), 50) << "right column";
+}
+
 TEST_F(OffscreenRenderTest, RefusedSizesAndAnEmptySelection) {
     for (KddbSize size : {KddbSize{0, 10}, KddbSize{10, 0}, KddbSize{-3, 4}}) {
         EXPECT_EQ(GraphicMakeBitmap(root_, drawing_, 1, GF_NORMAL, &size, 0, nullptr, 0, nullptr), nullptr);
@@ -223,6 +248,21 @@ TEST_F(OffscreenRenderTest, BitmapsAndPalettesFromDibs) {
     ASSERT_NE(palette, nullptr);
     ASSERT_EQ(palette->Size(), DibNumColors(dib.data()));
     EXPECT_EQ(CreateDibPalette(dib.data(), 41), nullptr) << "a colour table past the data";
+    // A bare header asking for every colour there is: refused before anything is made of the count.
+    std::vector<uint8_t> greedy(dib.begin(), dib.begin() + 40);
+    for (int i = 0; i < 4; ++i) {
+        greedy[32 + i] = 0xFF;
+    }
+    EXPECT_EQ(CreateDibPalette(greedy.data(), greedy.size()), nullptr);
+
+    // 46 bytes of run-length data that stand for 8192 x 8192 pixels: far more than a picture made
+    // from a DIB needs; it is not decoded.
+    std::vector<uint8_t> huge = {40, 0, 0, 0, 0, 0x20, 0, 0, 0, 0x20, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2};
+    huge.resize(32, 0);
+    huge.insert(huge.end(), {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 1});
+    ASSERT_EQ(platform::CheckPackedDib(huge.data(), huge.size()), platform::DibError::None);
+    EXPECT_EQ(BitmapFromDib(huge.data(), huge.size(), nullptr, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(BitmapFromDib(huge.data(), huge.size(), nullptr, nullptr, &square, 1), nullptr);
 }
 
 // Rendering with the quick display bits leaves a hatch-pattern entity as it was.
