@@ -19,7 +19,12 @@ namespace {
 std::string CanonicalFolder(const std::string& folder) {
     std::error_code error;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(platform::NormalizePath(folder), error);
-    return error ? std::string() : canonical.generic_string();
+    if (error)
+        return {};
+    std::string text = canonical.generic_string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
 }
 
 bool FileExists(const std::string& path) {
