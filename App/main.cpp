@@ -1,5 +1,6 @@
 // KDW32: the editor program.
 #include <QApplication>
+#include <QFont>
 
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
+    // The faces that the system's dialogs and menus are laid out for.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     CKD25App app;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
