@@ -88,7 +88,7 @@ void DimTextBlock::SetAngle(double angle) {
             continue;
         }
         const Vertex anchor = AsVertex(At(Anchor(text)));
-        TextSetVWHAEx(text, &anchor, 0.0, TextGetH(text, nullptr), angle, TextOf(text, 79).c_str());
+        TextSetVWHAEx(text, &anchor, 0.0, TextGetH(text, nullptr), angle, TextOf(text, 255).c_str());
     }
 }
 
