@@ -221,6 +221,20 @@ TEST_F(LinearRegenTest, OwnTextReplacesTheValue) {
     SetInt(dimension, kDimAun, 1);
     Regen(dimension);
     EXPECT_EQ(TextOf(Generated(dimension)[kText]), "TYP");
+
+    // A long text on an aligned (turned) dimension shows whole.
+    const std::string note(120, 'N');
+    Graphic* vertical = NewDimension("KDW25DimLin", {{0, -1}, {0, 0}, {0, 10}, {5, 3}});
+    void* text = KDDBNew(static_cast<uint32_t>(note.size() + 1));
+    std::memcpy(text, note.c_str(), note.size() + 1);
+    GraphicGetFields(vertical)->data = text;
+    GraphicGetFields(vertical)->dataSize = static_cast<uint32_t>(note.size() + 1);
+    SetInt(vertical, kDimTih, 0);
+    SetInt(vertical, kDimToh, 0);
+    Regen(vertical);
+    Graphic* shown = Generated(vertical)[kText];
+    EXPECT_EQ(TextOf(shown), note);
+    EXPECT_NEAR(TextGetA(shown, nullptr), kPi / 2, 1e-12);
 }
 
 TEST_F(LinearRegenTest, AlignedDimensionTextReadsAlongTheLine) {
