@@ -199,12 +199,16 @@ int32_t EntityMethod::GetPropPage(Graphic* graphic, CGraphicPropertySheet* sheet
     return module_.pages->AddOrMerge(*this, graphic, sheet);
 }
 
-int32_t EntityMethod::SetDefaults(Graphic* graphic, Drawing* drawing) {
+bool EntityMethod::ExchangesDefaults(Graphic* graphic, Drawing* drawing) const {
     if (!graphic || !drawing) {
-        return 0;
+        return false;
     }
     const TableEntryID own = IdIn(AppOf(drawing));
-    if (own == 0 || own != GraphicGetFields(graphic)->regenMethod) {
+    return own != 0 && own == GraphicGetFields(graphic)->regenMethod;
+}
+
+int32_t EntityMethod::SetDefaults(Graphic* graphic, Drawing* drawing) {
+    if (!ExchangesDefaults(graphic, drawing)) {
         return 0;
     }
     properties_.CopyDefaultsFrom(graphic, drawing);
@@ -212,11 +216,7 @@ int32_t EntityMethod::SetDefaults(Graphic* graphic, Drawing* drawing) {
 }
 
 int32_t EntityMethod::UpdateDefaults(Graphic* graphic, Drawing* drawing) {
-    if (!graphic || !drawing) {
-        return 0;
-    }
-    const TableEntryID own = IdIn(AppOf(drawing));
-    if (own == 0 || own != GraphicGetFields(graphic)->regenMethod) {
+    if (!ExchangesDefaults(graphic, drawing)) {
         return 0;
     }
     properties_.CopyDefaultsTo(graphic, drawing);

@@ -82,13 +82,17 @@ uint8_t* EntityProperties::RecordBlock(Graphic* entity) {
     return record ? static_cast<uint8_t*>(GraphicGetFields(record)->data) : nullptr;
 }
 
+uint8_t* EntityProperties::Locate(Graphic* entity, uint32_t localId, const PropertyRow*& row,
+                                  const RecordLayout::Entry*& entry) {
+    row = Row(localId);
+    entry = layout_.Find(localId);
+    return row && entry ? RecordBlock(entity) : nullptr;
+}
+
 int32_t EntityProperties::Get(Graphic* entity, uint32_t localId, uint16_t vt, void* value) {
-    const PropertyRow* row = Row(localId);
-    const RecordLayout::Entry* entry = layout_.Find(localId);
-    if (!row || !entry || !value) {
-        return 0;
-    }
-    uint8_t* block = RecordBlock(entity);
+    const PropertyRow* row = nullptr;
+    const RecordLayout::Entry* entry = nullptr;
+    uint8_t* block = value ? Locate(entity, localId, row, entry) : nullptr;
     if (!block) {
         return 0;
     }
@@ -97,17 +101,11 @@ int32_t EntityProperties::Get(Graphic* entity, uint32_t localId, uint16_t vt, vo
 }
 
 int32_t EntityProperties::Set(Graphic* entity, uint32_t localId, uint16_t vt, const void* value) {
-    const PropertyRow* row = Row(localId);
-    const RecordLayout::Entry* entry = layout_.Find(localId);
-    if (!row || !entry || !value) {
-        return 0;
-    }
-    uint8_t* block = RecordBlock(entity);
-    if (!block) {
-        return 0;
-    }
+    const PropertyRow* row = nullptr;
+    const RecordLayout::Entry* entry = nullptr;
+    uint8_t* block = value ? Locate(entity, localId, row, entry) : nullptr;
     PropertyValue own{};
-    if (!GraphicSetPropertyConvertType(vt, value, row->vt, &own)) {
+    if (!block || !GraphicSetPropertyConvertType(vt, value, row->vt, &own)) {
         return 0;
     }
     WriteValue(entity, block, *entry, own);

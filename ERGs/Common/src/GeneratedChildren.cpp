@@ -37,6 +37,21 @@ Graphic* GeneratedChildren::NextOfKind(uint8_t kind) {
     return nullptr;
 }
 
+void GeneratedChildren::DisposeNext(int count) {
+    for (int i = 0; i < count; ++i) {
+        if (Graphic* child = Next()) {
+            GraphicDispose(&child);
+        }
+    }
+}
+
+void DisposeGeneratedChildren(Graphic* entity) {
+    GeneratedChildren walk(entity);
+    for (Graphic* child = walk.Next(); child; child = walk.Next()) {
+        GraphicDispose(&child);
+    }
+}
+
 bool GeneratedChildren::Any(Graphic* entity) {
     Graphic* cursor = nullptr;
     return GraphicFirst(entity, &cursor, 0, GF_GENERATED) != nullptr;

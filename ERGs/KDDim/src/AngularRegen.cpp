@@ -65,18 +65,11 @@ bool FindOrMakeChildren(Graphic* dimension, AngularChildren& c, uint32_t show, d
                           KindOf(c.startArc) == GK_ARC && KindOf(c.startArrow) == GK_GROUP &&
                           KindOf(c.endArrow) == GK_GROUP && KindOf(c.text) == GK_TEXT;
     if (complete) {
-        for (int i = 0; i < 2; ++i) {
-            if (Graphic* old = walk.Next()) {
-                GraphicDispose(&old);
-            }
-        }
+        walk.DisposeNext(2);
         PrepareExtensionLine(c.extension1);
         PrepareExtensionLine(c.extension2);
     } else {
-        erg::GeneratedChildren old(dimension);
-        for (Graphic* g = old.Next(); g; g = old.Next()) {
-            GraphicDispose(&g);
-        }
+        erg::DisposeGeneratedChildren(dimension);
         c = AngularChildren{};
         c.extension1 = DimNewLine(dimension, 2);
         c.extension2 = DimNewLine(dimension, 2);
@@ -92,12 +85,7 @@ bool FindOrMakeChildren(Graphic* dimension, AngularChildren& c, uint32_t show, d
         }
         SetFlags(GraphicVertexAt(c.extension1, 0), 0, VF_LINK);
     }
-    if (show) {
-        c.upper = DimNewChild(dimension, GK_TEXT);
-        if (DoubleVsDouble(&plus, &minus) != 0) {
-            c.lower = DimNewChild(dimension, GK_TEXT);
-        }
-    }
+    DimNewTolerances(dimension, show, plus, minus, c.upper, c.lower);
     return true;
 }
 
@@ -200,13 +188,9 @@ void AngularDimensionRegen(Graphic* dimension) {
     }
     SetVisible(c.endArc, true);
     SetVisible(c.startArc, true);
-    GraphicSetExtentsDirty(dimension, 1);
-    for (Graphic* g : {c.extension1, c.extension2, c.endArc, c.startArc, c.startArrow, c.endArrow, c.text, c.upper,
-                       c.lower}) {
-        if (g) {
-            GraphicSetExtentsDirty(g, 1);
-        }
-    }
+    DimMarkExtentsDirty(dimension,
+                        {c.extension1, c.extension2, c.endArc, c.startArc, c.startArrow, c.endArrow, c.text, c.upper,
+                         c.lower});
 
     double a1 = Atan2Of(d1);
     double a2 = Atan2Of(d2);
@@ -276,14 +260,7 @@ void AngularDimensionRegen(Graphic* dimension) {
     const std::string valueText = DimValueText(dimension, shown, ValueKind::Angular);
 
     const Point middle = pointAt((start + end) / 2.0);
-    Point textAt = middle;
-    if (VertexEqual(textPoint, placedPoint)) {
-        PutXY(placedPoint, middle);
-        PutXY(textPoint, middle);
-    } else {
-        PutXY(placedPoint, middle);
-        textAt = At(textPoint);
-    }
+    const Point textAt = DimTextPlace(textPoint, placedPoint, middle);
 
     GraphicSetPenColor(c.text, textColour);
     const Vertex textVertex = AsVertex(textAt);
@@ -387,11 +364,7 @@ void AngularDimensionRegen(Graphic* dimension) {
     block.SplitAtBox(c.extension1);
     block.SplitAtBox(c.extension2);
 
-    Vertex* cursor = nullptr;
-    for (Vertex* tv = GraphicVertexFirst(c.text, &cursor, 0, 0xFFFF); tv;
-         tv = GraphicVertexNext(c.text, &cursor, 0, 0xFFFF)) {
-        DimSetChildVertexFlags(tv);
-    }
+    DimSetChildVertexFlagsOfAll(c.text);
     GraphicSetDirty(dimension, 0);
 }
 

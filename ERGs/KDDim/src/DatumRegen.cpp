@@ -54,16 +54,9 @@ bool FindOrMakeChildren(Graphic* dimension, DatumChildren& c, uint32_t show, dou
         Vertex model = AsVertex({});
         SetFlags(&model, 0x10 | 0x20 | VF_PEN_DOWN, 0x40 | 0x80);
         erg::GrowVertices(c.leader, 4, model);
-        for (int i = 0; i < 2; ++i) {
-            if (Graphic* old = walk.Next()) {
-                GraphicDispose(&old);
-            }
-        }
+        walk.DisposeNext(2);
     } else {
-        erg::GeneratedChildren old(dimension);
-        for (Graphic* g = old.Next(); g; g = old.Next()) {
-            GraphicDispose(&g);
-        }
+        erg::DisposeGeneratedChildren(dimension);
         c = DatumChildren{};
         c.leader = NewLeg(dimension, 4);
         c.arrow = DimNewChild(dimension, GK_GROUP);
@@ -72,12 +65,7 @@ bool FindOrMakeChildren(Graphic* dimension, DatumChildren& c, uint32_t show, dou
             return false;
         }
     }
-    if (show) {
-        c.upper = DimNewChild(dimension, GK_TEXT);
-        if (DoubleVsDouble(&plus, &minus) != 0) {
-            c.lower = DimNewChild(dimension, GK_TEXT);
-        }
-    }
+    DimNewTolerances(dimension, show, plus, minus, c.upper, c.lower);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "kddb/DrawingScale.h"
 #include "kddb/Geometry.h"
+#include "kddb/Kddb.h"
 #include "kddb/Graphic.h"
 #include "kddb/Style.h"
 #include "kddb/UnitText.h"
@@ -62,6 +63,45 @@ Graphic* DimNewLine(Graphic* dimension, uint32_t count) {
         first = false;
     }
     return line;
+}
+
+void DimNewTolerances(Graphic* dimension, uint32_t show, double plus, double minus, Graphic*& upper,
+                      Graphic*& lower) {
+    upper = lower = nullptr;
+    if (!show) {
+        return;
+    }
+    upper = DimNewChild(dimension, GK_TEXT);
+    if (DoubleVsDouble(&plus, &minus) != 0) {
+        lower = DimNewChild(dimension, GK_TEXT);
+    }
+}
+
+void DimMarkExtentsDirty(Graphic* dimension, std::initializer_list<Graphic*> children) {
+    GraphicSetExtentsDirty(dimension, 1);
+    for (Graphic* child : children) {
+        if (child) {
+            GraphicSetExtentsDirty(child, 1);
+        }
+    }
+}
+
+void DimSetChildVertexFlagsOfAll(Graphic* graphic) {
+    Vertex* cursor = nullptr;
+    for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v;
+         v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
+        DimSetChildVertexFlags(v);
+    }
+}
+
+Point DimTextPlace(Vertex* textPoint, Vertex* placedPoint, const Point& automatic) {
+    const bool moved = !VertexEqual(textPoint, placedPoint);
+    PutXY(placedPoint, automatic);
+    if (moved) {
+        return At(textPoint);
+    }
+    PutXY(textPoint, automatic);
+    return automatic;
 }
 
 int DimPointInTextBox(const Vertex* point, Graphic* text) {
@@ -299,6 +339,14 @@ Point DimBuildArrowhead(Graphic* arrowhead, const Point& tail, const Point& tip,
 void DimColourArrowhead(Graphic* arrowhead, uint32_t colour) {
     GraphicSetPenColor(arrowhead, colour);
     GraphicSetBrushColor(arrowhead, colour);
+}
+
+void DimClipArrowhead(DimTextBlock& block, Graphic* arrowhead, uint32_t style) {
+    if (IsFilledArrow(style)) {
+        block.HideIfOverlapping(arrowhead);
+    } else {
+        block.SplitAtBox(arrowhead);
+    }
 }
 
 double DimShownValue(Graphic* dimension, double measured, ValueKind kind) {

@@ -6,9 +6,12 @@
 
 #include "kddb/KddbTypes.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace kddim {
+
+class DimTextBlock;
 
 // Vertex flags of the helpers.
 enum : uint16_t {
@@ -21,6 +24,21 @@ Graphic* DimNewChild(Graphic* dimension, uint8_t kind);
 // A new generated line child with count vertices at the origin, carrying the child-line flags,
 // every vertex after the first pen-down; null when it cannot be made.
 Graphic* DimNewLine(Graphic* dimension, uint32_t count);
+
+// The tolerance texts a regen shows: the upper one while show is set, the lower one too when the
+// plus and minus tolerances differ; new generated children, or null.
+void DimNewTolerances(Graphic* dimension, uint32_t show, double plus, double minus, Graphic*& upper,
+                      Graphic*& lower);
+// Marks the extents of the dimension and of each of its children (null ones skipped) for
+// recomputation.
+void DimMarkExtentsDirty(Graphic* dimension, std::initializer_list<Graphic*> children);
+// Gives every vertex of the graphic the child-line flags.
+void DimSetChildVertexFlagsOfAll(Graphic* graphic);
+
+// The text's place from the text point the user may have moved and the placed text point of the
+// last regen: both follow the automatic point when they are equal; otherwise the placed point does
+// and the text stays at the text point. The place of the text.
+Point DimTextPlace(Vertex* textPoint, Vertex* placedPoint, const Point& automatic);
 
 // 1 when the point lies inside the text graphic's box (an odd number of the fan's triangles hold
 // it); 0 when either is missing, the graphic is no text or has fewer than 5 vertices.
@@ -83,6 +101,9 @@ Point DimBuildArrowhead(Graphic* arrowhead, const Point& tail, const Point& tip,
                         double tickExtension, int sizeCheck);
 // Paints an arrowhead's pen and brush in the colour.
 void DimColourArrowhead(Graphic* arrowhead, uint32_t colour);
+// Keeps the arrowhead built with the style out of the text: a filled one goes whole when it
+// touches the text box, any other loses the parts inside it.
+void DimClipArrowhead(DimTextBlock& block, Graphic* arrowhead, uint32_t style);
 
 // The value text of a dimension.
 enum class ValueKind { Linear, Angular };

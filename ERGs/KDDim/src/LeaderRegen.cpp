@@ -31,10 +31,7 @@ bool FindOrMakeChildren(Graphic* dimension, LeaderChildren& c) {
     if (c.text && GraphicGetFields(c.arrow)->kind == GK_GROUP && GraphicGetFields(c.text)->kind == GK_TEXT) {
         return true;
     }
-    erg::GeneratedChildren old(dimension);
-    for (Graphic* g = old.Next(); g; g = old.Next()) {
-        GraphicDispose(&g);
-    }
+    erg::DisposeGeneratedChildren(dimension);
     c = LeaderChildren{};
     c.leader = DimNewChild(dimension, GK_GROUP);
     Vertex model = AsVertex({});
@@ -64,9 +61,7 @@ void LeaderRegen(Graphic* dimension) {
         GraphicSetDirty(dimension, 0);
         return;
     }
-    GraphicSetExtentsDirty(dimension, 1);
-    GraphicSetExtentsDirty(c.leader, 1);
-    GraphicSetExtentsDirty(c.arrow, 1);
+    DimMarkExtentsDirty(dimension, {c.leader, c.arrow});
 
     const double scale = DimOverallScale(dimension);
     const uint32_t lineColour = DimInt(dimension, kDimClrd, 0);
@@ -135,16 +130,7 @@ void LeaderRegen(Graphic* dimension) {
     const uint16_t code = static_cast<uint16_t>((left ? 2 : 0) + (above == 0 ? 4 : 8));
     const Point automatic = end + along + across;
 
-    Vertex* textPoint = GraphicVertexAt(dimension, 0);
-    Vertex* placedPoint = GraphicVertexAt(dimension, 1);
-    Point textAt = automatic;
-    if (VertexEqual(textPoint, placedPoint)) {
-        Put(textPoint, automatic);
-        Put(placedPoint, automatic);
-    } else {
-        Put(placedPoint, automatic);
-        textAt = At(textPoint);
-    }
+    const Point textAt = DimTextPlace(GraphicVertexAt(dimension, 0), GraphicVertexAt(dimension, 1), automatic);
 
     GraphicSetPenColor(c.text, textColour);
     const std::string own = DimOwnText(dimension);

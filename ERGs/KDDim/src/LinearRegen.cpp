@@ -29,16 +29,6 @@ struct LinearChildren {
     Graphic* lower = nullptr;
 };
 
-void MakeTolerances(Graphic* dimension, LinearChildren& children, uint32_t show, double plus, double minus) {
-    if (!show) {
-        return;
-    }
-    children.upper = DimNewChild(dimension, GK_TEXT);
-    if (DoubleVsDouble(&plus, &minus) != 0) {
-        children.lower = DimNewChild(dimension, GK_TEXT);
-    }
-}
-
 // The children of an earlier regeneration (with their old tolerance texts disposed), or new ones.
 bool FindOrMakeChildren(Graphic* dimension, LinearChildren& children, uint32_t show, double plus, double minus) {
     erg::GeneratedChildren walk(dimension);
@@ -53,11 +43,7 @@ bool FindOrMakeChildren(Graphic* dimension, LinearChildren& children, uint32_t s
         }
     }
     if (complete) {
-        for (int i = 0; i < 2; ++i) {
-            if (Graphic* old = walk.Next()) {
-                GraphicDispose(&old);
-            }
-        }
+        walk.DisposeNext(2);
         const Vertex model = AsVertex({});
         for (int i = kExtension1; i <= kHalf2; ++i) {
             Graphic* line = children.child[i];
@@ -74,10 +60,7 @@ bool FindOrMakeChildren(Graphic* dimension, LinearChildren& children, uint32_t s
         }
     } else {
         // Nothing (or only part) of an earlier regeneration: build everything anew.
-        erg::GeneratedChildren old(dimension);
-        for (Graphic* g = old.Next(); g; g = old.Next()) {
-            GraphicDispose(&g);
-        }
+        erg::DisposeGeneratedChildren(dimension);
         children = LinearChildren{};
         children.child[kExtension1] = DimNewLine(dimension, 2);
         children.child[kExtension2] = DimNewLine(dimension, 2);
@@ -92,7 +75,7 @@ bool FindOrMakeChildren(Graphic* dimension, LinearChildren& children, uint32_t s
             }
         }
     }
-    MakeTolerances(dimension, children, show, plus, minus);
+    DimNewTolerances(dimension, show, plus, minus, children.upper, children.lower);
     return true;
 }
 
@@ -155,15 +138,8 @@ void LinearDimensionRegen(Graphic* dimension) {
     Graphic* arrowA = children.child[kArrowA];
     Graphic* arrowB = children.child[kArrowB];
     Graphic* text = children.child[kValueText];
-    GraphicSetExtentsDirty(dimension, 1);
-    for (Graphic* g : children.child) {
-        GraphicSetExtentsDirty(g, 1);
-    }
-    for (Graphic* g : {children.upper, children.lower}) {
-        if (g) {
-            GraphicSetExtentsDirty(g, 1);
-        }
-    }
+    DimMarkExtentsDirty(dimension, {extension1, extension2, half1, half2, arrowA, arrowB, text, children.upper,
+                                    children.lower});
 
     // Directions: n across the dimension line (along the extension lines), u along it from the
     // second extension line towards the first.
@@ -415,19 +391,9 @@ void LinearDimensionRegen(Graphic* dimension) {
     block.SplitAtBox(half2);
     block.SplitAtBox(extension1);
     block.SplitAtBox(extension2);
-    for (auto [arrow, style] : {std::pair{arrowA, styleA}, std::pair{arrowB, styleB}}) {
-        if (IsFilledArrow(style)) {
-            block.HideIfOverlapping(arrow);
-        } else {
-            block.SplitAtBox(arrow);
-        }
-    }
-
-    Vertex* cursor = nullptr;
-    for (Vertex* tv = GraphicVertexFirst(text, &cursor, 0, 0xFFFF); tv;
-         tv = GraphicVertexNext(text, &cursor, 0, 0xFFFF)) {
-        DimSetChildVertexFlags(tv);
-    }
+    DimClipArrowhead(block, arrowA, styleA);
+    DimClipArrowhead(block, arrowB, styleB);
+    DimSetChildVertexFlagsOfAll(text);
     DimProps().SetInt(dimension, kArrowInside, arrowsInside ? 1 : 0);
     GraphicSetDirty(dimension, 0);
 }

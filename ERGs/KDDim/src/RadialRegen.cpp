@@ -76,16 +76,9 @@ bool FindOrMakeChildren(Graphic* dimension, RadialChildren& c, const Point& cent
              v = GraphicVertexNext(c.mark, &cursor, 0, 0xFFFF)) {
             VertexSetFrom(v, &at, 0.0, 0.0, 0.0);
         }
-        for (int i = 0; i < 2; ++i) {
-            if (Graphic* old = walk.Next()) {
-                GraphicDispose(&old);
-            }
-        }
+        walk.DisposeNext(2);
     } else {
-        erg::GeneratedChildren old(dimension);
-        for (Graphic* g = old.Next(); g; g = old.Next()) {
-            GraphicDispose(&g);
-        }
+        erg::DisposeGeneratedChildren(dimension);
         c = RadialChildren{};
         c.text = DimNewChild(dimension, GK_TEXT);
         if (!c.text) {
@@ -102,12 +95,7 @@ bool FindOrMakeChildren(Graphic* dimension, RadialChildren& c, const Point& cent
             return false;
         }
     }
-    if (show) {
-        c.upper = DimNewChild(dimension, GK_TEXT);
-        if (DoubleVsDouble(&plus, &minus) != 0) {
-            c.lower = DimNewChild(dimension, GK_TEXT);
-        }
-    }
+    DimNewTolerances(dimension, show, plus, minus, c.upper, c.lower);
     return true;
 }
 
@@ -176,12 +164,7 @@ void RadialDimensionRegen(Graphic* dimension, bool diameter) {
             GraphicSetPenColor(g, textColour);
         }
     }
-    GraphicSetExtentsDirty(dimension, 1);
-    for (Graphic* g : {c.text, c.line, c.far, c.near, c.mark, c.upper, c.lower}) {
-        if (g) {
-            GraphicSetExtentsDirty(g, 1);
-        }
-    }
+    DimMarkExtentsDirty(dimension, {c.text, c.line, c.far, c.near, c.mark, c.upper, c.lower});
 
     DimTextBlock block;
     block.Attach(dimension, c.text, c.upper, c.lower);
@@ -433,13 +416,8 @@ void RadialDimensionRegen(Graphic* dimension, bool diameter) {
         }
 
         block.SplitAtBox(c.line);
-        for (auto [arrow, style] : {std::pair{c.far, style1}, std::pair{c.near, style2}}) {
-            if (IsFilledArrow(style)) {
-                block.HideIfOverlapping(arrow);
-            } else {
-                block.SplitAtBox(arrow);
-            }
-        }
+        DimClipArrowhead(block, c.far, style1);
+        DimClipArrowhead(block, c.near, style2);
         block.SplitAtBox(c.mark);
     }
     GraphicSetDirty(dimension, 0);

@@ -129,6 +129,13 @@ protected:
         dimension_ = NewDimension("KDW25DimLin", {{0, 0}, {1, 0}, {0, 0}, {1, 1}});
         main_ = DimNewChild(dimension_, GK_TEXT);
     }
+    // The main text of the given size placed with code 5 at the reference in a block of its own.
+    void PlaceMain(double width, double height, const Point& reference) {
+        const Vertex at = AsVertex({});
+        TextSetVWHAEx(main_, &at, width, height, 0.0, "X");
+        block_.Attach(dimension_, main_, nullptr, nullptr);
+        block_.Place(&reference, 5);
+    }
     Graphic* Text(double width, double height, const char* string = "X") {
         Graphic* text = DimNewChild(dimension_, GK_TEXT);
         const Vertex at = AsVertex({});
@@ -137,6 +144,7 @@ protected:
     }
     Graphic* dimension_ = nullptr;
     Graphic* main_ = nullptr;
+    DimTextBlock block_;
 };
 
 TEST_F(TextBoxTest, BoxOfAPlacedTextWithItsMargin) {
@@ -208,12 +216,8 @@ TEST_F(TextBoxTest, TolerancesTexts) {
 }
 
 TEST_F(TextBoxTest, SplittingLeavesAMoveInsideTheBox) {
-    const Vertex at = AsVertex({});
-    TextSetVWHAEx(main_, &at, 2.0, 1.0, 0.0, "X");
-    DimTextBlock block;
-    block.Attach(dimension_, main_, nullptr, nullptr);
-    const Point reference{5, 0};
-    block.Place(&reference, 5);
+    PlaceMain(2.0, 1.0, {5, 0});
+    DimTextBlock& block = block_;
     Graphic* line = DimNewLine(dimension_, 2);
     VertexSet(GraphicVertexAt(line, 1), 10, 0, 0);
     double t0 = 0, t1 = 0;
@@ -236,12 +240,8 @@ TEST_F(TextBoxTest, SplittingLeavesAMoveInsideTheBox) {
 }
 
 TEST_F(TextBoxTest, FilledArrowheadUnderTheTextVanishesOpenOneIsCut) {
-    const Vertex at = AsVertex({});
-    TextSetVWHAEx(main_, &at, 2.0, 1.0, 0.0, "X");
-    DimTextBlock block;
-    block.Attach(dimension_, main_, nullptr, nullptr);
-    const Point reference{5, 0};
-    block.Place(&reference, 5);
+    PlaceMain(2.0, 1.0, {5, 0});
+    DimTextBlock& block = block_;
     Graphic* filled = DimNewChild(dimension_, GK_GROUP);
     DimBuildArrowhead(filled, {0, 0}, {4.5, 0}, 1.0, kArrowFilled30, 0, 0);
     block.HideIfOverlapping(filled);
@@ -262,12 +262,8 @@ TEST_F(TextBoxTest, FilledArrowheadUnderTheTextVanishesOpenOneIsCut) {
 }
 
 TEST_F(TextBoxTest, ArcCrossingsOfTheBox) {
-    const Vertex at = AsVertex({});
-    TextSetVWHAEx(main_, &at, 1.0, 0.5, 0.0, "X");
-    DimTextBlock block;
-    block.Attach(dimension_, main_, nullptr, nullptr);
-    const Point reference{0, 2};
-    block.Place(&reference, 5);
+    PlaceMain(1.0, 0.5, {0, 2});
+    DimTextBlock& block = block_;
     double low = 0, high = 0;
     EXPECT_EQ(block.ClipArc({0, 0}, 2.0, 0.0, kPi, low, high), 2);
     EXPECT_NEAR(low, std::acos(0.5 / 2.0), 1e-9);

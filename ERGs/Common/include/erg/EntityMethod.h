@@ -74,6 +74,8 @@ private:
     static App* AppOf(const Graphic* graphic);
     // The App a defaults exchange with the drawing asks: the drawing's, else the current one.
     static App* AppOf(Drawing* drawing);
+    // Whether the graphic is of this method in the drawing's App: the defaults exchange serves it.
+    bool ExchangesDefaults(Graphic* graphic, Drawing* drawing) const;
 
     PluginModule& module_;
     EntityProperties& properties_;

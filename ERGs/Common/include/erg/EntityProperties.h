@@ -74,6 +74,8 @@ protected:
     void Store(uint8_t* record, uint32_t localId, PropertyValue value) const;
 
 private:
+    // The row, the entry and the record block of an own property; null when one is missing.
+    uint8_t* Locate(Graphic* entity, uint32_t localId, const PropertyRow*& row, const RecordLayout::Entry*& entry);
     // Copies the variables of the entries that a record of keptBytes bytes did not hold (all of
     // them for 0; the last entry, which an upgrade rewrites, always).
     void CopyDefaultsFrom(Graphic* entity, Drawing* drawing, uint32_t keptBytes);

@@ -21,6 +21,8 @@ public:
     Graphic* Next();
     // The next generated child of the kind, passing over others; null when none is left.
     Graphic* NextOfKind(uint8_t kind);
+    // Disposes of the next count generated children that are there.
+    void DisposeNext(int count);
     // Whether the entity has any generated child.
     static bool Any(Graphic* entity);
 
@@ -29,6 +31,9 @@ private:
     Graphic* cursor_ = nullptr;
     bool started_ = false;
 };
+
+// Disposes of every generated child of the entity (before a regen builds them anew).
+void DisposeGeneratedChildren(Graphic* entity);
 
 // Deletes and frees the graphic's first vertices while it holds more than count.
 void TrimVertices(Graphic* graphic, uint32_t count);
