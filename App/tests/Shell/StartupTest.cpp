@@ -53,6 +53,10 @@ const ArgsCase kArgsCases[] = {
     {"only the first file opens", {"a.kdw", "b.kdw"}, false, false, false, "a.kdw", true},
 };
 
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
 
 TEST_P(CommandLine, SwitchesAreWholeArguments) {
