@@ -15,6 +15,8 @@
 #include "platform/Profile.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
+#include "Document/KD25Doc.h"
+#include "Document/KD25SymDocTemplate.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/CommandLine.h"
 #include "Shell/EngineCallbacks.h"
@@ -268,6 +270,23 @@ TEST_F(AppTest, TextFormatAndExternalJustifyKeepTheirLowBitsTogether) {
     TableGetIntVar(table, var::kTextFormat, &format);
     EXPECT_EQ(format, 0x21);
     DrawingDispose(&drawing);
+}
+
+TEST_F(AppTest, LookupsAnswerNothingWhileThereIsNothing) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app->GetActiveDocument(), nullptr);
+    EXPECT_EQ(app->GetActiveView(), nullptr);
+    EXPECT_EQ(app->GetActiveDrawing(), nullptr);
+    EXPECT_EQ(app->FindSymbolTemplateView(), nullptr);
+    // A symbol document without a frame (as the symbol library opens it) has no view to find.
+    CKD25Doc* symbols = app->SymbolTemplate()->OpenSymbolDocument("", false, true);
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_EQ(app->FindSymbolTemplateView(), nullptr);
+    symbols->OnCloseDocument();
+    EXPECT_EQ(app->CurrentToolAccepts(35999), 0);
+    EXPECT_EQ(app->GetSnapMode(), 4097u);
+    EXPECT_EQ(app->GetProductTitle(), "Zandorin Edrion");
+    EXPECT_EQ(app->GetMessageString(57600), "Create a new drawing");
 }
 
 } // namespace
