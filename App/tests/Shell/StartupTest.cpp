@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QTest>
 
 #include "AppTesting.h"
 #include "kddb/App.h"
@@ -231,6 +232,15 @@ TEST_F(AppTest, CommandsNotBuiltYetSayso) {
         frame->SendMessage(ui::kWmCommand, ui::MakeWParam(c.id, 0), 0);
         EXPECT_EQ(kdwtest::MessageTexts(), std::vector<std::string>{c.text}) << c.id;
     }
+    // Esc with nothing running has nothing to stop: no message, also through its key.
+    platform::DefaultHeadlessHost().ClearCalls();
+    frame->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdCancel, 0), 0);
+    app->InstallHooks();
+    frame->show();
+    frame->setFocus();
+    QTest::keyClick(frame, Qt::Key_Escape);
+    QTest::keyClick(frame, Qt::Key_F5);
+    EXPECT_EQ(kdwtest::MessageTexts(), std::vector<std::string>{"Redraw is not available yet."});
     // Enabled in the menus, so that they can be chosen; the objects' own commands stay disabled.
     ui::CmdUI print(57607);
     frame->OnCmdMsg(57607, ui::kCnUpdateCommandUI, &print);
