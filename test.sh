@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with the sanitizers on and runs every test; then replays the fuzz corpora and
-# builds the release program (warnings the optimiser alone sees fail here, not in ./run.sh).
+# builds the release program (warnings the optimiser alone sees fail here, not in ./run.sh) and runs
+# its smoke test under Xvfb.
 # Arguments go to ctest (./test.sh -R Frame) and leave out the fuzz and release steps.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -25,3 +26,8 @@ cmake --build build-fuzz -j "$jobs" --target kdw_fuzz_all
 
 echo "Building the release program"
 kdw_build_release
+
+# The release program under Xvfb: its main window shows as the golden image and it ends cleanly.
+echo "Smoke test of the release program"
+xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/Smoke.py build/bin/KDW32 \
+  testdata/screens/main-window.png build/smoke

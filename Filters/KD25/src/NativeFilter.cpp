@@ -1,6 +1,7 @@
 // The exported entry points of the native drawing format filter: the format key KDW (drawings,
 // templates, autosave and file-send copies) and SLW (symbol library conversion).
 #include "NativeFilter.h"
+#include "platform/Resources.h"
 
 #define KD25_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -43,3 +44,17 @@ KD25_EXPORT int32_t SLWEXPLAIN(int32_t code, char* message, int32_t size) {
 KD25_EXPORT int32_t SLWISSTORAGEFILE(char* /*path*/) {
     return 0;
 }
+
+namespace {
+
+// The filter's version information.
+const bool versionRegistered = [] {
+    platform::FixedVersionInfo info;
+    info.fileVersionMS = info.productVersionMS = 0x00030000; // 3.0
+    info.fileFlagsMask = 0x3F;
+    info.fileType = 2; // a library
+    platform::RegisterVersionInfo("KD25IO32", info);
+    return true;
+}();
+
+} // namespace

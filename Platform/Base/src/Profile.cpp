@@ -139,8 +139,15 @@ bool WriteLines(const std::string& path, const std::vector<Line>& lines) {
         return false;
     struct stat info;
     mode_t mode = 0644;
-    if (stat(path.c_str(), &info) == 0)
+    if (stat(path.c_str(), &info) == 0) {
         mode = info.st_mode & 07777;
+        // A read-only file stays as it is, as it would for a write in place (also for root).
+        if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0) {
+            close(fd);
+            unlink(temp.c_str());
+            return false;
+        }
+    }
     bool ok = fchmod(fd, mode) == 0;
     std::size_t done = 0;
     while (ok && done < content.size()) {

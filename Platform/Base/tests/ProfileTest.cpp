@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <optional>
@@ -198,6 +199,20 @@ TEST(Profile, RefusesWritesThatWouldBreakTheFile) {
     EXPECT_EQ(folder.Read("t.ini"), before);
     // A file in a missing folder cannot be written.
     EXPECT_FALSE(ProfileWriteString(folder.File("no/such/t.ini"), "a", "k", "v"));
+}
+
+TEST(Profile, LeavesAReadOnlyFileAlone) {
+    test::TestFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    folder.Write("ro.ini", "[a]\nx=1\n");
+    const std::string file = folder.File("ro.ini");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    EXPECT_FALSE(ProfileWriteString(file, "a", "x", "2"));
+    EXPECT_FALSE(ProfileWriteStrings(file, "b", {{"k", "v"}}));
+    EXPECT_FALSE(ProfileDeleteSection(file, "a"));
+    EXPECT_EQ(folder.Read("ro.ini"), "[a]\nx=1\n");
+    EXPECT_EQ(folder.EntryCount(), 1); // no temporary file left behind
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
 }
 
 TEST(Profile, WritesReachTheFileAtOnce) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/Document.h"
+#include "platform/StatusBar.h"
 #include "platform/UiIds.h"
 #include "platform/UiText.h"
 #include "platform/View.h"
@@ -66,7 +67,15 @@ void FrameWnd::SetMenu(const MenuTemplate* menu) {
     BuildMenuBar(menuBar(), *menu, actions_, [this](QMenu* popup) {
         GuardedCall("menu", [&] { OnInitMenuPopup(popup); });
     });
+    for (QMenu* popup : menuBar()->findChildren<QMenu*>()) {
+        connect(popup, &QMenu::hovered, this, [this](QAction* action) {
+            GuardedCall("menu", [&] { OnMenuSelect(CommandActions::IdOf(action)); });
+        });
+        connect(popup, &QMenu::aboutToHide, this, [this] { GuardedCall("menu", [&] { OnMenuSelect(0); }); });
+    }
 }
+
+void FrameWnd::OnMenuSelect(unsigned) {}
 
 View* FrameWnd::GetActiveView() const {
     return activeView_;
@@ -152,6 +161,10 @@ void FrameWnd::OnInitMenuPopup(QMenu* menu) {
 }
 
 void FrameWnd::OnIdleUpdateCmdUI() {
+    for (StatusBar* bar : findChildren<StatusBar*>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->isHidden())
+            bar->UpdatePanes(*this);
+    }
     for (QToolBar* bar : findChildren<QToolBar*>()) {
         if (bar->isHidden())
             continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/MessagePump.h"
 #include "platform/ModalRunner.h"
 #include "platform/UiIds.h"
 
@@ -47,6 +48,8 @@ struct TimeService::State {
 namespace {
 
 void Fire(WindowHandle window, unsigned id) {
+    if (MessagesHeld())
+        return; // a long operation looks at the queue: the tick is skipped
     Wnd* target = Wnd::FromHandle(window);
     if (target == nullptr) {
         TimeService::Instance().KillTimer(window, id);
@@ -227,7 +230,7 @@ int TimeService::RunIdle(int limit) {
 }
 
 bool TimeService::AutomaticIdle() const {
-    return !state_->manual && ModalDepth() == 0;
+    return !state_->manual && ModalDepth() == 0 && !MessagesHeld();
 }
 
 } // namespace ui

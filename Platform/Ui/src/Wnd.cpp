@@ -10,12 +10,15 @@
 #include <exception>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/FrameWnd.h"
 #include "platform/HostServices.h"
+#include "platform/MessagePump.h"
 #include "platform/TimeService.h"
 #include "platform/UiIds.h"
 #include "platform/UiText.h"
+#include "WndInternal.h"
 
 namespace ui {
 
@@ -54,12 +57,24 @@ public:
         if (event->type() != PostedMessage::EventType())
             return QObject::event(event);
         auto* posted = static_cast<PostedMessage*>(event);
+        if (MessagesHeld()) {
+            held.push_back(*posted); // waits for the event loop
+            return true;
+        }
         GuardedCall("posted message", [posted] {
             if (Wnd* target = Wnd::FromHandle(posted->window))
                 target->SendMessage(posted->message, posted->wparam, posted->lparam);
         });
         return true;
     }
+    struct Held {
+        WindowHandle window;
+        unsigned message;
+        uintptr_t wparam;
+        intptr_t lparam;
+        Held(const PostedMessage& m) : window(m.window), message(m.message), wparam(m.wparam), lparam(m.lparam) {}
+    };
+    std::vector<Held> held;
 };
 
 MessageQueue& Queue() {
@@ -246,6 +261,14 @@ bool PostMessage(WindowHandle window, unsigned message, uintptr_t wparam, intptr
         return false;
     QCoreApplication::postEvent(&Queue(), new PostedMessage(window, message, wparam, lparam));
     return true;
+}
+
+void ReleaseHeldMessages() {
+    MessageQueue& queue = Queue();
+    std::vector<MessageQueue::Held> held;
+    held.swap(queue.held);
+    for (const MessageQueue::Held& m : held)
+        QCoreApplication::postEvent(&queue, new PostedMessage(m.window, m.message, m.wparam, m.lparam));
 }
 
 void NotifyParent(QWidget* control, unsigned code) {

@@ -64,8 +64,11 @@ public:
     void UpdateCommandUI(unsigned id, QAction* action, QMenu* menu, QWidget* control);
     // The menu is about to show: its commands are updated.
     virtual void OnInitMenuPopup(QMenu* menu);
-    // Idle: the commands of the frame's tool bars are updated.
+    // Idle: the commands of the frame's tool bars and the panes of its status bar are updated.
     virtual void OnIdleUpdateCmdUI();
+    // A menu item of the frame's menus is highlighted (its command id), or the highlight left the
+    // commands (0: a popup, a separator, or the menu closed).
+    virtual void OnMenuSelect(unsigned id);
 
     bool OnCmdMsg(unsigned id, int code, CmdUI* ui) override;
     // The frame's accelerators.

@@ -1,0 +1,51 @@
+// The editor's string table (the commands' own strings are in CommandStrings.cpp).
+#include "Resources/Resources.h"
+
+#include "platform/Resources.h"
+#include "Resources/ResourceIds.h"
+
+namespace kdw {
+
+namespace {
+
+const platform::StringResource kStrings[] = {
+    // The main frame's title and the document strings of the two templates.
+    {kIdrMainFrame, "Zandorin Edrion 3.0"},
+    {kIdrDrawing, "\nDrawing\nKDW3 Drawing\nKD3 Files (*.kdw)\n.kdw\nKDW3.Drawing\nZandorin 3 Drawing"},
+    {kIdrSymbols, "Symbols\n\nKDW3 Drawing\nKD3 Files (*.kdw)\n.kdw\nKDW3.Drawing\nZandorin 3 Drawing"},
+    {kIdrBlocks, "Blocks\n\nKDW3 Drawing\nKD3 Files (*.kdw)\n.kdw\nKDW3.Drawing\nZandorin 3 Drawing"},
+    {kIdsOleInitFailed,
+     "OLE 2.0 initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {kIdsProductTitle, "Zandorin Edrion"},
+    {kIdsDesktopSection, "Desktop"},
+    {kIdsAutoSaveSection, "AutoSave"},
+    {kIdsOleFailed, "OLE operation failed [%1]."},
+    {kIdsOleCantOpenLink, "Unable to open link source."},
+    {kIdsOleStatic, "Cannot modify static object."},
+    {kIdsFailedToOpen, "Failed to open %1: %2."},
+    {kIdsFailedToSave, "Failed to save %1: %2."},
+    {kIdsColorSection, "Color_Palette"},
+    {kIdsColorKey, "Color%ld"},
+    {kIdsIdlePrompt, "For Help, press F1"},
+    // The widths of the status-bar panes.
+    {kIdPaneCoordinates, "xxxxxxxxxx"},
+    {kIdPaneZoom, ">10000%"},
+    {kIdPaneClock, "99:99 mm"},
+    {kIdPaneProgress, " "},
+    // Ours.
+    {kIdsNotAvailable, "%1 is not available yet."},
+    {kIdsNotAvailableCaption, "Zandorin Edrion"},
+    {kIdsRecoveryFailed,
+     "These automatically saved drawings could not be opened:\n%1\nThe files are kept; the next start "
+     "tries them again."},
+    {kIdsDrawingsNotAvailable, "Opening and creating drawings is not available yet."},
+    {kIdsHelpNotAvailable, "The help file is not available in this version."},
+};
+
+} // namespace
+
+void RegisterStrings() {
+    platform::RegisterStringResources(kModule, kStrings, std::size(kStrings));
+}
+
+} // namespace kdw

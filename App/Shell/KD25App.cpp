@@ -1,0 +1,673 @@
+#include "Shell/KD25App.h"
+
+#include <QToolTip>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Document/KD25Doc.h"
+#include "Document/KD25DocTemplate.h"
+#include "Document/KD25SymDocTemplate.h"
+#include "kddb/App.h"
+#include "kddb/Kddb.h"
+#include "kddb/KddbRecords.h"
+#include "kddb/OleGraphic.h"
+#include "kddb/Table.h"
+#include "kddb/Variables.h"
+#include "kddb/Vertex.h"
+#include "kdprop/PropLibrary.h"
+#include "kdtip/Tips.h"
+#include "platform/FrameWnd.h"
+#include "platform/HostServices.h"
+#include "platform/Paths.h"
+#include "platform/UiIds.h"
+#include "platform/UiResources.h"
+#include "platform/UiText.h"
+#include "platform/View.h"
+#include "platform/WinIni.h"
+#include "Resources/ResourceIds.h"
+#include "Resources/Resources.h"
+#include "Shell/AutosaveRecovery.h"
+#include "Shell/ColorTable.h"
+#include "Shell/EngineCallbacks.h"
+#include "Shell/MainFrame.h"
+#include "Shell/NotAvailable.h"
+#include "Shell/PathUtilities.h"
+#include "Shell/SettingsFile.h"
+#include "Shell/VariableIds.h"
+
+namespace {
+
+constexpr uint16_t kOwnerKindDrawing = 2;
+// The engine App's options: no greeking of graphics and texts.
+constexpr uint32_t kEngineOptions = 3;
+constexpr uint16_t kColorTableSlots = 64;
+constexpr uint16_t kColorTableFlags = 8450;
+// No Snap (0x0001) with absolute coordinates (0x1000).
+constexpr uint32_t kSnapModeBeforeSnapEngine = 4097;
+
+// The drawing template's menus: full, short, File and Window only, embedded, in place.
+const std::vector<unsigned> kDrawingResources = {kdw::kIdrDrawing, kdw::kIdrDrawingShort, kdw::kIdrFileWindow,
+                                                 kdw::kIdrEmbedded, kdw::kIdrInPlace};
+const std::vector<unsigned> kSymbolResources = {kdw::kIdrSymbols, kdw::kIdrBlocks};
+
+unsigned floatMessageId = 0;
+
+// The drawing frame and view come with the drawing view; until then the templates make documents
+// but cannot show them.
+CKD25DocTemplate* MakeDrawingTemplate() {
+    return new CKD25DocTemplate(kDrawingResources, [] { return new CKD25Doc; }, nullptr, nullptr);
+}
+
+CKD25SymDocTemplate* MakeSymbolTemplate() {
+    return new CKD25SymDocTemplate(kSymbolResources, [] { return new CKD25Doc; }, nullptr, nullptr);
+}
+
+} // namespace
+
+CKD25App* KdwApp() {
+    return dynamic_cast<CKD25App*>(ui::App());
+}
+
+App* GetEngineApp() {
+    CKD25App* app = KdwApp();
+    return app != nullptr ? app->GetEngineApp() : nullptr;
+}
+
+CKD25App::CKD25App() : ui::WinApp() {
+    kdw::RegisterResources();
+    SetTitle(ui::ResStringPart(ui::LoadResString(kdw::kIdrMainFrame), 0));
+    spareVertex_ = VertexNewFromEx(nullptr);
+    markerPosition_ = spareVertex_;
+}
+
+CKD25App::~CKD25App() {
+    mainFrame_.reset();
+    VertexDispose(&cursorVertex_);
+    VertexDispose(&secondVertex_);
+    VertexDispose(&spareVertex_);
+    markerPosition_ = nullptr;
+    if (colorTable_ != nullptr) {
+        ClearColorTable(colorTable_);
+        TableDispose(&colorTable_);
+    }
+    AppDispose(&engineApp_);
+}
+
+void CKD25App::SetCommandLine(const std::vector<std::string>& args) {
+    commandLine_ = ParseCommandLine(args);
+}
+
+// ---- start-up and shut-down ----
+
+bool CKD25App::InitInstance() {
+    // Steps 1-4: the switches; a quiet start shows neither splash window nor tip.
+    // Step 5: the settings file is the framework's profile file too.
+    settingsPath_ = SettingsFilePath();
+    SetProfileFile(settingsPath_);
+    helpPath_ = platform::JoinPath(platform::ProgramFolder(), "rized32.oza");
+
+    // Step 8: the document templates.
+    AddDocTemplate(MakeDrawingTemplate());
+    AddDocTemplate(MakeSymbolTemplate());
+
+    // Step 9: registering the file types.
+    if (commandLine_.regServer || commandLine_.unregServer) {
+        std::fprintf(stderr, "%s\n",
+                     ui::FormatPlaceholders(ui::LoadResString(kdw::kIdsNotAvailable), {"Registering the file types"}).c_str());
+        return false;
+    }
+
+    // Step 10.
+    PropPageInit();
+    ReadDragSettings();
+    RegisterToolBarControls();
+
+    // Step 11: the settings file from the default text when it is missing; an existing one (also a
+    // read-only one) is never rewritten.
+    if (!platform::FileExists(settingsPath_))
+        CreateSettingsFile(settingsPath_);
+    // Step 12.
+    LoadStdProfileSettings(4);
+    // Steps 14-17: the engine, the registered message, the colour table and the palette.
+    if (!StartEngine())
+        return false;
+
+    // Step 18: the main frame.
+    mainFrame_ = std::make_unique<CMainFrame>();
+    if (!mainFrame_->Create()) {
+        mainFrame_.reset();
+        return false;
+    }
+    // Step 19: the cursor vertex and its copy.
+    cursorVertex_ = VertexNewFromEx(nullptr);
+    secondVertex_ = VertexNewFromEx(cursorVertex_);
+    if (cursorVertex_ == nullptr || secondVertex_ == nullptr)
+        return false;
+    // Step 21: the right-button popup.
+    popupMenu_ = ui::FindMenu(kdw::kIdrPopup);
+    if (popupMenu_ == nullptr || popupMenu_->items.empty())
+        return false;
+    // Step 22: the main window and the engine's callbacks.
+    SetMainWindow(mainFrame_.get());
+    InstallEngineCallbacks(engineApp_);
+    // Step 25.
+    AppUpdate(engineApp_);
+    // Step 26: a start for an embedded drawing or a script keeps the window hidden.
+    if (commandLine_.embedding || commandLine_.automation)
+        return true;
+    // Step 28: no saved placement yet, so the frame opens maximised.
+    mainFrame_->showMaximized();
+    // Step 30: the tip comes after the drawings of step 31.
+    if (!IsQuietStart() && ShowAtStartup(settingsPath_.c_str()) != 0)
+        mainFrame_->PostMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdTipOfTheDay, 0), 0);
+    // Step 31.
+    OpenStartupDrawings();
+    return true;
+}
+
+bool CKD25App::StartEngine() {
+    const std::string name = ui::LoadResString(kdw::kIdsProductTitle);
+    engineApp_ = AppNewEx(nullptr, nullptr, settingsPath_.c_str(), nullptr, name.c_str(), kEngineOptions);
+    if (engineApp_ == nullptr)
+        return false;
+    floatMessageId = ui::RegisterWindowMessage(kdw::kFloatMessage);
+    const std::string section = ui::LoadResString(kdw::kIdsColorSection);
+    colorTable_ = TableNew(section.c_str(), kColorTableSlots, kColorTableFlags);
+    if (colorTable_ != nullptr)
+        LoadColorTable(colorTable_, settingsPath_, section.c_str());
+    palette_.QueryDevice();
+    palette_.Rebuild(nullptr);
+    return true;
+}
+
+void CKD25App::OpenStartupDrawings() {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    const bool canShow = drawings != nullptr && drawings->CanShowDocuments();
+    if (!commandLine_.file.empty()) {
+        if (!canShow) {
+            CheckDrawingsAvailable();
+            return;
+        }
+        OpenDocumentFile(commandLine_.file);
+        return;
+    }
+    if (!canShow)
+        return; // the drawing of the start comes with the drawing view
+    const int reopened = RecoverAutosaveFiles();
+    if (reopened >= 2)
+        mainFrame_->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdWindowCascade, 0), 0);
+    else if (reopened == 0)
+        NewDrawing(1);
+}
+
+void CKD25App::RegisterToolBarControls() {
+    toolBarControls_ = {
+        {32015, 100, 240, 0x200223, "CStyleNameControl"}, {32008, 100, 240, 0x200223, "CLayerControl"},
+        {32005, 120, 240, 0x200323, "CColorControl"},     {32004, 120, 240, 0x200223, "CLineStyleControlC"},
+        {32007, 120, 240, 0x200223, "CBrushStyleControlC"}, {32000, 120, 240, 0x200323, "CFontFaceControl"},
+        {32001, 70, 240, 0x200222, "CFontSizeControl"},
+    };
+}
+
+int CKD25App::ExitInstance() {
+    const int result = ui::WinApp::ExitInstance();
+    if (colorTable_ != nullptr) {
+        const std::string section = ui::LoadResString(kdw::kIdsColorSection);
+        SaveColorTable(colorTable_, settingsPath_, section.c_str());
+    }
+    mainFrame_.reset();
+    return result;
+}
+
+bool CKD25App::OnIdle(long count) {
+    return ui::WinApp::OnIdle(count);
+}
+
+bool CKD25App::PreTranslateMessage(ui::Msg& msg) {
+    const bool keyMessage = msg.message >= ui::kWmKeyDown && msg.message <= ui::kWmSysChar + 1;
+    if (keyMessage) {
+        const bool plainF1 = msg.message == ui::kWmKeyDown && msg.wparam == ui::kVkF1 && (msg.lparam & (1 << 30)) == 0 &&
+                             msg.modifiers == 0;
+        if (!plainF1)
+            QToolTip::hideText();
+    }
+    // The keyboard hook: Esc stops a long engine operation.
+    if (escArmed_ && msg.message == ui::kWmKeyDown && msg.wparam == ui::kVkEscape && msg.lparam >= 0 &&
+        !abortRequested_ && GetMainWnd() != nullptr)
+        abortRequested_ = true;
+    return ui::WinApp::PreTranslateMessage(msg);
+}
+
+int CKD25App::TestAndClearAbort() {
+    if (!abortRequested_)
+        return 0;
+    abortRequested_ = false;
+    return 1;
+}
+
+void CKD25App::ReadDragSettings() {
+    dragMinDistance_ = platform::WinIniGetInt("windows", "DragMinDist", 2);
+    dragDelay_ = platform::WinIniGetInt("windows", "DragDelay", 200);
+}
+
+unsigned CKD25App::FloatMessage() const {
+    return floatMessageId;
+}
+
+// ---- commands ----
+
+bool CKD25App::OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) {
+    if (ui::WinApp::OnCmdMsg(id, code, ui))
+        return true;
+    if (!IsMenuCommand(id))
+        return false;
+    switch (code) {
+    case ui::kCnUpdateCommandUI:
+        if (ui == nullptr)
+            return false;
+        ui->Enable(true);
+        return true;
+    case ui::kCnCommandProbe:
+        return true;
+    case 0:
+        ShowCommandNotAvailable(id);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKD25App::CheckDrawingsAvailable() const {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    if (drawings != nullptr && drawings->CanShowDocuments())
+        return true;
+    platform::Host().MessageBox(ui::LoadResString(kdw::kIdsDrawingsNotAvailable), GetProductTitle(),
+                                platform::kMbOk | platform::kMbIconInformation);
+    return false;
+}
+
+void CKD25App::OnFileNewCommand() {
+    if (CheckDrawingsAvailable())
+        NewDrawing(0);
+}
+
+void CKD25App::OnFileOpenCommand() {
+    if (CheckDrawingsAvailable())
+        OnFileOpen();
+}
+
+void CKD25App::OnFileOpen() {
+    ui::WinApp::OnFileOpen();
+}
+
+CKD25Doc* CKD25App::NewDrawing(int startup) {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    if (drawings == nullptr)
+        return nullptr;
+    platform::Host().BeginWaitCursor();
+    CKD25Doc* document = nullptr;
+    try {
+        document = drawings->OpenDocumentFileEx(std::string(), true, nullptr);
+    } catch (...) {
+        platform::Host().EndWaitCursor();
+        throw;
+    }
+    platform::Host().EndWaitCursor();
+    if (document != nullptr)
+        document->SetStartupFlag(startup);
+    return document;
+}
+
+void CKD25App::OnDocumentRemoved(ui::Document*) {
+    if (GetDrawingDocumentCount() <= 1)
+        StopAllTools();
+}
+
+void CKD25App::StopAllTools() {
+    // The tool stack belongs to the interaction core; it is empty until tools exist.
+}
+
+const ui::CommandMap* CKD25App::GetCommandMap() const {
+    static const ui::CommandEntry kEntries[] = {
+        ui::OnCommand<&CKD25App::OnFileNewCommand>(kdw::kIdFileNew),
+        ui::OnCommand<&CKD25App::OnFileOpenCommand>(kdw::kIdFileOpen),
+    };
+    static const ui::CommandMap kMap{ui::WinApp::GetCommandMap(), kEntries};
+    return &kMap;
+}
+
+// ---- lookups ----
+
+CMainFrame* CKD25App::MainFrame() const {
+    return dynamic_cast<CMainFrame*>(GetMainWnd());
+}
+
+CKD25DocTemplate* CKD25App::DrawingTemplate() const {
+    return Templates().empty() ? nullptr : dynamic_cast<CKD25DocTemplate*>(Templates().front().get());
+}
+
+CKD25SymDocTemplate* CKD25App::SymbolTemplate() const {
+    return Templates().size() < 2 ? nullptr : dynamic_cast<CKD25SymDocTemplate*>(Templates().back().get());
+}
+
+CKD25Doc* CKD25App::GetActiveDocument() const {
+    CMainFrame* frame = MainFrame();
+    return frame != nullptr ? dynamic_cast<CKD25Doc*>(frame->GetActiveDocument()) : nullptr;
+}
+
+ui::View* CKD25App::GetActiveView() const {
+    CKD25Doc* document = GetActiveDocument();
+    if (document == nullptr)
+        return nullptr;
+    CMainFrame* frame = MainFrame();
+    if (ui::View* view = frame->GetActiveFrame()->GetActiveView(); view != nullptr && view->GetDocument() == document)
+        return view;
+    return document->Views().empty() ? nullptr : document->Views().front();
+}
+
+Drawing* CKD25App::GetActiveDrawing() const {
+    CKD25Doc* document = GetActiveDocument();
+    return document != nullptr ? document->GetDrawing() : nullptr;
+}
+
+CKD25Doc* CKD25App::FindDocumentOfDrawing(Drawing* drawing) const {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    if (drawings == nullptr || drawing == nullptr)
+        return nullptr;
+    for (ui::Document* document : drawings->Documents()) {
+        auto* doc = dynamic_cast<CKD25Doc*>(document);
+        if (doc != nullptr && doc->GetDrawing() == drawing)
+            return doc;
+    }
+    return nullptr;
+}
+
+ui::View* CKD25App::FindSymbolTemplateView() const {
+    CKD25SymDocTemplate* symbols = SymbolTemplate();
+    if (symbols == nullptr)
+        return nullptr;
+    for (ui::Document* document : symbols->Documents()) {
+        if (!document->Views().empty())
+            return document->Views().front();
+    }
+    return nullptr;
+}
+
+int CKD25App::CurrentToolAccepts(unsigned) const {
+    return 0; // the tool stack is empty until the tools exist
+}
+
+uint32_t CKD25App::GetSnapMode() const {
+    return kSnapModeBeforeSnapEngine;
+}
+
+int CKD25App::GetDrawingDocumentCount() const {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    return drawings != nullptr ? static_cast<int>(drawings->Documents().size()) : 0;
+}
+
+CKD25Doc* CKD25App::GetDrawingDocument(int n) const {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    if (drawings == nullptr || drawings->Documents().empty() || n < 0)
+        return nullptr;
+    const auto& documents = drawings->Documents();
+    const std::size_t index = std::min(static_cast<std::size_t>(n), documents.size() - 1);
+    return dynamic_cast<CKD25Doc*>(documents[index]);
+}
+
+std::string CKD25App::GetProductTitle() const {
+    return ui::LoadResString(kdw::kIdsProductTitle);
+}
+
+std::string CKD25App::GetMessageString(unsigned id) const {
+    std::string text = ui::LoadResString(id);
+    const std::size_t end = text.find('\n');
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// ---- system variables ----
+
+Table* CKD25App::GetSystemTable() const {
+    return engineApp_ != nullptr ? AppGetTable(engineApp_, "_SystemDefaults_") : nullptr;
+}
+
+void* CKD25App::GetSysVarData(const char* name) const {
+    Table* table = GetSystemTable();
+    if (table == nullptr || name == nullptr)
+        return nullptr;
+    TableEntryCursor cursor = 0;
+    const TableEntryID id = TableEntryGetIDFirst(table, &cursor, name);
+    return id != 0 ? TableEntryGetData(table, id) : nullptr;
+}
+
+void* CKD25App::GetSysVarDataById(uint16_t id) const {
+    char name[256] = {};
+    KDDBLoadString(id, name, sizeof name);
+    return GetSysVarData(name);
+}
+
+int CKD25App::GetSysInt(uint16_t id, int32_t* value) const {
+    Table* table = GetSystemTable();
+    return table != nullptr ? TableGetIntVar(table, id, value) : 0;
+}
+
+int CKD25App::SetSysInt(uint16_t id, int32_t value) {
+    Table* table = GetSystemTable();
+    return table != nullptr ? TableSetIntVar(table, id, value) : 0;
+}
+
+int CKD25App::ToggleSysInt(uint16_t id) {
+    int32_t value = 0;
+    if (!GetSysInt(id, &value))
+        return 0;
+    return SetSysInt(id, value == 0 ? 1 : 0);
+}
+
+int CKD25App::GetSysNumeric(uint16_t id, double* value) const {
+    Table* table = GetSystemTable();
+    return table != nullptr ? TableGetNumericVar(table, id, value) : 0;
+}
+
+int CKD25App::GetSysVertex(uint16_t id, Vertex* vertex) const {
+    Table* table = GetSystemTable();
+    return table != nullptr ? TableGetVertexVar(table, id, vertex) : 0;
+}
+
+int CKD25App::GetSysString(uint16_t id, char* buffer, int32_t size) const {
+    Table* table = GetSystemTable();
+    return table != nullptr ? TableGetStringVar(table, id, buffer, size) : 0;
+}
+
+int CKD25App::SetSysString(uint16_t id, const char* text) {
+    Table* table = GetSystemTable();
+    return table != nullptr ? TableSetStringVar(table, id, text) : 0;
+}
+
+// ---- autosave files ----
+
+std::string CKD25App::GetAutoSaveFolder() const {
+    char buffer[256] = {};
+    std::string folder;
+    if (GetSysString(var::kAutoSavePath, buffer, sizeof buffer) != 0)
+        folder = buffer;
+    if (!folder.empty()) {
+        MakeAbsolutePath(folder);
+        std::error_code error;
+        if (std::filesystem::exists(folder, error))
+            return std::filesystem::path(folder).lexically_normal().generic_string();
+    }
+    return GetProgramFolder();
+}
+
+std::string CKD25App::GetAutoSavePath(const char* name) const {
+    const std::string folder = GetAutoSaveFolder();
+    if (name != nullptr)
+        return JoinPath(folder, name, false);
+    return MakeUniqueFileName(folder, "~kd", "asv");
+}
+
+void CKD25App::SetAutoSaveEntry(const std::string& path, const char* value) {
+    const std::string section = ui::LoadResString(kdw::kIdsAutoSaveSection);
+    WriteProfileString(section.c_str(), path.c_str(), value);
+    if (value == nullptr && IsInAutosaveFolder(path, GetAutoSaveFolder())) {
+        std::error_code ignored;
+        std::filesystem::remove(platform::NormalizePath(path), ignored);
+    }
+}
+
+int CKD25App::RecoverAutosaveFiles() {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    if (drawings == nullptr || !drawings->CanShowDocuments())
+        return 0; // the entries wait for a program that can show their drawings
+    const std::string section = ui::LoadResString(kdw::kIdsAutoSaveSection);
+    const RecoveryResult result = ::RecoverAutosaveFiles(
+        settingsPath_, section.c_str(), GetAutoSaveFolder(),
+        [drawings](const AutosaveEntry& entry, AutosaveLock& lock, std::string&) {
+            CKD25Doc* document = drawings->OpenDocumentFileEx(entry.path, true, entry.name.c_str());
+            if (document == nullptr)
+                return false;
+            document->AdoptAutosaveFile(std::move(lock));
+            return true;
+        });
+    if (!result.failures.empty()) {
+        std::string list;
+        for (const std::string& failure : result.failures)
+            list += failure + "\n";
+        platform::Host().MessageBox(ui::FormatPlaceholders(ui::LoadResString(kdw::kIdsRecoveryFailed), {list}),
+                                    GetProductTitle(), platform::kMbOk | platform::kMbIconExclamation);
+    }
+    return result.reopened;
+}
+
+// ---- what the engine reports ----
+
+void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
+    if (notice == nullptr)
+        return;
+    Table* table = notice->table;
+    // The document concerned: the one of the drawing that owns the table, else the active one.
+    CKD25Doc* document = nullptr;
+    void* owner = table != nullptr ? TableGetOwner(table) : nullptr;
+    if (owner != nullptr && static_cast<DrawingFields*>(owner)->ownerKind == kOwnerKindDrawing) {
+        auto* drawing = static_cast<Drawing*>(owner);
+        CKD25Doc* active = GetActiveDocument();
+        document = active != nullptr && active->GetDrawing() == drawing ? active : FindDocumentOfDrawing(drawing);
+    } else {
+        document = GetActiveDocument();
+    }
+    const uint16_t id = notice->variableId;
+    int32_t value = 0;
+    auto readInt = [&] { return TableGetIntVar(table, id, &value); };
+    auto updateViews = [&](intptr_t hint) {
+        if (document != nullptr)
+            document->UpdateAllViews(nullptr, hint);
+    };
+    switch (id) {
+    case var::kLUnits:
+    case var::kLUName:
+    case var::kLUPaper1:
+    case var::kLUPaper2:
+    case var::kLUFactors:
+    case var::kPScale:
+        if (document != nullptr) {
+            platform::Host().BeginWaitCursor();
+            document->MarkAllGraphicsDirty();
+            platform::Host().EndWaitCursor();
+            updateViews(3);
+        }
+        UpdatePropertyControls(1);
+        return;
+    case var::kGdSpace:
+        updateViews(3);
+        UpdatePropertyControls(0);
+        return;
+    case var::kGreekingSize:
+    case var::kGridGreekingSize:
+    case var::kBackColor:
+    case var::kGrids:
+        updateViews(0);
+        return;
+    case var::kExternalJustify:
+    case var::kTextFormat: {
+        const uint16_t other = id == var::kTextFormat ? var::kExternalJustify : var::kTextFormat;
+        int32_t otherValue = 0;
+        if (readInt() && TableGetIntVar(table, other, &otherValue) && ((value ^ otherValue) & 3) != 0)
+            TableSetIntVar(table, other, (otherValue & ~3) | (value & 3));
+        return; // no tool to tell yet
+    }
+    case var::kStatusBar:
+        if (readInt())
+            ShowControlBar(kdw::kIdStatusBar, value != 0);
+        return;
+    case var::kEditBar:
+        if (readInt())
+            ShowControlBar(kdw::kIdEditBar, value != 0);
+        return;
+    case var::kMetrics:
+        if (readInt())
+            ShowToolWindow(38016, value != 0);
+        return;
+    case var::kSymbols:
+        if (readInt())
+            ShowToolWindow(38189, value != 0);
+        return;
+    case var::kBlocks:
+        if (readInt())
+            ShowToolWindow(38001, value != 0);
+        return;
+    case var::kPageColor:
+        AppUpdate(engineApp_);
+        updateViews(0);
+        return;
+    default:
+        // The rulers, scroll bars, page display, tool bars, menus, palette windows, snapping and
+        // the current tool follow their variables once they exist.
+        return;
+    }
+}
+
+void CKD25App::UpdatePropertyControls(int) {
+    // The property bar's attribute controls follow the active document once they exist.
+}
+
+int32_t CKD25App::OnOleGraphicOp(int32_t operation, void* block) {
+    // No graphic has an embedded object's item in this build: each operation answers as for a
+    // graphic without one.
+    auto* words = static_cast<OleGraphicOpBlock*>(block);
+    switch (operation) {
+    case 1:
+    case 2:
+    case 8:
+        return -1;
+    case 3:
+    case 4:
+    case 7:
+    case 9:
+        return 0;
+    case OLE_OP_TYPE_NAME:
+        if (words != nullptr && words->word[1] != 0 && static_cast<uint16_t>(words->word[3]) >= 1)
+            *reinterpret_cast<char*>(words->word[1]) = '\0';
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+bool CKD25App::ShowControlBar(unsigned id, bool show) {
+    CMainFrame* frame = MainFrame();
+    if (frame == nullptr)
+        return false;
+    for (QWidget* widget : ui::Descendants(frame)) {
+        if (ui::ControlId(widget) == static_cast<int>(id) && widget->parentWidget() == frame) {
+            widget->setVisible(show);
+            return true;
+        }
+    }
+    return false;
+}
+
+int CKD25App::ShowToolWindow(unsigned, bool) {
+    return 0; // the floating windows come with the palettes
+}

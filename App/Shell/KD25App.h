@@ -1,0 +1,172 @@
+// The editor's application object: it starts the editor (settings file, engine App with its
+// callbacks, colour table, palette, main frame, document templates), answers which document, view
+// and drawing are active and what a system variable holds, sees every key first (Esc during a long
+// engine operation), and shuts down (colour table and engine settings written back).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kddb/AppCallbacks.h"
+#include "kddb/KddbTypes.h"
+#include "platform/WinApp.h"
+#include "Shell/CommandLine.h"
+#include "Shell/PaletteManager.h"
+
+class CKD25Doc;
+class CKD25DocTemplate;
+class CKD25SymDocTemplate;
+class CMainFrame;
+
+namespace ui {
+class View;
+struct MenuTemplate;
+} // namespace ui
+
+// One attribute control of the tool bars: the command id it stands for and how it is made.
+struct ToolBarControlDescriptor {
+    unsigned id;
+    int width;          // pixels
+    int dropHeight;     // pixels of the dropped list
+    uint32_t style;     // combo-box styles
+    const char* controlClass;
+};
+
+class CKD25App : public ui::WinApp {
+public:
+    CKD25App();
+    ~CKD25App() override;
+
+    // The arguments after the program's name; read by InitInstance.
+    void SetCommandLine(const std::vector<std::string>& args);
+    const CommandLineInfo& CommandLine() const { return commandLine_; }
+    bool IsQuietStart() const { return commandLine_.IsQuietStart(); }
+    bool IsUserStart() const { return commandLine_.IsUserStart(); }
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool OnIdle(long count) override;
+    bool PreTranslateMessage(ui::Msg& msg) override;
+    // The application's own commands; a command of the menus that nothing handles yet says so.
+    bool OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) override;
+
+    // ---- lookups (null or 0 when there is nothing) ----
+    App* GetEngineApp() const { return engineApp_; }
+    CMainFrame* MainFrame() const;
+    CKD25DocTemplate* DrawingTemplate() const;
+    CKD25SymDocTemplate* SymbolTemplate() const;
+    CKD25Doc* GetActiveDocument() const;
+    ui::View* GetActiveView() const;
+    Drawing* GetActiveDrawing() const;
+    CKD25Doc* FindDocumentOfDrawing(Drawing* drawing) const;
+    // The first view of the documents of the symbol and block template (the Symbols and Blocks
+    // windows), or null.
+    ui::View* FindSymbolTemplateView() const;
+    // Nonzero when the current tool, or a tool below it, was started for the command; 0 while no
+    // tool runs.
+    int CurrentToolAccepts(unsigned id) const;
+    // The snap engine's mode word; No Snap + Absolute (4097) before the snap engine exists.
+    uint32_t GetSnapMode() const;
+    int GetDrawingDocumentCount() const;
+    // The document at position n (the last one when n is beyond the end).
+    CKD25Doc* GetDrawingDocument(int n) const;
+    std::string GetProductTitle() const;
+    // The status prompt of a command: its string up to the first line break.
+    std::string GetMessageString(unsigned id) const;
+
+    // ---- system variables (20719-20779) of the engine App; 0 without a system table ----
+    Table* GetSystemTable() const;
+    void* GetSysVarData(const char* name) const;
+    void* GetSysVarDataById(uint16_t id) const;
+    int GetSysInt(uint16_t id, int32_t* value) const;
+    int SetSysInt(uint16_t id, int32_t value);
+    int ToggleSysInt(uint16_t id);
+    int GetSysNumeric(uint16_t id, double* value) const;
+    int GetSysVertex(uint16_t id, Vertex* vertex) const;
+    int GetSysString(uint16_t id, char* buffer, int32_t size) const;
+    int SetSysString(uint16_t id, const char* text);
+
+    // ---- Esc during long engine operations ----
+    void SetAbortRequest() { abortRequested_ = true; }
+    int TestAndClearAbort();
+    void ArmEsc(bool armed) { escArmed_ = armed; }
+    bool IsEscArmed() const { return escArmed_; }
+
+    // ---- settings ----
+    const std::string& SettingsPath() const { return settingsPath_; }
+    const std::string& HelpPath() const { return helpPath_; }
+    void ReadDragSettings();
+    int DragMinDistance() const { return dragMinDistance_; }
+    int DragDelay() const { return dragDelay_; }
+    Table* GetColorTable() const { return colorTable_; }
+    CPaletteManager& PaletteManager() { return palette_; }
+    const std::vector<ToolBarControlDescriptor>& ToolBarControls() const { return toolBarControls_; }
+    const ui::MenuTemplate* PopupMenu() const { return popupMenu_; }
+    unsigned FloatMessage() const;
+
+    // The autosave folder: `$AUTOSAVEPATH` against the program folder, or the program folder when
+    // that names nothing that exists.
+    std::string GetAutoSaveFolder() const;
+    // The path of an autosave file of that name in the folder, or a new unique "~kd<n>.asv".
+    std::string GetAutoSavePath(const char* name) const;
+    // Records the entry, or with a null value removes it and deletes the autosave file.
+    void SetAutoSaveEntry(const std::string& path, const char* value);
+    // Reopens the drawings of [AutoSave] whose editor is gone; the number reopened.
+    int RecoverAutosaveFiles();
+
+    // ---- what the engine reports (through its callbacks) ----
+    void OnVariableChanged(const VariableChangeNotice* notice);
+    void UpdatePropertyControls(int mode);
+    int32_t OnOleGraphicOp(int32_t operation, void* block);
+
+    // ---- documents and windows ----
+    // A new drawing from the drawing template; 1 marks the one made at start-up.
+    CKD25Doc* NewDrawing(int startup);
+    void OnFileOpen();
+    void OnDocumentRemoved(ui::Document* document);
+    void StopAllTools();
+    // Shows or hides a control bar by id in the main frame; false when there is none.
+    bool ShowControlBar(unsigned id, bool show);
+    // 0 when the floating window of the command does not exist.
+    int ShowToolWindow(unsigned id, bool show);
+
+protected:
+    const ui::CommandMap* GetCommandMap() const override;
+
+private:
+    void OnFileNewCommand();
+    void OnFileOpenCommand();
+    bool CheckDrawingsAvailable() const;
+    // Start-up, step by step; false ends the program.
+    bool StartEngine();
+    void RegisterToolBarControls();
+    void OpenStartupDrawings();
+
+    CommandLineInfo commandLine_;
+    std::string settingsPath_;
+    std::string helpPath_;
+    App* engineApp_ = nullptr;
+    Table* colorTable_ = nullptr;
+    CPaletteManager palette_;
+    std::vector<ToolBarControlDescriptor> toolBarControls_;
+    const ui::MenuTemplate* popupMenu_ = nullptr;
+    int dragMinDistance_ = 2;
+    int dragDelay_ = 200;
+    bool abortRequested_ = false;
+    bool escArmed_ = false;
+    bool closeAllRunning_ = true;
+    bool canClose_ = true;
+    bool closeDeferred_ = false;
+    Vertex* spareVertex_ = nullptr;
+    Vertex* markerPosition_ = nullptr;
+    Vertex* cursorVertex_ = nullptr;
+    Vertex* secondVertex_ = nullptr;
+    std::unique_ptr<CMainFrame> mainFrame_;
+};
+
+// The application object, or null before it exists.
+CKD25App* KdwApp();
+// The engine App of the application object, for code without the object.
+App* GetEngineApp();

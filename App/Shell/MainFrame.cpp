@@ -1,0 +1,414 @@
+#include "Shell/MainFrame.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <algorithm>
+
+#include "kddb/App.h"
+#include "kddb/Extents.h"
+#include "kdtip/Tips.h"
+#include "platform/HostServices.h"
+#include "platform/MessagePump.h"
+#include "platform/UiIds.h"
+#include "platform/UiResources.h"
+#include "platform/WinIni.h"
+#include "Document/KD25Doc.h"
+#include "Resources/ResourceIds.h"
+#include "Shell/KD25App.h"
+#include "Shell/KD25StatusBar.h"
+#include "Shell/NotAvailable.h"
+#include "Shell/VariableIds.h"
+
+namespace {
+
+// Registered when the program's statics are made.
+const unsigned tplCmdMessage = ui::RegisterWindowMessage(kdw::kTplCmdMessage);
+unsigned floatMessage = 0;
+
+constexpr unsigned kStatusTimer = 1;
+constexpr unsigned kStatusTimerPeriod = 10000;
+constexpr unsigned kAutosaveTimer = 20;
+// The answer to a request code that nothing serves yet.
+constexpr intptr_t kApiNotServed = 15;
+
+} // namespace
+
+unsigned TplCmdMessage() {
+    return tplCmdMessage;
+}
+
+CMainFrame::CMainFrame() {
+    ReadIntlSettings();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::Create() {
+    floatMessage = KdwApp() != nullptr ? KdwApp()->FloatMessage() : 0;
+    if (!LoadFrame(kdw::kIdrMainFrame))
+        return false;
+    statusBar_ = new CKD25StatusBar(this);
+    if (!statusBar_->Create())
+        return false;
+    setStatusBar(statusBar_);
+    CKD25App* app = KdwApp();
+    int32_t shown = 1;
+    if (app != nullptr)
+        app->GetSysInt(var::kStatusBar, &shown);
+    statusBar_->setVisible(shown != 0);
+    statusBar_->SetTimer(kStatusTimer, kStatusTimerPeriod);
+    SetMessageText(ui::LoadResString(kdw::kIdsIdlePrompt));
+    if (app != nullptr && app->GetEngineApp() != nullptr) {
+        AppSetWindow(app->GetEngineApp(), reinterpret_cast<void*>(static_cast<uintptr_t>(Handle())));
+        AppSetMessageBar(app->GetEngineApp(), reinterpret_cast<void*>(static_cast<uintptr_t>(statusBar_->Handle())));
+    }
+    return true;
+}
+
+// ---- the progress display ----
+
+int CMainFrame::BeginProgress(uint32_t total, const char* text) {
+    const std::string shown = text != nullptr ? text : "";
+    progressTotal_ = total;
+    if (progressActive_) {
+        if (shown != progressText_) {
+            progressText_ = shown;
+            SetProgressText(shown);
+            statusBar_->RepaintNow();
+        }
+        return 1;
+    }
+    if (EnterProgressMode(100) == 0)
+        return 0;
+    progressActive_ = true;
+    lastPercent_ = 0;
+    progressText_ = shown;
+    SetProgressText(shown);
+    statusBar_->RepaintNow();
+    return 1;
+}
+
+int CMainFrame::StepProgress(uint32_t done, const char* text) {
+    if (!progressActive_)
+        return 0;
+    const std::vector<unsigned> keys = ui::TakePendingKeyDowns();
+    if (std::find(keys.begin(), keys.end(), ui::kVkEscape) != keys.end())
+        return 0;
+    if (!progressActive_)
+        return 0; // the queue ended it meanwhile
+    const std::string shown = text != nullptr ? text : "";
+    const bool textChanged = shown != progressText_;
+    if (textChanged) {
+        progressText_ = shown;
+        SetProgressText(shown);
+    }
+    if (done > progressTotal_)
+        progressTotal_ = done;
+    // In 64 bits: done × 100 overflows 32 bits above some 43 million steps.
+    const int percent = progressTotal_ == 0 ? 0 : static_cast<int>(uint64_t{done} * 100 / progressTotal_);
+    const bool percentChanged = percent != lastPercent_;
+    if (percentChanged) {
+        lastPercent_ = percent;
+        SetProgressPosition(percent);
+    }
+    ShowProgressControl(true);
+    if (textChanged)
+        statusBar_->RepaintNow();
+    else if (percentChanged && GetProgressControl(false) != nullptr)
+        GetProgressControl(false)->repaint();
+    return 1;
+}
+
+void CMainFrame::EndProgress() {
+    if (!progressActive_)
+        return;
+    LeaveProgressMode();
+    progressActive_ = false;
+    progressText_.clear();
+}
+
+ui::ProgressCtrl* CMainFrame::GetProgressControl(bool onlyVisible) const {
+    ui::ProgressCtrl* control = statusBar_ != nullptr ? statusBar_->ProgressControl() : nullptr;
+    if (control == nullptr || (onlyVisible && control->isHidden()))
+        return nullptr;
+    return control;
+}
+
+int CMainFrame::ShowProgressControl(bool show) {
+    ui::ProgressCtrl* control = GetProgressControl(false);
+    if (control == nullptr || control->isHidden() != show)
+        return 0;
+    control->setVisible(show);
+    return 1;
+}
+
+int CMainFrame::SetProgressPosition(int percent) {
+    ui::ProgressCtrl* control = GetProgressControl(false);
+    if (control == nullptr)
+        return 0;
+    if (percent <= 100)
+        control->SendMessage(ui::kPbmSetPos, static_cast<uintptr_t>(percent), 0);
+    return 1;
+}
+
+int CMainFrame::SetProgressText(const std::string& text) {
+    if (statusBar_ == nullptr || !statusBar_->IsInProgressMode())
+        return 0;
+    statusBar_->SetPaneText(0, text, true);
+    return 1;
+}
+
+int CMainFrame::EnterProgressMode(int range) {
+    if (statusBar_ == nullptr || statusBar_->IsInProgressMode())
+        return 0;
+    return statusBar_->SetProgressMode(range);
+}
+
+int CMainFrame::LeaveProgressMode() {
+    if (statusBar_ == nullptr || !statusBar_->IsInProgressMode())
+        return 0;
+    return statusBar_->SetProgressMode(0);
+}
+
+void CMainFrame::BeginBusyStatus(unsigned stringId, std::string& saved) {
+    platform::Host().BeginWaitCursor();
+    saved = MessageText();
+    SetMessageText(ui::LoadResString(stringId));
+    if (statusBar_ != nullptr)
+        statusBar_->RepaintNow();
+}
+
+void CMainFrame::EndBusyStatus(const std::string& saved) {
+    platform::Host().EndWaitCursor();
+    SetMessageText(saved);
+    if (statusBar_ != nullptr)
+        statusBar_->RepaintNow();
+}
+
+void CMainFrame::SetMessageText(const std::string& text) {
+    if (statusBar_ != nullptr)
+        statusBar_->SetPaneText(0, text, false);
+}
+
+std::string CMainFrame::MessageText() const {
+    return statusBar_ != nullptr ? statusBar_->GetPaneText(0) : std::string();
+}
+
+void CMainFrame::ReadIntlSettings() {
+    intl_ = ::ReadIntlSettings();
+}
+
+void CMainFrame::RedockFloatingBars() {
+    // The tool bars and the edit bar float in frames of their own once they exist; nothing floats yet.
+}
+
+// ---- messages ----
+
+void CMainFrame::OnClose() {
+    platform::Host().BeginWaitCursor();
+    EndProgress();
+    OnSaveDesktop();
+    platform::Host().EndWaitCursor();
+    RedockFloatingBars();
+    ui::MDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnMenuSelect(unsigned id) {
+    CKD25App* app = KdwApp();
+    if (statusBar_ == nullptr || statusBar_->IsInProgressMode())
+        return;
+    const unsigned prompt = id == 0 ? kdw::kIdsIdlePrompt : id;
+    SetMessageText(app != nullptr ? app->GetMessageString(prompt) : std::string());
+}
+
+void CMainFrame::OnTimer(unsigned id) {
+    if (id != kAutosaveTimer)
+        return;
+    // The documents autosave when their time has come (their timer is started by the first one armed).
+}
+
+bool CMainFrame::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::StatusTip:
+        return true; // menu prompts come through OnMenuSelect
+    case QEvent::ApplicationActivate:
+    case QEvent::WindowActivate:
+        if (CKD25App* app = KdwApp())
+            app->PaletteManager().SetRealizeMark(true);
+        break;
+    default:
+        break;
+    }
+    return ui::MDIFrameWnd::event(event);
+}
+
+void CMainFrame::OnUpdateCloseAll(ui::CmdUI& ui) {
+    ui.Enable(!Children().empty());
+}
+
+void CMainFrame::OnUpdateDisabled(ui::CmdUI& ui) {
+    ui.Enable(false);
+}
+
+void CMainFrame::OnViewStatusBar() {
+    if (CKD25App* app = KdwApp()) {
+        int32_t value = 0;
+        app->GetSysInt(var::kStatusBar, &value);
+        app->SetSysInt(var::kStatusBar, value == 0 ? 1 : 0);
+    }
+}
+
+void CMainFrame::OnUpdateViewStatusBar(ui::CmdUI& ui) {
+    int32_t value = 0;
+    if (CKD25App* app = KdwApp())
+        app->GetSysInt(var::kStatusBar, &value);
+    ui.Enable(true);
+    ui.SetCheck(value != 0 ? 1 : 0);
+}
+
+void CMainFrame::OnToggleStatusBarBar() {
+    if (statusBar_ != nullptr)
+        statusBar_->setVisible(statusBar_->isHidden());
+}
+
+void CMainFrame::OnUpdateStatusBarBar(ui::CmdUI& ui) {
+    ui.Enable(statusBar_ != nullptr);
+    ui.SetCheck(statusBar_ != nullptr && !statusBar_->isHidden() ? 1 : 0);
+}
+
+void CMainFrame::OnViewEditBar() {
+    CKD25App* app = KdwApp();
+    if (app == nullptr)
+        return;
+    if (FindControl(this, static_cast<int>(kdw::kIdEditBar)) == nullptr) {
+        ShowCommandNotAvailable(kdw::kIdViewEditBar);
+        return;
+    }
+    int32_t value = 0;
+    app->GetSysInt(var::kEditBar, &value);
+    app->SetSysInt(var::kEditBar, value == 0 ? 1 : 0);
+}
+
+void CMainFrame::OnUpdateViewEditBar(ui::CmdUI& ui) {
+    QWidget* bar = FindControl(this, static_cast<int>(kdw::kIdEditBar));
+    ui.Enable(true);
+    if (bar == nullptr)
+        return;
+    ui.SetCheck(bar->isVisible() ? 1 : 0);
+    if (CKD25App* app = KdwApp())
+        app->SetSysInt(var::kEditBar, bar->isVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnUpdateZoomPane(ui::CmdUI& ui) {
+    // The zoom of the active drawing view; empty while no drawing is shown.
+    ui.SetText(std::string());
+    ui.Enable(true);
+}
+
+void CMainFrame::OnUpdateClockPane(ui::CmdUI& ui) {
+    if (statusBar_ == nullptr || !statusBar_->isVisible() || statusBar_->CommandToIndex(kdw::kIdPaneClock) < 0)
+        return;
+    const platform::DateTime now = platform::Host().LocalTime();
+    ui.SetText(statusBar_->ClockShowsTime() ? FormatClockTime(intl_, now.hour, now.minute)
+                                            : FormatClockDate(intl_, now.day, now.month, now.year));
+    ui.Enable(true);
+}
+
+bool CMainFrame::OnWindowCommand(unsigned id) {
+    switch (id) {
+    case kdw::kIdWindowArrange:
+        OnWindowArrange();
+        break;
+    case kdw::kIdWindowCascade:
+        OnWindowCascade();
+        break;
+    case kdw::kIdWindowTileHorz:
+        OnWindowTileHorz();
+        break;
+    default:
+        OnWindowTileVert();
+        break;
+    }
+    if (id == kdw::kIdWindowTileHorz || id == kdw::kIdWindowTile) {
+        if (CKD25App* app = KdwApp(); app != nullptr && !app->Templates().empty()) {
+            for (ui::Document* document : app->Templates().front()->Documents())
+                document->UpdateAllViews(nullptr, 4);
+        }
+    }
+    return true;
+}
+
+void CMainFrame::OnHelp(unsigned) {
+    platform::Host().MessageBox(ui::LoadResString(kdw::kIdsHelpNotAvailable), ui::AppTitle(),
+                                platform::kMbOk | platform::kMbIconInformation);
+}
+
+void CMainFrame::OnUpdateTutorial(ui::CmdUI& ui) {
+    // The tutorial file is not shipped with this build.
+    ui.Enable(false);
+}
+
+void CMainFrame::OnHelpNothing() {}
+
+void CMainFrame::OnTipOfTheDay() {
+    CKD25App* app = KdwApp();
+    if (app == nullptr)
+        return;
+    ShowTip(static_cast<QWidget*>(this), app->SettingsPath().c_str(), app->HelpPath().c_str());
+}
+
+void CMainFrame::OnSaveDesktop() {
+    // The desktop layout is written by the control bars' layout code when `$SAVEDESKTOP` is set.
+}
+
+intptr_t CMainFrame::OnTplCmd(uintptr_t, intptr_t) {
+    return kApiNotServed;
+}
+
+intptr_t CMainFrame::OnFloat(uintptr_t, intptr_t) {
+    return 0;
+}
+
+intptr_t CMainFrame::OnCreateNamedView(uintptr_t, intptr_t lparam) {
+    auto* request = reinterpret_cast<NamedViewRequest*>(lparam);
+    if (request == nullptr)
+        return 0;
+    if (request->extents != nullptr) {
+        CKD25App* app = KdwApp();
+        if (app != nullptr && app->FindDocumentOfDrawing(request->drawing) != nullptr)
+            ShowNotAvailable("Create Named View");
+        ExtentsDispose(&request->extents);
+    }
+    delete request;
+    return 0;
+}
+
+const ui::CommandMap* CMainFrame::GetCommandMap() const {
+    static const ui::CommandEntry kEntries[] = {
+        ui::OnUpdate<&CMainFrame::OnUpdateCloseAll>(kdw::kIdCloseAll),
+        ui::OnUpdate<&CMainFrame::OnUpdateDisabled>(kdw::kIdWindowNew),
+        ui::OnCommand<&CMainFrame::OnViewStatusBar>(kdw::kIdViewStatusBar),
+        ui::OnUpdate<&CMainFrame::OnUpdateViewStatusBar>(kdw::kIdViewStatusBar),
+        ui::OnCommand<&CMainFrame::OnToggleStatusBarBar>(kdw::kIdStatusBar),
+        ui::OnUpdate<&CMainFrame::OnUpdateStatusBarBar>(kdw::kIdStatusBar),
+        ui::OnCommand<&CMainFrame::OnViewEditBar>(kdw::kIdViewEditBar),
+        ui::OnUpdate<&CMainFrame::OnUpdateViewEditBar>(kdw::kIdViewEditBar),
+        ui::OnUpdate<&CMainFrame::OnUpdateZoomPane>(kdw::kIdPaneZoom),
+        ui::OnUpdate<&CMainFrame::OnUpdateClockPane>(kdw::kIdPaneClock),
+        ui::OnCommandRange<&CMainFrame::OnWindowCommand>(kdw::kIdWindowArrange, kdw::kIdWindowTile),
+        ui::OnCommandRange<&CMainFrame::OnHelp>(kdw::kIdHelpIndex, kdw::kIdDefaultHelp),
+        ui::OnCommand<&CMainFrame::OnHelp>(kdw::kIdHelpTopics),
+        ui::OnCommand<&CMainFrame::OnHelp>(kdw::kIdHelpTutorial),
+        ui::OnUpdate<&CMainFrame::OnUpdateTutorial>(kdw::kIdHelpTutorial),
+        ui::OnCommand<&CMainFrame::OnHelpNothing>(kdw::kIdHelpSearch),
+        ui::OnCommand<&CMainFrame::OnHelpNothing>(kdw::kIdHelpOther),
+        ui::OnCommand<&CMainFrame::OnTipOfTheDay>(kdw::kIdTipOfTheDay),
+        ui::OnCommand<&CMainFrame::OnSaveDesktop>(kdw::kIdSaveDesktop),
+        ui::OnRegisteredMessage<&CMainFrame::OnTplCmd>(tplCmdMessage),
+        ui::OnRegisteredMessage<&CMainFrame::OnFloat>(floatMessage),
+        ui::OnMessage<&CMainFrame::OnCreateNamedView>(kdw::kWmCreateNamedView),
+    };
+    static const ui::CommandMap kMap{ui::MDIFrameWnd::GetCommandMap(), kEntries};
+    return &kMap;
+}
