@@ -39,7 +39,8 @@ struct Picks {
     double Search(const Vertex& pick, uint16_t mode) {
         Vertex nearest{};
         Graphic* hit = nullptr;
-        return GraphicGetDistanceEx2(lines.root, &pick, nullptr, &nearest, scratch, &hit, kAperture, mode, 0, 1);
+        return GraphicGetDistanceEx2(lines.root, &pick, nullptr, &nearest, scratch, &hit, kAperture, mode, 0,
+                                     1);
     }
 };
 

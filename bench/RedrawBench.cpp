@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -37,12 +38,19 @@ struct Scene {
         ViewportDispose(&viewport);
         delete dc;
     }
-    // The window of the fraction of the side about the point (x, y are fractions of the side).
-    void Show(double fraction, double x = 0.5, double y = 0.5) {
+    // A window of the viewport's aspect about the point (x, y are fractions of the side) covering
+    // the fraction of the drawing's area; the whole drawing for a fraction of 1 or more.
+    void Show(double area, double x = 0.5, double y = 0.5) {
+        if (area >= 1.0) {
+            ViewportSetExtentsEx(viewport, -10, -10, 0, bench::kSide + 10, bench::kSide + 10, 0, 3);
+            return;
+        }
+        double height = bench::kSide * std::sqrt(area * 1080.0 / 1920.0);
+        double width = height * 1920.0 / 1080.0;
         double cx = bench::kSide * x;
         double cy = bench::kSide * y;
-        double half = bench::kSide * fraction * 0.5;
-        ViewportSetExtentsEx(viewport, cx - half, cy - half, 0, cx + half, cy + half, 0, 3);
+        ViewportSetExtentsEx(viewport, cx - width / 2, cy - height / 2, 0, cx + width / 2, cy + height / 2, 0,
+                             3);
     }
 };
 
@@ -51,9 +59,9 @@ Scene& TheScene() {
     return scene;
 }
 
-void Redraw(benchmark::State& state, double fraction, double x = 0.5, double y = 0.5) {
+void Redraw(benchmark::State& state, double area, double x = 0.5, double y = 0.5) {
     Scene& scene = TheScene();
-    scene.Show(fraction, x, y);
+    scene.Show(area, x, y);
     DrawingRedraw(scene.lines.drawing, scene.viewport, nullptr, 1); // lays the band grid and the index
     for (auto _ : state) {
         DrawingRedraw(scene.lines.drawing, scene.viewport, nullptr, 1);
@@ -65,19 +73,18 @@ void Redraw(benchmark::State& state, double fraction, double x = 0.5, double y =
 } // namespace
 
 static void BM_RedrawMillionLinesFullExtents(benchmark::State& state) {
-    Redraw(state, 1.02);
+    Redraw(state, 1.0);
 }
 BENCHMARK(BM_RedrawMillionLinesFullExtents)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A tenth of each side: 1 % of the area.
 static void BM_RedrawMillionLinesOnePercentOfTheArea(benchmark::State& state) {
-    Redraw(state, 0.1);
+    Redraw(state, 0.01);
 }
 BENCHMARK(BM_RedrawMillionLinesOnePercentOfTheArea)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A hundredth of each side, inside one band of the 8 x 8 grid.
+// A ten-thousandth of the area, inside one band of the 8 x 8 grid.
 static void BM_RedrawMillionLinesSmallWindow(benchmark::State& state) {
-    Redraw(state, 0.01, 0.5625, 0.5625);
+    Redraw(state, 0.0001, 0.5625, 0.5625);
 }
 BENCHMARK(BM_RedrawMillionLinesSmallWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -85,7 +92,7 @@ BENCHMARK(BM_RedrawMillionLinesSmallWindow)->Unit(benchmark::kMillisecond)->MinT
 // leaves each line's last pixel out and sets it apart, as the redraw does.
 static void BM_RedrawFloorPlainLineLoop(benchmark::State& state) {
     Scene& scene = TheScene();
-    scene.Show(1.02);
+    scene.Show(1.0);
     std::vector<double> segments;
     segments.reserve(4 * bench::kLines);
     for (Graphic* g = scene.lines.root->firstChild; g;

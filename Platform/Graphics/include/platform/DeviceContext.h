@@ -195,6 +195,9 @@ public:
     Point GetWindowOrg() const { return state_.windowOrg; }
     Point GetViewportOrg() const { return state_.viewportOrg; }
     void LogicalToDevice(Point* points, size_t count) const;
+    // Whether LogicalToDevice is a shift alone: a device point is then the logical one plus (dx, dy),
+    // held to the range of int.
+    bool MappingIsShift(int64_t* dx, int64_t* dy) const;
     void DeviceToLogical(Point* points, size_t count) const;
     Point LogicalToDevice(Point p) const;
     Point DeviceToLogical(Point p) const;
@@ -222,6 +225,11 @@ public:
     virtual bool LineTo(int x, int y);
     virtual bool Polyline(const Point* points, size_t count);
     virtual bool PolylineTo(const Point* points, size_t count);
+    // Thin lines in runs: run i is a polyline through the next counts[i] points (at least two) that
+    // ends on its last point, which is drawn too. A raster device lights that pixel as the one-pixel
+    // line from it to the logical point below it would; this default draws each run as exactly that
+    // polyline, the extra point appended. Devices that draw vectors end each run on its last point.
+    virtual bool PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount);
     virtual bool Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 
     // ---- figures (outlined with the pen, filled with the brush) ----
@@ -346,9 +354,6 @@ protected:
     QRegion VisibleRegion() const;
     // The pen's width in device pixels (0 and 1 both give 1 pixel: a thin pen).
     int DevicePenWidth() const;
-    // Whether LogicalToDevice is a shift alone: a device point is then the logical one plus (dx, dy),
-    // held to the range of int.
-    bool MappingIsShift(int64_t* dx, int64_t* dy) const;
     Rect ToDeviceRect(int left, int top, int right, int bottom) const;
 
     DeviceMetrics metrics_;
@@ -394,6 +399,7 @@ public:
     bool LineTo(int x, int y) override;
     bool Polyline(const Point* points, size_t count) override;
     bool PolylineTo(const Point* points, size_t count) override;
+    bool PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) override;
 
 protected:
     bool DrawFigure(const Figure& figure) override;
