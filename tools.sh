@@ -2,7 +2,7 @@
 KDW_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+  qt6-base-dev libfreetype-dev libfontconfig-dev zlib1g-dev fonts-liberation2
 )
 KDW_TEST_PACKAGES=(
   clang libclang-rt-14-dev python3 python3-olefile python3-pil libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils

@@ -27,6 +27,9 @@ struct Graphic : Extents {
     uint16_t infoText;
     uint16_t styleTree;
     uint32_t id;
+    // For a top-level graphic of a drawing with a spatial index: the slot of its display entry
+    // there (the index checks it; it fills what would otherwise be padding).
+    uint32_t indexSlot;
     void* parent; // the parent Graphic, or the Drawing when GF_ROOT is set
     Vertex* firstVertex;
     uint32_t dataSize;
@@ -43,6 +46,7 @@ struct Graphic : Extents {
     uint16_t undoRefCount;
     DisplayEntry* displayEntry;
 };
+static_assert(sizeof(Graphic) == 192, "a graphic fills three cache lines");
 
 // The record of one open drawing.
 struct Drawing {

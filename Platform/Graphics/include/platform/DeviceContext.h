@@ -11,12 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include <QImage>
 #include <QPainterPath>
+#include <QRectF>
 
-class QImage;
 class QPaintDevice;
 class QPainter;
-class QPdfWriter;
 
 namespace platform {
 
@@ -348,6 +348,16 @@ protected:
     virtual bool DeviceBlit(const Blit&) { return true; }
     // A bitmap was selected into a memory context; answers false when this context takes none.
     virtual bool AttachBitmap(const BitmapPtr&) { return false; }
+    // What a blit paints on a device that cannot read back what it printed: the image of its
+    // pixels (at source resolution, or one cell of the pattern when it takes no source), the device
+    // area it covers, and whether that area is tiled with the image from the brush origin. False
+    // when the operation needs the destination; true with a null image when it paints nothing.
+    struct PrintedBlit {
+        QImage image;
+        QRectF target;
+        bool tiled = false;
+    };
+    bool PrintableBlit(const Blit& blit, PrintedBlit* printed) const;
     // The visible device area without clipping.
     Rect DeviceBounds() const { return {0, 0, metrics_.widthPixels, metrics_.heightPixels}; }
     // The clip area as a region (the device bounds when there is no clip region).
@@ -419,20 +429,33 @@ private:
     bool monochrome_ = false;
 };
 
-// A context over any paint device, drawn through QPainter, with pages. For printers and PDF files.
-class PrinterContext : public DeviceContext {
+// A device with pages: printers and PDF files.
+class PagedContext : public DeviceContext {
 public:
-    // `newPage` starts every page after the first on the device (QPdfWriter::newPage and alike).
+    using DeviceContext::DeviceContext;
+    // Opens the document; false when it cannot be opened or a document is open.
+    virtual bool StartDoc() = 0;
+    virtual bool StartPage() = 0;
+    virtual bool EndPage() = 0;
+    // Finishes the document (the file is complete afterwards).
+    virtual bool EndDoc() = 0;
+    virtual int PageCount() const = 0;
+};
+
+// A context over any paint device, drawn through QPainter, with pages. For printers.
+class PrinterContext : public PagedContext {
+public:
+    // `newPage` starts every page after the first on the device (QPrinter::newPage and alike).
     PrinterContext(QPaintDevice& device, std::function<bool()> newPage);
     ~PrinterContext() override;
 
-    // Opens the device for drawing; false when it cannot be opened or a document is open.
-    bool StartDoc();
-    bool StartPage();
-    bool EndPage();
-    // Finishes the document (the file is complete afterwards).
-    bool EndDoc();
-    int PageCount() const { return pageCount_; }
+    bool StartDoc() override;
+    bool StartPage() override;
+    bool EndPage() override;
+    bool EndDoc() override;
+    int PageCount() const override { return pageCount_; }
+    // The runs are stroked as one path, each ending on its last point.
+    bool PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) override;
 
 protected:
     bool DrawFigure(const Figure& figure) override;
@@ -447,20 +470,32 @@ private:
     bool inPage_ = false;
 };
 
-namespace detail {
-struct PdfWriterHolder {
-    explicit PdfWriterHolder(std::unique_ptr<QPdfWriter> pdfWriter);
-    ~PdfWriterHolder();
-    std::unique_ptr<QPdfWriter> writer;
-};
-} // namespace detail
-
-// A printer context that writes a PDF file.
-class PdfContext : private detail::PdfWriterHolder, public PrinterContext {
+// A context that writes a PDF file of its pages: paths, fills, glyph outlines and images, in the
+// device pixels of the resolution given. The page content names a pen, a colour or a clip only
+// when what is drawn needs another than the one in force, and thin lines handed over in runs go
+// into one path per pen, each run ending on its last point. The file is written beside the target
+// and renamed over it when the document ends.
+class PdfContext : public PagedContext {
 public:
     // Page size in millimetres, resolution in dots per inch.
     PdfContext(const std::string& path, double widthMm, double heightMm, int dpi = 300);
     ~PdfContext() override;
+
+    bool StartDoc() override;
+    bool StartPage() override;
+    bool EndPage() override;
+    bool EndDoc() override;
+    int PageCount() const override;
+    bool PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) override;
+
+protected:
+    bool DrawFigure(const Figure& figure) override;
+    bool DrawTextRun(const TextRun& run) override;
+    bool DeviceBlit(const Blit& blit) override;
+
+private:
+    class Writer;
+    std::unique_ptr<Writer> writer_;
 };
 
 } // namespace platform
