@@ -525,7 +525,7 @@ bool PlainLine(const Graphic* graphic) {
     return graphic->kind == GK_GROUP && (graphic->flags & kStateBits) == GF_VISIBLE &&
            graphic->regenMethod == 0 && !graphic->firstChild && graphic->firstVertex &&
            graphic->vertexCount <= kBatchPoints && (!graphic->closed || graphic->brushStyle == 0) &&
-           ExtentsValid(graphic);
+           BoxIsValid(graphic);
 }
 
 } // namespace
@@ -933,9 +933,8 @@ KDDB_API void DrawingRedraw(Drawing* drawing, Viewport* viewport, const KddbRect
     if (context.allLayersVisible && context.drawingInside && context.noLayerOrder) {
         Graphic* cursor = nullptr;
         if (flags & REDRAW_UNSELECTED) {
-            for (Graphic* child = GraphicFirst(root, &cursor, 0, GF_NORMAL); child && progress.GoOn();
-                 child = GraphicNext(root, &cursor, 0, GF_NORMAL)) {
-                if (child->flags & GF_SELECTED) {
+            for (Graphic* child = root->firstChild; child && progress.GoOn(); child = NextChild(root, child)) {
+                if ((child->flags & (GF_NORMAL | GF_SELECTED)) != GF_NORMAL) {
                     continue;
                 }
                 context.SetTopLevelState(&copy);

@@ -49,7 +49,7 @@ inline Vertex* PrevVertex(const Graphic* graphic, const Vertex* vertex) {
 // (Inlined by force: GCC 12 drops the prefetches of this helper when it inlines it of its own accord.)
 [[gnu::always_inline]] inline void PrefetchScattered(Graphic* const* graphics, std::size_t count,
                                                      std::size_t i) {
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 24;
     if (i + 3 * kAhead < count) {
         const char* record = reinterpret_cast<const char*>(graphics[i + 3 * kAhead]);
         for (std::size_t offset = 0; offset < sizeof(Graphic); offset += 64) {

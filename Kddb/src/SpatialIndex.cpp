@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace kddb {
 
@@ -72,6 +73,9 @@ uint32_t SpatialIndex::NewSlot(DisplayEntry* entry) {
         slot = freeSlot_;
         freeSlot_ = slots_[slot].order;
     } else {
+        if (slots_.size() > kSlotMask) {
+            throw std::bad_alloc(); // more graphics than the items can name
+        }
         if (slots_.size() % 64 == 0) {
             answered_.push_back(0);
         }
@@ -157,14 +161,15 @@ void SpatialIndex::SetOrder(uint32_t slot, uint32_t order) {
     s.order = order;
     auto update = [slot, order](Item* items, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (items[i].slot == slot) {
+            if (items[i].Slot() == slot) {
                 items[i].order = order;
                 return;
             }
         }
     };
     if (s.where == Where::Cells) {
-        EachCell(s.box, [&](std::size_t c) { update(items_.data() + cells_[c].begin, cells_[c].size); });
+        EachCell(s.box,
+                 [&](std::size_t c, uint32_t) { update(items_.data() + cells_[c].begin, cells_[c].size); });
     } else if (s.where == Where::Oversize) {
         update(oversize_.data(), oversize_.size());
     }
@@ -227,7 +232,10 @@ void SpatialIndex::Lay(const BandGrid& grid) {
     cells_.assign(static_cast<std::size_t>(columns_) * rows_, Cell{0, 0, 0});
     laid_ = true;
 
-    // The boxes, and the items each cell takes (counted in its size for now).
+    // The boxes, the items each cell takes (counted in its size for now), and the cells each slot
+    // fills: the first and how many columns and rows from it.
+    LargeVector<uint32_t> firstCells(slots_.size());
+    LargeVector<uint16_t> spans(slots_.size());
     for (uint32_t s = 0; s < slots_.size(); ++s) {
         Slot& slot = slots_[s];
         slot.where = Where::Nowhere;
@@ -245,7 +253,17 @@ void SpatialIndex::Lay(const BandGrid& grid) {
         slot.box = box;
         slot.where = where;
         if (where == Where::Cells) {
-            EachCell(box, [this](std::size_t c) { ++cells_[c].size; });
+            const int c1 = Column(box.x1);
+            const int r1 = Row(box.y1);
+            const int columns = Column(box.x2) - c1 + 1;
+            const int rows = Row(box.y2) - r1 + 1;
+            firstCells[s] = static_cast<uint32_t>(r1) * columns_ + c1;
+            spans[s] = static_cast<uint16_t>(columns | rows << 8);
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    ++cells_[firstCells[s] + static_cast<std::size_t>(r) * columns_ + c].size;
+                }
+            }
             slot.stray = Outside(box);
             strays_ += slot.stray;
         }
@@ -258,15 +276,29 @@ void SpatialIndex::Lay(const BandGrid& grid) {
         total += cell.room;
     }
     items_.resize(total);
-    // The items, in drawing order within each cell.
+    // The items, in drawing order within each cell. The cells are written in no order: the place a
+    // slot some slots on will write is fetched ahead.
+    constexpr uint32_t kAhead = 16;
     for (uint32_t s = 0; s < slots_.size(); ++s) {
+        if (s + kAhead < slots_.size() && slots_[s + kAhead].where == Where::Cells) {
+            const Cell& ahead = cells_[firstCells[s + kAhead]];
+            __builtin_prefetch(items_.data() + ahead.begin + ahead.size, 1);
+        }
         const Slot& slot = slots_[s];
         if (slot.where == Where::Nowhere) {
             continue;
         }
-        const Item item{slot.box, slot.entry->graphic, s, slot.order};
+        Item item{slot.box, slot.entry->graphic, s, slot.order};
         if (slot.where == Where::Cells) {
-            EachCell(slot.box, [&](std::size_t c) { items_[cells_[c].begin + cells_[c].size++] = item; });
+            const int columns = spans[s] & 0xFF;
+            const int rows = spans[s] >> 8;
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    Cell& cell = cells_[firstCells[s] + static_cast<std::size_t>(r) * columns_ + c];
+                    item.slotAndMarks = s | (c == 0 ? kFirstColumn : 0) | (r == 0 ? kFirstRow : 0);
+                    items_[cell.begin + cell.size++] = item;
+                }
+            }
         } else {
             oversize_.push_back(item);
         }
@@ -314,11 +346,11 @@ void SpatialIndex::Unfile(uint32_t slot) {
     strays_ -= s.stray;
     s.stray = false;
     if (s.where == Where::Cells) {
-        EachCell(s.box, [&](std::size_t c) {
+        EachCell(s.box, [&](std::size_t c, uint32_t) {
             Cell& cell = cells_[c];
             Item* items = items_.data() + cell.begin;
             for (uint32_t i = 0; i < cell.size; ++i) {
-                if (items[i].slot == slot) {
+                if (items[i].Slot() == slot) {
                     items[i] = items[--cell.size];
                     return;
                 }
@@ -326,7 +358,7 @@ void SpatialIndex::Unfile(uint32_t slot) {
         });
     } else if (s.where == Where::Oversize) {
         for (std::size_t i = 0; i < oversize_.size(); ++i) {
-            if (oversize_[i].slot == slot) {
+            if (oversize_[i].Slot() == slot) {
                 oversize_[i] = oversize_.back();
                 oversize_.pop_back();
                 break;
@@ -338,9 +370,10 @@ void SpatialIndex::Unfile(uint32_t slot) {
 
 void SpatialIndex::File(uint32_t slot, const Box& box, Where where) {
     slots_[slot].box = box;
-    const Item item{box, slots_[slot].entry->graphic, slot, slots_[slot].order};
+    Item item{box, slots_[slot].entry->graphic, slot, slots_[slot].order};
     if (where == Where::Cells) {
-        EachCell(box, [&](std::size_t c) {
+        EachCell(box, [&](std::size_t c, uint32_t marks) {
+            item.slotAndMarks = slot | marks;
             Push(c, item);
             slots_[slot].where = Where::Cells; // from the first item on, Unfile finds them all
         });
@@ -482,26 +515,28 @@ void SpatialIndex::Find(const BandGrid& grid, float x1, float y1, float x2, floa
     // The items carry what the answer needs: nothing but the cells and the answered bits is read.
     hits_.clear();
     const uint32_t firstOrder = OrderOf(drawing_->displayRing);
-    const float query[4] = {x1, y1, x2, y2};
     const int c1 = Column(x1);
     const int c2 = Column(x2);
-    for (int r = Row(y1), r2 = Row(y2); r <= r2; ++r) {
+    const int r1 = Row(y1);
+    for (int r = r1, r2 = Row(y2); r <= r2; ++r) {
         for (int c = c1; c <= c2; ++c) {
+            // A graphic in several cells is taken in the one that holds the low corner of its
+            // overlap with the query: the query's first column (row), or the box's own.
+            const uint32_t marks = (c == c1 ? kFirstColumn : 0) | (r == r1 ? kFirstRow : 0);
             const Cell& cell = cells_[static_cast<std::size_t>(r) * columns_ + c];
             const Item* items = items_.data() + cell.begin;
             for (uint32_t i = 0; i < cell.size; ++i) {
-                const float* box = &items[i].box.x1;
-                // A graphic in several cells is taken in the one that holds the low corner of
-                // its overlap with the query.
-                if (Meets(box, x1, y1, x2, y2) && Column(std::max(box[0], query[0])) == c &&
-                    Row(std::max(box[1], query[1])) == r && Answered(items[i].slot)) {
-                    hits_.emplace_back(items[i].order - firstOrder, items[i].graphic);
+                const Item& item = items[i];
+                if (((item.slotAndMarks | marks) & (kFirstColumn | kFirstRow)) ==
+                        (kFirstColumn | kFirstRow) &&
+                    Meets(&item.box.x1, x1, y1, x2, y2) && Answered(item.Slot())) {
+                    hits_.emplace_back(item.order - firstOrder, item.graphic);
                 }
             }
         }
     }
     for (const Item& item : oversize_) {
-        if (Meets(&item.box.x1, x1, y1, x2, y2) && Answered(item.slot)) {
+        if (Meets(&item.box.x1, x1, y1, x2, y2) && Answered(item.Slot())) {
             hits_.emplace_back(item.order - firstOrder, item.graphic);
         }
     }
@@ -542,7 +577,7 @@ void SpatialIndex::SortByOrder() {
 std::size_t SpatialIndex::OversizeCount() const {
     std::size_t count = 0;
     for (const Item& item : oversize_) {
-        count += Answered(item.slot);
+        count += Answered(item.Slot());
     }
     return count;
 }

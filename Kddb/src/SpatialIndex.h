@@ -63,13 +63,20 @@ private:
         float x1, y1, x2, y2;
         bool operator==(const Box&) const = default;
     };
-    // One graphic in a cell (or in the oversize list): its box, its slot and its drawing-order key.
+    // One graphic in a cell (or in the oversize list): its box, its slot with two marks, and its
+    // drawing-order key. The marks say whether the cell is in the column (the row) of the box's low
+    // corner: a query that meets the box answers it in one of its cells, that of the low corner of
+    // their overlap, and the marks tell that cell without working the corner out.
     struct Item {
         Box box;
         Graphic* graphic;
-        uint32_t slot;
+        uint32_t slotAndMarks;
         uint32_t order;
+        uint32_t Slot() const { return slotAndMarks & kSlotMask; }
     };
+    static constexpr uint32_t kFirstColumn = 0x80000000u;
+    static constexpr uint32_t kFirstRow = 0x40000000u;
+    static constexpr uint32_t kSlotMask = 0x3FFFFFFFu;
     static_assert(sizeof(Item) == 32);
     // One entry of the ring: where and with which box it is filed, and its drawing-order key.
     struct Slot {
@@ -111,11 +118,14 @@ private:
     bool Outside(const Box& box) const {
         return box.x1 < laidX1_ || box.x2 > laidX2_ || box.y1 < laidY1_ || box.y2 > laidY2_;
     }
-    // Calls `each` with the index of every cell the box touches.
+    // Calls `each` with the index of every cell the box touches and the marks of an item there.
     template <typename Each> void EachCell(const Box& box, Each each) const {
-        for (int r = Row(box.y1), r2 = Row(box.y2); r <= r2; ++r) {
-            for (int c = Column(box.x1), c2 = Column(box.x2); c <= c2; ++c) {
-                each(static_cast<std::size_t>(r) * columns_ + c);
+        const int firstRow = Row(box.y1);
+        const int firstColumn = Column(box.x1);
+        for (int r = firstRow, r2 = Row(box.y2); r <= r2; ++r) {
+            for (int c = firstColumn, c2 = Column(box.x2); c <= c2; ++c) {
+                each(static_cast<std::size_t>(r) * columns_ + c,
+                     (c == firstColumn ? kFirstColumn : 0) | (r == firstRow ? kFirstRow : 0));
             }
         }
     }

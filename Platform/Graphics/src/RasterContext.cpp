@@ -126,7 +126,11 @@ void DirectPixel(DirectPen& pen, Point p) {
         pen.bits = reinterpret_cast<uint32_t*>(pen.surface->bits());
     }
     uint32_t& pixel = pen.bits[int64_t(p.y) * pen.stride + p.x];
-    pixel = pen.copy ? pen.color : 0xFF000000u | ((pixel & pen.andMask) ^ pen.xorMask);
+    if (pen.copy) {
+        pixel = pen.color; // written without being read
+    } else {
+        pixel = 0xFF000000u | ((pixel & pen.andMask) ^ pen.xorMask);
+    }
 }
 
 // Draws the pixels of the line that StepLine visits inside the clip rectangle, in the same order;
