@@ -55,14 +55,18 @@ void AddLines(Graphic* root) {
 }
 
 // Makes the drawing of a million random lines (graphics, vertices and display entries) and answers
-// the seconds it took.
-double CreateDrawing() {
+// the seconds it took; the growth of the resident set per line goes to `bytesPerLine`.
+double CreateDrawing(double* bytesPerLine = nullptr) {
+    double before = bench::StatusBytes("VmRSS");
     auto start = std::chrono::steady_clock::now();
     Drawing* drawing = DrawingNew();
     Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 0);
     DrawingSetGraphic(drawing, root);
     bench::AddRandomLines(root);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (bytesPerLine) {
+        *bytesPerLine = (bench::StatusBytes("VmRSS") - before) / bench::kLines;
+    }
     kddb::DisplayListDispose(drawing);
     DrawingDispose(&drawing);
     return seconds;
@@ -82,20 +86,22 @@ static void BM_CreateMillionLinesCold(benchmark::State& state) {
         }
         pid_t child = fork();
         if (child == 0) {
-            double seconds = CreateDrawing();
-            ssize_t written = write(channel[1], &seconds, sizeof seconds);
-            _exit(written == sizeof seconds ? 0 : 1);
+            double answer[2] = {0, 0};
+            answer[0] = CreateDrawing(&answer[1]);
+            ssize_t written = write(channel[1], answer, sizeof answer);
+            _exit(written == sizeof answer ? 0 : 1);
         }
-        double seconds = 0;
-        ssize_t got = read(channel[0], &seconds, sizeof seconds);
+        double answer[2] = {0, 0};
+        ssize_t got = read(channel[0], answer, sizeof answer);
         close(channel[0]);
         close(channel[1]);
         waitpid(child, nullptr, 0);
-        if (got != sizeof seconds) {
+        if (got != sizeof answer) {
             state.SkipWithError("the child failed");
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(answer[0]);
+        state.counters["rss_bytes_per_line"] = answer[1];
     }
 }
 BENCHMARK(BM_CreateMillionLinesCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
