@@ -929,6 +929,11 @@ KDDB_API void DrawingRedraw(Drawing* drawing, Viewport* viewport, const KddbRect
         flags == REDRAW_UNSELECTED ? int32_t{DRAW_MODE_BY_STATE} : int32_t{DRAW_MODE_NORMAL};
 
     Viewport copy = *viewport;
+    // The last run of lines is drawn before the copy they are drawn through goes.
+    struct RunsClosed {
+        LineRuns& runs;
+        ~RunsClosed() { runs.Close(); }
+    } runsClosed{context.runs};
 
     if (context.allLayersVisible && context.drawingInside && context.noLayerOrder) {
         Graphic* cursor = nullptr;
