@@ -4,9 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source ./tools.sh
 kdw_install "${KDW_PACKAGES[@]}"
-
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)"
+kdw_build_release
 if [ -x build/bin/KDW32 ]; then
   exec build/bin/KDW32 "$@"
 else

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything with the sanitizers on and runs every test; then replays the fuzz corpora.
+# Builds everything with the sanitizers on and runs every test; then replays the fuzz corpora and
+# builds the release program (warnings the optimiser alone sees fail here, not in ./run.sh).
+# Arguments go to ctest (./test.sh -R Frame) and leave out the fuzz and release steps.
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./tools.sh
 kdw_install "${KDW_PACKAGES[@]}" "${KDW_TEST_PACKAGES[@]}"
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
@@ -14,11 +15,13 @@ jobs=$(nproc)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDW_SANITIZE=ON >/dev/null
 cmake --build build-test -j "$jobs"
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+[ $# -eq 0 ] || exit 0
 
 # The fuzz targets need clang; their corpora run once each under the sanitizers.
-if [ $# -eq 0 ] && command -v clang++ >/dev/null; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDW_SANITIZE=ON \
-    -DKDW_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target kdw_fuzz_all
-  (cd build-fuzz && ctest --output-on-failure -j "$jobs" --timeout 300 -L fuzz)
-fi
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDW_SANITIZE=ON \
+  -DKDW_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j "$jobs" --target kdw_fuzz_all
+(cd build-fuzz && ctest --output-on-failure -j "$jobs" --timeout 300 -L fuzz)
+
+echo "Building the release program"
+kdw_build_release

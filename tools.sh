@@ -1,11 +1,17 @@
-# Shared by run.sh and test.sh: installs the Debian packages the build needs when they are missing.
+# Shared by run.sh and test.sh: the Debian packages each needs, installed when missing, and the
+# release build of the program.
+
+# What the program and what it loads (libraries, plug-ins, filters) need to build and run.
 KDW_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libfreetype-dev libfontconfig-dev zlib1g-dev fonts-liberation2
 )
+# What the tests need besides: the test framework, clang for the fuzz targets, and the outside tools
+# the tests compare our files with (wmf2svg maps text to the URW fonts, which libwmf only recommends).
 KDW_TEST_PACKAGES=(
-  clang libclang-rt-14-dev python3 python3-olefile python3-pil libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  python3 python3-olefile python3-pil python3-ezdxf libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
 )
 
 kdw_install() {
@@ -20,4 +26,12 @@ kdw_install() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+
+# The release build in build/: the program and what it loads, never the tests or benchmarks.
+kdw_build_release() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKDW_TESTS=OFF -DKDW_BENCH=OFF >/dev/null
+  cmake --build build -j "$(nproc)"
 }

@@ -9,6 +9,8 @@ CORPUS = os.path.join(HERE, "corpus")
 SUMMARY = bytes.fromhex("E0859FF2F94F6810AB9108002B27B3D9")
 
 VT_I2, VT_I4, VT_R8, VT_BSTR, VT_BOOL, VT_LPSTR, VT_LPWSTR, VT_CF, VT_VECTOR = 2, 3, 5, 8, 11, 30, 31, 71, 0x1000
+VT_VARIANT, VT_UI1, VT_UI8 = 12, 17, 21
+DOCUMENT_SUMMARY = bytes.fromhex("02D5CDD59C2E1B10939708002B2CF9AE")
 
 
 def pad(b):
@@ -69,6 +71,16 @@ def main():
         (20485, value(VT_LPWSTR, struct.pack("<I", 3) + "hi\0".encode("utf-16-le"))),
         (20486, value(VT_I4, struct.pack("<I", 0xFFC864))),
     ])
+    # As spreadsheet programs write it: heading pairs as a vector of self-typed variants.
+    document = section([
+        (1, value(VT_I2, struct.pack("<h", 1252))),
+        (12, value(VT_VECTOR | VT_VARIANT, struct.pack("<I", 2) + pad(struct.pack("<I", VT_LPSTR) + text("Worksheets"))
+                   + struct.pack("<II", VT_I4, 1))),
+        (13, value(VT_VECTOR | VT_LPSTR, struct.pack("<I", 1) + text("Sheet1"))),
+        (14, value(VT_UI1, b"\x07")),
+        (15, value(VT_UI8, struct.pack("<Q", 1 << 40))),
+        (16, value(0x0E, b"\x11" * 16)),
+    ])
     files = {
         "summary-set": property_set([(SUMMARY, summary)]),
         "two-sections-set": property_set([(SUMMARY, summary), (bytes(range(16)), defaults)]),
@@ -78,6 +90,7 @@ def main():
         "huge-count-section": struct.pack("<II", 16, 0x7FFFFFFF) + b"\0" * 8,
         "overlapping-section": struct.pack("<IIIIII", 40, 2, 2, 24, 3, 24) + value(VT_LPSTR, text("abcdefghijk")),
         "unknown-type-section": section([(2, value(13, b"\0" * 4))]),
+        "document-summary-set": property_set([(DOCUMENT_SUMMARY, document)]),
     }
     os.makedirs(CORPUS, exist_ok=True)
     for name, data in files.items():

@@ -69,6 +69,10 @@ void AppendTextElement(std::vector<uint8_t>& bytes, uint32_t elementType, Elemen
         return;
     }
     switch (elementType) {
+    case kVtI1:
+    case kVtUi1:
+        bytes.push_back(static_cast<uint8_t>(std::strtol(token, nullptr, 10)));
+        break;
     case kVtI2:
     case kVtUi2: {
         uint16_t v = static_cast<uint16_t>(std::strtol(token, nullptr, 10));
@@ -77,6 +81,9 @@ void AppendTextElement(std::vector<uint8_t>& bytes, uint32_t elementType, Elemen
     }
     case kVtI4:
     case kVtBool:
+    case kVtError:
+    case kVtInt:
+    case kVtUint:
     case kVtUi4: {
         uint32_t v = static_cast<uint32_t>(std::strtoll(token, nullptr, 10));
         AppendU32(bytes, v);
@@ -236,8 +243,6 @@ int CProperty::ReadFromStream(platform::Stream& stream, uint32_t limit) {
     uint32_t elementType = 0;
     bool vector = false;
     ElementKind kind = KindOfType(type, &elementType, &vector);
-    if (kind == ElementKind::Unknown)
-        return 0;
 
     std::vector<uint8_t> bytes;
     // Appends n bytes read from the stream, never more than the value may still hold.
@@ -251,6 +256,14 @@ int CProperty::ReadFromStream(platform::Stream& stream, uint32_t limit) {
         remaining -= n;
         return true;
     };
+    if (kind == ElementKind::Unknown) {
+        // Kept as it stands: every byte up to the limit (the next value or the section's end).
+        if (remaining > 0 && !take(remaining))
+            return 0;
+        type_ = type;
+        value_ = std::move(bytes);
+        return 1;
+    }
     uint32_t count = 1;
     if (vector) {
         if (!take(4))
@@ -281,7 +294,7 @@ int CProperty::ReadFromStream(platform::Stream& stream, uint32_t limit) {
 uint32_t CProperty::WriteToRC(CRCFile& file) const {
     uint32_t elementType = 0;
     bool vector = false;
-    if (KindOfType(type_, &elementType, &vector) == ElementKind::Unknown)
+    if (KindOfType(type_, &elementType, &vector) == ElementKind::Unknown && value_.empty())
         return 0;
     char comment[32];
     std::snprintf(comment, sizeof comment, "[ 0x%x ]", id_);

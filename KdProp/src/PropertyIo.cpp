@@ -104,18 +104,25 @@ bool GuidBytesEqual(const platform::Guid& a, const platform::Guid& b) {
 
 uint32_t FixedSize(uint32_t elementType) {
     switch (elementType) {
+    case 16: // VT_I1
+    case 17: // VT_UI1
+        return 1;
     case 2:  // VT_I2
     case 18: // VT_UI2
         return 2;
     case 3:  // VT_I4
     case 4:  // VT_R4
+    case 10: // VT_ERROR
     case 11: // VT_BOOL
     case 19: // VT_UI4
+    case 22: // VT_INT
+    case 23: // VT_UINT
         return 4;
     case 5:  // VT_R8
     case 6:  // VT_CY
     case 7:  // VT_DATE
     case 20: // VT_I8
+    case 21: // VT_UI8
     case 64: // VT_FILETIME
         return 8;
     case 72: // VT_CLSID

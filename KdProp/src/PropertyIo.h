@@ -29,7 +29,8 @@ void AppendU32(std::vector<uint8_t>& bytes, uint32_t value);
 
 bool GuidBytesEqual(const platform::Guid& a, const platform::Guid& b);
 
-// Element classes of a value type (without the vector bit).
+// Element classes of a value type (without the vector bit). Elements of unknown kind (and the
+// self-typed VT_VARIANT elements) cannot be sized: such a value is kept as the bytes it spans.
 enum class ElementKind { Unknown, Fixed, Counted, Wide };
 ElementKind KindOf(uint32_t elementType);
 // Bytes of a fixed-size element (0 for VT_EMPTY).

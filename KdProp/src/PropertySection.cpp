@@ -238,12 +238,18 @@ int CPropertySection::ReadFromStream(platform::Stream& stream, uint64_t /*setSta
     // Values may not overlap: together they hold no more than the section has behind its table.
     uint64_t valueBytesLeft = size - tableEnd;
     try {
+        // Where each value may end at most: at the next value's offset, else at the section's end.
+        std::vector<uint32_t> starts(count);
+        for (uint32_t i = 0; i < count; ++i)
+            starts[i] = GetU32(&table[kTableEntrySize * i + 4]);
+        std::sort(starts.begin(), starts.end());
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t id = GetU32(&table[kTableEntrySize * i]);
             uint32_t offset = GetU32(&table[kTableEntrySize * i + 4]);
             if (offset < tableEnd || offset > size - 4 || !SeekTo(stream, start + offset))
                 return fail();
-            uint32_t limit = size - offset;
+            auto next = std::upper_bound(starts.begin(), starts.end(), offset);
+            uint32_t limit = (next != starts.end() && *next < size ? *next : size) - offset;
             if (id == 0) {
                 if (!ReadNameDictFromStream(stream, limit))
                     return fail();

@@ -2,6 +2,7 @@
 #include "kdprop/SummaryInfo.h"
 
 #include "platform/DeviceContext.h"
+#include "platform/Dib.h"
 #include "platform/GdiObjects.h"
 #include "platform/Metafile.h"
 
@@ -38,7 +39,9 @@ platform::Rect FitPictureRect(const platform::Rect& target, int64_t width, int64
 
 int DrawDIB(const uint8_t* dib, size_t size, platform::DeviceContext* dc, const platform::Rect& rect,
             bool keepAspect) {
-    if (!dib || !dc || rect.IsEmpty() || !IsSoundPackedDib(dib, size))
+    // A thumbnail is drawn small: a bitmap larger than any thumbnail needs is not decoded.
+    if (!dib || !dc || rect.IsEmpty() || !IsSoundPackedDib(dib, size) ||
+        platform::CheckPackedDib(dib, size, platform::kDibPreviewMaxPixels) != platform::DibError::None)
         return 0;
     const bool core = Le32(dib) == 12;
     const int width = core ? Le16(dib + 4) : Le32(dib + 4);
@@ -69,9 +72,9 @@ int DrawMetaFilePict(const uint8_t* picture, size_t size, platform::DeviceContex
     dc->SetWindowExt(xExtent, yExtent);
     dc->SetViewportOrg(target.left, target.top);
     dc->SetViewportExt(target.Width(), target.Height());
-    const platform::MetafileError played = platform::PlayMetafile(*dc, bits, bitsSize, [](uint16_t function) {
-        return function != platform::metafile::kRealizePalette;
-    });
+    const platform::MetafileError played = platform::PlayMetafile(
+        *dc, bits, bitsSize, [](uint16_t function) { return function != platform::metafile::kRealizePalette; },
+        platform::kDibPreviewMaxPixels);
     dc->RestoreDC(saved);
     return played == platform::MetafileError::None ? 1 : 0;
 }

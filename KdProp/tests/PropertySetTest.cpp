@@ -83,6 +83,13 @@ std::vector<ValueCase> ValueCases() {
         {"R4", kVtR4, Le().U32(0x3FC00000).b},
         {"BOOL", kVtBool, Le().U32(1).b},
         {"UI4", kVtUi4, Le().U32(0xFFC864).b},
+        {"I1", kVtI1, Le().Raw("\xFE", 1).b},
+        {"UI1", kVtUi1, Le().Raw("\xFD", 1).b},
+        {"UI8", kVtUi8, Le().U32(9).U32(10).b},
+        {"INT", kVtInt, Le().U32(0xFFFFFFF0).b},
+        {"UINT", kVtUint, Le().U32(77).b},
+        {"ERROR", kVtError, Le().U32(0x80004005).b},
+        {"UI1 vector", kVtVector | kVtUi1, Le().U32(3).Raw("abc", 3).b},
         {"R8", kVtR8, Le().Raw(r8, 8).b},
         {"CY", kVtCy, Le().U32(1).U32(2).b},
         {"DATE", kVtDate, Le().U32(3).U32(4).b},
@@ -362,7 +369,6 @@ TEST(PropertySet, DamagedSectionsAreRefused) {
         {"offset beyond the section", 20, 104, true},    {"offset at the last bytes", 36, 102, true},
         {"huge dictionary count", 40, 0xFFFFFFFF, true}, {"dictionary count beyond the section", 40, 9, true},
         {"huge name length", 48, 0xFFFFFFF0, true},      {"name beyond the section", 58, 200, true},
-        {"unknown value type", 68, 0x0D, true},          {"vector of nothing", 68, kVtVector, true},
         {"huge vector count", 72, 0x7FFFFFFF, true},     {"vector beyond the section", 72, 15, true},
         {"huge text length", 84, 0xFFFFFFFF, true},      {"text beyond the section", 84, 17, true},
         {"blob beyond the section", 96, 5, true},
@@ -388,6 +394,94 @@ TEST(PropertySet, DamagedSectionsAreRefused) {
     PutU32(shared, 4, 1); // one entry alone is sound
     MemoryStream single(shared);
     EXPECT_EQ(section.ReadFromStream(single), 1);
+}
+
+// A document summary as spreadsheet programs write it: the heading pairs are a vector of
+// self-typed VT_VARIANT elements; one more value is of a type this reader does not know (VT_DECIMAL).
+//   0 size, count 6; table at 8 (6 x 8 = 48)
+//  56 code page VT_I2 1252                                                          (8)
+//  64 heading pairs: VECTOR|VARIANT, 2 elements: (LPSTR "Worksheets", pad 1), (I4 1)   (36)
+// 100 titles VECTOR|LPSTR: 1 element "Sheet1" (pad 1)                                (20)
+// 120 VT_DECIMAL (0x0E), 16 bytes                                                   (20)
+// 140 a version VT_I4                                                               (8)
+// 148 a company VT_LPSTR "Zandorin" (9 + 3)                                         (20) -> size 168
+Bytes SpreadsheetSummary() {
+    return Le()
+        .U32(168)
+        .U32(6)
+        .U32(1)
+        .U32(56)
+        .U32(12)
+        .U32(64)
+        .U32(13)
+        .U32(100)
+        .U32(0x55)
+        .U32(120)
+        .U32(0x17)
+        .U32(140)
+        .U32(15)
+        .U32(148)
+        .U32(kVtI2)
+        .U16(1252)
+        .Zeros(2)
+        .U32(kVtVector | kVtVariant)
+        .U32(2)
+        .U32(kVtLpstr)
+        .U32(11)
+        .Text("Worksheets")
+        .Zeros(1)
+        .U32(kVtI4)
+        .U32(1)
+        .U32(kVtVector | kVtLpstr)
+        .U32(1)
+        .U32(7)
+        .Text("Sheet1")
+        .Zeros(1)
+        .U32(0x0E)
+        .U32(0x11111111)
+        .U32(0x22222222)
+        .U32(0x33333333)
+        .U32(0x44444444)
+        .U32(kVtI4)
+        .U32(0x000C0000)
+        .U32(kVtLpstr)
+        .U32(9)
+        .Text("Zandorin")
+        .Zeros(3)
+        .b;
+}
+
+TEST(PropertySet, ValuesOfKindsItCannotSizeAreKeptAndTheRestRead) {
+    const Bytes bytes = SpreadsheetSummary();
+    MemoryStream stream(bytes);
+    CPropertySection section;
+    ASSERT_EQ(section.ReadFromStream(stream), 1);
+    EXPECT_EQ(section.GetCount(), 6u);
+    EXPECT_EQ(section.GetSize(), 168u);
+    EXPECT_EQ(*static_cast<const uint16_t*>(section.Get(1)), 1252);
+    EXPECT_STREQ(static_cast<const char*>(section.Get(15)), "Zandorin");
+    EXPECT_EQ(*static_cast<const uint32_t*>(section.Get(0x17)), 0x000C0000u);
+    // The kept values are the bytes up to the next value, type included.
+    CProperty* pairs = section.GetProperty(12);
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(pairs->GetType(), kVtVector | kVtVariant);
+    EXPECT_EQ(pairs->GetRawValue(), Bytes(bytes.begin() + 68, bytes.begin() + 100));
+    EXPECT_EQ(section.Get(12), nullptr);
+    CProperty* decimal = section.GetProperty(0x55);
+    ASSERT_NE(decimal, nullptr);
+    EXPECT_EQ(decimal->GetType(), 0x0Eu);
+    EXPECT_EQ(decimal->GetRawValue().size(), 16u);
+    // Written again, the section is the same bytes.
+    EXPECT_EQ(WriteSection(section), bytes);
+
+    // A last value of an unknown type keeps the bytes up to the section's end; a vector of nothing
+    // is kept as well.
+    Bytes last = Le().U32(32).U32(2).U32(2).U32(24).U32(3).U32(28).U32(kVtVector).U32(kVtVector | 0x0D).b;
+    MemoryStream lastStream(last);
+    ASSERT_EQ(section.ReadFromStream(lastStream), 1);
+    EXPECT_EQ(section.GetProperty(2)->GetType(), kVtVector);
+    EXPECT_TRUE(section.GetProperty(2)->GetRawValue().empty());
+    EXPECT_EQ(section.GetProperty(3)->GetType(), kVtVector | 0x0Du);
 }
 
 TEST(PropertySet, DamagedSetTablesAreRefused) {

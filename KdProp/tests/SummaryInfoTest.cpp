@@ -1,3 +1,4 @@
+#include "OutsideTool.h"
 #include "kdprop/SummaryInfo.h"
 
 #include "platform/Clock.h"
@@ -115,28 +116,7 @@ int Read(const Bytes& bytes, CPropertySet* set) {
     return OleStdReadSummaryInfo(stream, set);
 }
 
-// Runs a command, collecting its standard output and error; answers its exit status.
-int RunCommand(const std::string& command, std::string* out) {
-    out->clear();
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out->append(buffer, n);
-    return ::pclose(pipe);
-}
-
-bool HaveOlefile() {
-    std::string out;
-    return ::access("/usr/bin/python3", X_OK) == 0 &&
-           RunCommand("/usr/bin/python3 -c 'import olefile'", &out) == 0;
-}
-
-bool HaveGsf() {
-    return ::access("/usr/bin/gsf", X_OK) == 0;
-}
+using kdwtest::RunCommand;
 
 std::string Hex(const Bytes& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -584,9 +564,7 @@ void WriteSampleFile(const std::string& path, const Bytes& dib) {
 }
 
 TEST_F(SummaryInfoTest, OlefileReadsWhatWeWrite) {
-    if (!HaveOlefile())
-        GTEST_SKIP()
-            << "/usr/bin/python3 with the olefile module (Debian package python3-olefile) is missing";
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Olefile);
     const Bytes dib = MakeDib(3, 2, 24);
     WriteSampleFile(Path("s.kdw"), dib);
     std::ofstream(Path("read.py")) << R"(import sys, olefile
@@ -606,8 +584,7 @@ print(m.thumbnail.hex())
 }
 
 TEST_F(SummaryInfoTest, GsfReadsWhatWeWrite) {
-    if (!HaveGsf())
-        GTEST_SKIP() << "gsf (Debian package libgsf-bin) is missing";
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Gsf);
     WriteSampleFile(Path("g.kdw"), MakeDib(3, 2, 24));
     std::string out;
     ASSERT_EQ(RunCommand("cd " + folder.string() +
@@ -648,9 +625,7 @@ TEST_F(SummaryInfoTest, OutsideFilesReadAndWriteBack) {
     OleStdFreeSummaryInfo(&set);
     file.reset();
 
-    if (!HaveOlefile())
-        GTEST_SKIP()
-            << "/usr/bin/python3 with the olefile module (Debian package python3-olefile) is missing";
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Olefile);
     std::ofstream(Path("compare.py")) << R"(import sys, olefile
 a = olefile.OleFileIO(sys.argv[1])
 b = olefile.OleFileIO(sys.argv[2], raise_defects=olefile.DEFECT_INCORRECT)

@@ -134,6 +134,28 @@ TEST(ThumbnailDrawTest, DamagedPicturesDrawNothing) {
     EXPECT_TRUE(target.AllWhite());
 }
 
+TEST(ThumbnailDrawTest, BitmapsLargerThanAThumbnailNeedsAreNotDecoded) {
+    // 46 bytes of run-length data for 8192 x 8192 pixels, as a DIB thumbnail and inside a metafile.
+    Bytes dib = {40, 0, 0, 0, 0, 0x20, 0, 0, 0, 0x20, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2};
+    dib.resize(32, 0);
+    dib.insert(dib.end(), {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 1});
+    ASSERT_TRUE(IsSoundPackedDib(dib.data(), dib.size()));
+    Image64 target;
+    EXPECT_EQ(DrawDIB(dib.data(), dib.size(), &target.dc, platform::Rect{0, 0, 64, 64}, true), 0);
+    platform::MetafileRecorder recorder;
+    ASSERT_GT(recorder.StretchDIBits(0, 0, 100, 50, 0, 0, 8192, 8192, dib.data(), dib.size(), platform::kSrcCopy),
+              0);
+    const Bytes picture = WrapPicture(recorder.Close(), false, 100, 50);
+    EXPECT_EQ(DrawMetaFilePict(picture.data(), picture.size(), &target.dc, platform::Rect{0, 0, 64, 64}, true),
+              0);
+    EXPECT_TRUE(target.AllWhite());
+    // One of a thumbnail's size is drawn.
+    PutLe(dib, 4, 64, 4);
+    PutLe(dib, 8, 64, 4);
+    EXPECT_EQ(DrawDIB(dib.data(), dib.size(), &target.dc, platform::Rect{0, 0, 64, 64}, true), 64);
+    EXPECT_EQ(target.dc.GetPixel(10, 10), kRed);
+}
+
 TEST(ThumbnailDrawTest, BitmapFromMetafilePicture) {
     const Bytes picture = WrapPicture(RecordPicture(), true, 100, 50);
     const std::shared_ptr<platform::Bitmap> bitmap =

@@ -1,5 +1,6 @@
 // Feeds arbitrary texts to the distance and angle parsers and arbitrary doubles to the unit
-// formatters: no crash, no hang, and every reported end lies inside the text.
+// formatters: no crash, no hang, every reported end lies inside the text, and every text a
+// formatter writes reads back through the parser of its system to the value it shows.
 #include "TableInternal.h"
 #include "UnitsInternal.h"
 #include "kddb/Table.h"
@@ -9,6 +10,7 @@
 
 #include "platform/HostServices.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +82,45 @@ void Parse(const std::string& text) {
     UnitsTextToAngle(tables.vars, p);
 }
 
+// Half a unit of the last digit a formatter shows, a little widened for the arithmetic.
+double Shown(double unit, double value) {
+    return unit * 0.500001 + std::fabs(value) * 1e-12 + 1e-9;
+}
+
+void RoundTrip(double value, int precision, int direction) {
+    if (!std::isfinite(value) || std::fabs(value) > 1e6 || precision > 8) {
+        return;
+    }
+    precision = precision < 0 ? 0 : precision;
+    char text[64];
+    const char* end = nullptr;
+    for (int system = LU_SCIENTIFIC; system <= LU_FRACTIONAL; ++system) {
+        LinearUnitToText(value, system, text, sizeof text, precision);
+        double back = 0;
+        Check(LinearTextToUnit(system, text, &back, nullptr, &end, 1) == 1 && *end == '\0');
+        double unit = system >= LU_ARCHITECTURAL ? std::ldexp(1.0, -precision) : std::pow(10.0, -precision);
+        Check(std::fabs(back - value) <= (system == LU_SCIENTIFIC ? Shown(unit, value) * 2 * std::fabs(value) + 1e-300
+                                                                   : Shown(unit, value)));
+    }
+    for (int system = AU_DEGREES; system <= AU_BEARINGS; ++system) {
+        AngularUnitToText(value, system, direction, text, sizeof text, precision);
+        double back = 0;
+        double factor = 0;
+        Check(AngularTextToUnit(system, text, &back, &factor, &end, direction) == 1 && *end == '\0');
+        bool dms = system == AU_DMS || system == AU_BEARINGS;
+        double unit = !dms ? std::pow(10.0, -precision)
+                      : precision == 0 ? 2.0 // rounded from half a second up
+                      : precision == 1 ? 2.0 / 60
+                      : precision < 4  ? 2.0 / 3600
+                                       : 2 * std::pow(10.0, -(precision - 4)) / 3600;
+        double difference = back - value;
+        if (system == AU_BEARINGS) {
+            difference -= 360 * std::round(difference / 360);
+        }
+        Check(std::fabs(difference) <= Shown(unit, value));
+    }
+}
+
 void Format(const uint8_t* data, std::size_t size) {
     double value = 0;
     std::memcpy(&value, data, sizeof value);
@@ -95,6 +136,7 @@ void Format(const uint8_t* data, std::size_t size) {
     Check(AngularUnitToText(value, system, data[9] & 1, text, length, precision) < (length ? length : 1));
     UnitsNumericToTextEx(Shared().vars, 0, kVarLUName, value, text, sizeof text, nullptr, 1);
     UnitsAngleToTextEx(Shared().vars, value, text, sizeof text, 0);
+    RoundTrip(value, precision, data[9] & 1);
 }
 
 } // namespace

@@ -75,10 +75,11 @@ std::string BearingText(double value, int32_t direction, int precision) {
 }
 
 // Form 1: degrees, marker, minutes, marker, seconds, optional marker; form 2: degrees, marker,
-// minutes, optional marker. The characters used, or -1.
+// minutes, optional marker; form 3: degrees and their marker alone (what precision 0 writes). The
+// characters used, or -1.
 int DmsForm(const char* text, int form, double& value) {
     double degrees = 0, minutes = 0, seconds = 0;
-    int n = ScanDigits(text, degrees);
+    int n = form == 3 ? ScanNumber(text, degrees) : ScanDigits(text, degrees);
     if (n < 0) {
         return -1;
     }
@@ -88,7 +89,9 @@ int DmsForm(const char* text, int form, double& value) {
         return -1;
     }
     q += mark;
-    if (form == 1) {
+    if (form == 3) {
+        value = degrees;
+    } else if (form == 1) {
         n = ScanDigits(q, minutes);
         if (n < 0) {
             return -1;
@@ -191,9 +194,9 @@ KDDB_API int32_t OnDMSAngle(const char* text, double* value, int32_t) {
         ++p;
     }
     double angle = 0;
-    int n = DmsForm(p, 1, angle);
-    if (n < 0 || p[n]) {
-        n = DmsForm(p, 2, angle);
+    int n = -1;
+    for (int form = 1; form <= 3 && (n < 0 || p[n]); ++form) {
+        n = DmsForm(p, form, angle);
     }
     if (n < 0 || p[n]) {
         return -1;
@@ -202,7 +205,12 @@ KDDB_API int32_t OnDMSAngle(const char* text, double* value, int32_t) {
     return static_cast<int32_t>(p + n - text);
 }
 
-KDDB_API int32_t OnSurvAngle(const char* text, double* value, int32_t) {
+namespace {
+
+// A surveyor's bearing read back as the angle the bearing formatter writes it for: the angle from
+// the east-west line towards the north or south letter, which direction 1 (clockwise angles)
+// exchanges. N a E gives a, N a W 180 - a, S a W 180 + a and S a E 360 - a.
+int32_t ReadBearing(const char* text, int32_t direction, double* value) {
     if (!text || !value) {
         return -1;
     }
@@ -212,6 +220,7 @@ KDDB_API int32_t OnSurvAngle(const char* text, double* value, int32_t) {
     if (quadrant != 'N' && quadrant != 'S') {
         return -1;
     }
+    bool north = (quadrant == 'N') != (direction == 1);
     p = SkipBlanks(p + 1);
     double angle = 0;
     int n = DmsForm(p, 1, angle);
@@ -229,7 +238,7 @@ KDDB_API int32_t OnSurvAngle(const char* text, double* value, int32_t) {
     }
     if (n < 0) {
         // The letter alone: 0 taken as west.
-        *value = quadrant == 'N' ? 360.0 : 180.0;
+        *value = 180.0;
         return static_cast<int32_t>(p - text);
     }
     const char* q = p + n;
@@ -239,16 +248,22 @@ KDDB_API int32_t OnSurvAngle(const char* text, double* value, int32_t) {
         side = *r;
         q = r + 1;
     }
-    if (quadrant == 'N') {
-        *value = side == 'E' ? angle : 360.0 - angle;
+    if (north) {
+        *value = side == 'E' ? angle : 180.0 - angle;
     } else {
-        *value = side == 'E' ? 180.0 - angle : 180.0 + angle;
+        *value = side == 'E' ? 360.0 - angle : 180.0 + angle;
     }
     return static_cast<int32_t>(q - text);
 }
 
+} // namespace
+
+KDDB_API int32_t OnSurvAngle(const char* text, double* value, int32_t) {
+    return ReadBearing(text, 0, value);
+}
+
 KDDB_API int32_t AngularTextToUnit(int32_t system, const char* text, double* value, double* factor,
-                                   const char** end, int32_t) {
+                                   const char** end, int32_t direction) {
     RefusalScope scope;
     if (value) {
         *value = 0;
@@ -265,7 +280,7 @@ KDDB_API int32_t AngularTextToUnit(int32_t system, const char* text, double* val
     int used = -1;
     bool any = system == -1;
     if (system == AU_BEARINGS || any) {
-        used = OnSurvAngle(p, &angle, 0);
+        used = ReadBearing(p, direction, &angle);
         unitFactor = 1.0;
     }
     if (used < 0 && (system == AU_DMS || any)) {

@@ -212,12 +212,7 @@ KDDB_API App* AppNewEx(void* instance, void* window, const char* iniFileName, vo
     app->systemDefaults =
         TableNewVarEx(OwnName(app, "_SystemDefaults_").c_str(), kFirstSystemVariable, 100, 10, 32, app);
     if (app->systemDefaults) {
-        TableSetIsNotifyChanges(app->systemDefaults, 0);
-        char buffer[128];
-        for (uint32_t id = kFirstSystemVariable; id <= kLastSystemVariable; ++id) {
-            TableGetStringVar(app->systemDefaults, static_cast<uint16_t>(id), buffer, sizeof buffer);
-        }
-        TableSetIsNotifyChanges(app->systemDefaults, 1);
+        VariablesFillDefaults(app->systemDefaults, kFirstSystemVariable, kLastSystemVariable);
         TableLoadSectionFromINI(app->systemDefaults, app->iniFileName, kSystemDefaultsSection);
     }
     app->regenDetail = 0;
@@ -310,6 +305,10 @@ KDDB_API void AppDispose(App** handle) {
         PoolsDispose();
     }
     platform::Host().EndWaitCursor();
+}
+
+KDDB_API AppCallbacks* AppGetCallbacks(App* app) {
+    return app ? &app->callbacks : nullptr;
 }
 
 KDDB_API App* AppGetCurrentApp(void) {

@@ -258,9 +258,11 @@ platform::BitmapPtr BitmapBrushLoad(platform::DeviceContext* dc, const char* fil
     if (headerSize != kInfoHeaderSize && headerSize != kCoreHeaderSize) {
         return nullptr;
     }
-    // The reader bounds every size, count and offset by the data and refuses what does not fit.
-    platform::DibReadResult dib = fileHeader ? platform::ReadBmpFile(bytes.data(), bytes.size())
-                                             : platform::ReadPackedDib(bytes.data(), bytes.size());
+    // The reader bounds every size, count and offset by the data and refuses what does not fit, and
+    // a pattern larger than a brush needs.
+    platform::DibReadResult dib =
+        fileHeader ? platform::ReadBmpFile(bytes.data(), bytes.size(), platform::kDibBrushMaxPixels)
+                   : platform::ReadPackedDib(bytes.data(), bytes.size(), platform::kDibBrushMaxPixels);
     return dib.bitmap;
 }
 

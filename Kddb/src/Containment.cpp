@@ -13,6 +13,7 @@
 #include "kddb/Matrix.h"
 #include "kddb/Vertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -47,27 +48,37 @@ std::vector<Point> RingPoints(const Graphic* graphic, const Matrix* matrix) {
     return points;
 }
 
-bool InTriangle(const Point& p, const Point& a, const Point& b, const Point& c) {
-    Vertex vp = AsVertex(p.x, p.y);
-    Vertex va = AsVertex(a.x, a.y);
-    Vertex vb = AsVertex(b.x, b.y);
-    Vertex vc = AsVertex(c.x, c.y);
-    return VertexInTriangle(&vp, &va, &vb, &vc) != 0;
+// Whether p lies on the segment a-b (exactly: the cross product vanishes within the segment's box).
+bool OnSegment(const Point& p, const Point& a, const Point& b) {
+    double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    return cross == 0.0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) &&
+           p.y >= std::min(a.y, b.y) && p.y <= std::max(a.y, b.y);
 }
 
-// Odd count of the fan triangles (W[apex], W[i], W[i + 1]) for i = apex + 1 .. n - 3.
-int32_t FanTest(const Point& p, const std::vector<Point>& w, size_t apex) {
+// The even-odd rule over the ring W[first] .. W[n - 1], closed back to W[first] (a ring whose last
+// vertex repeats its first closes with an edge of no length): 1 when a ray from the point crosses
+// the outline an odd number of times. A point on the outline is outside; a ring of fewer than four
+// vertices holds nothing.
+int32_t RingTest(const Point& p, const std::vector<Point>& w, size_t first) {
     size_t n = w.size();
-    if (n < 4) {
+    if (n < first + 4) {
         return 0;
     }
-    int count = 0;
-    for (size_t i = apex + 1; i + 2 < n; ++i) {
-        if (InTriangle(p, w[apex], w[i], w[i + 1])) {
-            ++count;
+    bool inside = false;
+    for (size_t i = first; i < n; ++i) {
+        const Point& a = w[i];
+        const Point& b = w[i + 1 < n ? i + 1 : first];
+        if (OnSegment(p, a, b)) {
+            return 0;
+        }
+        if ((a.y > p.y) != (b.y > p.y)) {
+            double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+            if (p.x < x) {
+                inside = !inside;
+            }
         }
     }
-    return count & 1;
+    return inside ? 1 : 0;
 }
 
 bool IsClosedPolyline(const Graphic* graphic) {
@@ -180,14 +191,14 @@ int32_t kddb::VertexInPolylineX(const Vertex* point, const Matrix* matrix, Graph
     if (!point || !IsClosedPolyline(polyline)) {
         return 0;
     }
-    return FanTest({point->x, point->y}, RingPoints(polyline, matrix), 0);
+    return RingTest({point->x, point->y}, RingPoints(polyline, matrix), 0);
 }
 
 int32_t kddb::VertexInTextBox(const Vertex* point, const Matrix* matrix, Graphic* text) {
     if (!point || !text || text->kind != GK_TEXT) {
         return 0;
     }
-    return FanTest({point->x, point->y}, RingPoints(text, matrix), 1);
+    return RingTest({point->x, point->y}, RingPoints(text, matrix), 1);
 }
 
 namespace {

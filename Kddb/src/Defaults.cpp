@@ -8,6 +8,8 @@
 #include "platform/Resources.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -40,39 +42,6 @@ bool ReadDword(const Section& section, std::size_t offset, std::size_t end, uint
     return true;
 }
 
-bool EqualsIgnoringCase(const unsigned char* a, const char* b, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        int ca = a[i];
-        int cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z') {
-            ca += 'a' - 'A';
-        }
-        if (cb >= 'A' && cb <= 'Z') {
-            cb += 'a' - 'A';
-        }
-        if (ca != cb) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The offset of property `id`'s value within the section, or 0.
-std::size_t ValueOffset(const Section& section, std::size_t end, uint32_t count, uint32_t id) {
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t pairId = 0;
-        uint32_t offset = 0;
-        if (!ReadDword(section, 8 + 8 * std::size_t(i), end, pairId) ||
-            !ReadDword(section, 12 + 8 * std::size_t(i), end, offset)) {
-            return 0;
-        }
-        if (pairId == id) {
-            return offset;
-        }
-    }
-    return 0;
-}
-
 // Size of one fixed-size element, 0 for counted and unknown types.
 uint32_t FixedElementSize(uint32_t type) {
     switch (type) {
@@ -101,48 +70,19 @@ bool IsCounted(uint32_t type) {
            (type >= kddb::VT_BLOB && type <= 75 && type != kddb::VT_CLSID);
 }
 
-const void* FindDefault(const Section& section, const char* name, uint32_t* sizeOut, uint32_t* typeOut,
-                        uint32_t* countOut) {
-    uint32_t sectionSize = 0;
+// One built-in default: where its value lies in the resource, its size, VT type and element count.
+struct DefaultValue {
+    const void* data = nullptr;
+    uint32_t size = 0;
+    uint32_t type = 0;
     uint32_t count = 0;
-    if (!ReadDword(section, 0, section.size, sectionSize) || !ReadDword(section, 4, section.size, count)) {
-        return nullptr;
-    }
-    std::size_t end = sectionSize < section.size ? sectionSize : section.size;
-    if (count > (end - 8) / 8) {
-        return nullptr;
-    }
-    // The name dictionary: entry count, then (id, length with the NUL, characters).
-    std::size_t at = ValueOffset(section, end, count, 0);
-    uint32_t entries = 0;
-    if (at == 0 || !ReadDword(section, at, end, entries)) {
-        return nullptr;
-    }
-    at += 4;
-    std::size_t nameLength = std::strlen(name);
-    uint32_t id = 0;
-    bool found = false;
-    for (uint32_t i = 0; i < entries && !found; ++i) {
-        uint32_t entryId = 0;
-        uint32_t length = 0;
-        if (!ReadDword(section, at, end, entryId) || !ReadDword(section, at + 4, end, length) ||
-            length > end - at - 8) {
-            return nullptr;
-        }
-        if (i > 0 && length == nameLength + 1 &&
-            EqualsIgnoringCase(section.bytes + at + 8, name, nameLength)) {
-            id = entryId;
-            found = true;
-        }
-        at += 8 + length;
-    }
-    if (!found || id == 0) {
-        return nullptr;
-    }
-    at = ValueOffset(section, end, count, id);
+};
+
+// The value that starts at `at` (its type field); false when it does not hold together.
+bool DecodeValue(const Section& section, std::size_t end, std::size_t at, DefaultValue& out) {
     uint32_t type = 0;
     if (at == 0 || !ReadDword(section, at, end, type)) {
-        return nullptr;
+        return false;
     }
     at += 4;
     uint32_t elements = 1;
@@ -150,7 +90,7 @@ const void* FindDefault(const Section& section, const char* name, uint32_t* size
     type &= ~kddb::VT_VECTOR;
     if (vector) {
         if (!ReadDword(section, at, end, elements)) {
-            return nullptr;
+            return false;
         }
         at += 4;
     }
@@ -159,7 +99,7 @@ const void* FindDefault(const Section& section, const char* name, uint32_t* size
         size = 0;
     } else if (uint32_t element = FixedElementSize(type)) {
         if (elements > (end - at) / element) {
-            return nullptr;
+            return false;
         }
         size = std::size_t(elements) * element;
     } else if (IsCounted(type)) {
@@ -167,11 +107,11 @@ const void* FindDefault(const Section& section, const char* name, uint32_t* size
         for (uint32_t i = 0; i < elements; ++i) {
             uint32_t length = 0;
             if (!ReadDword(section, walk, end, length)) {
-                return nullptr;
+                return false;
             }
             std::size_t bytes = type == kddb::VT_LPWSTR ? std::size_t(length) * 2 : length;
             if (bytes > end - walk - 4) {
-                return nullptr;
+                return false;
             }
             size += 4 + length;
             walk += 4 + bytes;
@@ -183,18 +123,77 @@ const void* FindDefault(const Section& section, const char* name, uint32_t* size
             at += 4;
         }
     } else {
-        return nullptr;
+        return false;
     }
-    if (sizeOut) {
-        *sizeOut = static_cast<uint32_t>(size);
+    out.data = section.bytes + at;
+    out.size = static_cast<uint32_t>(size);
+    out.type = type;
+    out.count = elements;
+    return true;
+}
+
+std::string LowerAscii(const unsigned char* text, std::size_t length) {
+    std::string lower(reinterpret_cast<const char*>(text), length);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + ('a' - 'A'));
+        }
     }
-    if (typeOut) {
-        *typeOut = type;
+    return lower;
+}
+
+using DefaultIndex = std::unordered_map<std::string, DefaultValue>;
+
+// Adds every named value of the section to the index (by lower-case name; a name already there
+// keeps its first value). One walk over the property table and one over the name dictionary.
+void IndexSection(const Section& section, DefaultIndex& index) {
+    uint32_t sectionSize = 0;
+    uint32_t count = 0;
+    if (!section.bytes || !ReadDword(section, 0, section.size, sectionSize) ||
+        !ReadDword(section, 4, section.size, count)) {
+        return;
     }
-    if (countOut) {
-        *countOut = elements;
+    std::size_t end = sectionSize < section.size ? sectionSize : section.size;
+    if (end < 8 || count > (end - 8) / 8) {
+        return;
     }
-    return section.bytes + at;
+    std::unordered_map<uint32_t, std::size_t> offsets;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        uint32_t offset = 0;
+        if (!ReadDword(section, 8 + 8 * std::size_t(i), end, id) ||
+            !ReadDword(section, 12 + 8 * std::size_t(i), end, offset)) {
+            return;
+        }
+        offsets.emplace(id, offset); // the first entry of an id counts
+    }
+    // The name dictionary: entry count, then (id, length with the NUL, characters); the first entry
+    // names the section itself.
+    auto dictionary = offsets.find(0);
+    std::size_t at = dictionary == offsets.end() ? 0 : dictionary->second;
+    uint32_t entries = 0;
+    if (at == 0 || !ReadDword(section, at, end, entries)) {
+        return;
+    }
+    at += 4;
+    for (uint32_t i = 0; i < entries; ++i) {
+        uint32_t id = 0;
+        uint32_t length = 0;
+        if (!ReadDword(section, at, end, id) || !ReadDword(section, at + 4, end, length) ||
+            length > end - at - 8) {
+            return;
+        }
+        if (i > 0 && id != 0 && length > 0) {
+            std::string name = LowerAscii(section.bytes + at + 8, length - 1);
+            auto value = offsets.find(id);
+            DefaultValue decoded;
+            if (value != offsets.end() && !index.count(name) &&
+                DecodeValue(section, end, value->second, decoded)) {
+                index.emplace(std::move(name), decoded);
+            }
+        }
+        at += 8 + length;
+    }
 }
 
 } // namespace
@@ -208,20 +207,32 @@ KDDB_API const void* DefaultsGetProperty(const char* name, uint32_t* size, uint3
     if (!name) {
         return nullptr;
     }
-    static Section drawingDefaults;
-    static Section systemDefaults;
-    static bool located = false;
-    if (!located) {
-        located = FindSection("_DrawingDefaults_", drawingDefaults) &&
-                  FindSection("_SystemDefaults_", systemDefaults);
+    // Indexed once both resources are there: every variable read that falls back to its default
+    // asks here.
+    static DefaultIndex index;
+    static bool indexed = false;
+    if (!indexed) {
+        Section drawingDefaults;
+        Section systemDefaults;
+        bool drawing = FindSection("_DrawingDefaults_", drawingDefaults);
+        bool system = FindSection("_SystemDefaults_", systemDefaults);
+        index.clear();
+        IndexSection(drawingDefaults, index);
+        IndexSection(systemDefaults, index);
+        indexed = drawing && system;
     }
-    for (const Section* section : {&drawingDefaults, &systemDefaults}) {
-        if (!section->bytes) {
-            continue;
-        }
-        if (const void* value = FindDefault(*section, name, size, type, count)) {
-            return value;
-        }
+    auto found = index.find(LowerAscii(reinterpret_cast<const unsigned char*>(name), std::strlen(name)));
+    if (found == index.end()) {
+        return nullptr;
     }
-    return nullptr;
+    if (size) {
+        *size = found->second.size;
+    }
+    if (type) {
+        *type = found->second.type;
+    }
+    if (count) {
+        *count = found->second.count;
+    }
+    return found->second.data;
 }

@@ -7,6 +7,7 @@
 #include "kddb/Extents.h"
 #include "kddb/Graphic.h"
 #include "kddb/Kddb.h"
+#include "kddb/Style.h"
 
 #include <cmath>
 #include <new>
@@ -470,7 +471,7 @@ KDDB_API int16_t DisplayEntryGetLayer(const DisplayEntry* entry) {
     if (!entry) {
         return 0;
     }
-    return entry->layer == -1 ? static_cast<int16_t>(entry->graphic->layer) : entry->layer;
+    return entry->layer == -1 ? static_cast<int16_t>(GraphicGetLayer(entry->graphic)) : entry->layer;
 }
 
 KDDB_API void DisplayEntrySetFlags(DisplayEntry* entry, uint32_t flags) {

@@ -80,7 +80,22 @@ int ScanFraction(const char* text, double& value) {
     return n + 1 + m;
 }
 
-// digits with an optional separator and digits
+// The end of an exponent ('E' or 'e', an optional sign, digits) at text + m; m when there is none
+// or it has no digits.
+int ExponentEnd(const char* text, int m) {
+    if (text[m] != 'E' && text[m] != 'e') {
+        return m;
+    }
+    int e = m + 1;
+    if (text[e] == '+' || text[e] == '-') {
+        ++e;
+    }
+    int digits = DigitCount(text + e);
+    return digits == 0 ? m : e + digits;
+}
+
+// digits with an optional separator and digits, and an optional exponent (the number formatter
+// writes the inches of a tiny remainder so)
 int ScanDecimal(const char* text, double& value) {
     int n = DigitCount(text);
     if (n == 0) {
@@ -90,7 +105,7 @@ int ScanDecimal(const char* text, double& value) {
         ++n;
         n += DigitCount(text + n);
     }
-    return ConvertDecimal(text, n, value);
+    return ConvertDecimal(text, ExponentEnd(text, n), value);
 }
 
 enum class Mark { None, Inch, Foot };
@@ -253,15 +268,8 @@ int ScanNumber(const char* text, double& value) {
         m += DigitCount(text + m);
     }
     if (text[m] == 'E' || text[m] == 'e') {
-        int e = m + 1;
-        if (text[e] == '+' || text[e] == '-') {
-            ++e;
-        }
-        int exponentDigits = DigitCount(text + e);
-        if (exponentDigits == 0) {
-            return ConvertDecimal(text, n, value);
-        }
-        m = e + exponentDigits;
+        int end = ExponentEnd(text, m);
+        return ConvertDecimal(text, end == m ? n : end, value);
     }
     return ConvertDecimal(text, m, value);
 }

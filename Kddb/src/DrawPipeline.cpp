@@ -752,13 +752,17 @@ private:
     char text_[128] = {};
 };
 
-// The layer is asked of the graphic itself: the copy in its display entry does not follow every
-// change of the graphic's layer.
+// The layer of a top-level graphic, from the copy in its display-list entry.
+TableEntryID TopLevelLayer(const Graphic* graphic) {
+    DisplayEntry* entry = GraphicGetDisplayEntry(graphic);
+    return entry ? static_cast<uint16_t>(DisplayEntryGetLayer(entry)) : GraphicGetLayer(graphic);
+}
+
 uint16_t LayerOrderOf(DrawContext& context, const Graphic* graphic) {
     if (context.noLayerOrder) {
         return 0;
     }
-    TableEntryID layer = GraphicGetLayer(graphic);
+    TableEntryID layer = TopLevelLayer(graphic);
     if (layer == 0 || layer == STYLE_INHERIT_ID || layer == context.layerZero) {
         return 0;
     }
@@ -766,7 +770,7 @@ uint16_t LayerOrderOf(DrawContext& context, const Graphic* graphic) {
 }
 
 bool LayerHidden(DrawContext& context, const Graphic* graphic) {
-    return !context.allLayersVisible && !context.Layer(GraphicGetLayer(graphic)).visible;
+    return !context.allLayersVisible && !context.Layer(TopLevelLayer(graphic)).visible;
 }
 
 struct BandQuery {

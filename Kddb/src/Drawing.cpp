@@ -2,6 +2,7 @@
 #include "kddb/Drawing.h"
 #include "DisplayListInternal.h"
 #include "LinkInternal.h"
+#include "TableInternal.h"
 #include "kddb/Undo.h"
 #include "kddb/Style.h"
 
@@ -145,6 +146,14 @@ void DrawingLimits(const Drawing* drawing, double min[3], double max[3]) {
 
 } // namespace kddb
 
+KDDB_API DrawingFields* DrawingGetFields(Drawing* drawing) {
+    return drawing;
+}
+
+KDDB_API App* DrawingGetApp(Drawing* drawing) {
+    return kddb::DrawingApp(drawing);
+}
+
 KDDB_API Drawing* DrawingNew(void) {
     auto* drawing = static_cast<Drawing*>(KDDBNew(sizeof(Drawing)));
     if (!drawing) {
@@ -170,12 +179,7 @@ KDDB_API Drawing* DrawingNew(void) {
         KDDBDispose(drawing);
         return nullptr;
     }
-    TableSetIsNotifyChanges(drawing->variables, 0);
-    char buffer[128];
-    for (uint32_t id = kFirstDrawingVariable; id <= kLastDrawingVariable; ++id) {
-        TableGetStringVar(drawing->variables, static_cast<uint16_t>(id), buffer, sizeof buffer);
-    }
-    TableSetIsNotifyChanges(drawing->variables, 1);
+    kddb::VariablesFillDefaults(drawing->variables, kFirstDrawingVariable, kLastDrawingVariable);
 
     for (const TableMaking& making : kDrawingTables) {
         Table* table =

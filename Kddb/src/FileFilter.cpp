@@ -28,6 +28,9 @@ constexpr unsigned kInvalidRoot = 28737;
 constexpr unsigned kOpenDialogFailed = 28738;
 constexpr unsigned kSaveDialogFailed = 28739;
 constexpr unsigned kNoMatchingFilter = 28740;
+// The first entries of the exchange filters' unit and block lists.
+constexpr unsigned kByDrawing = 28757;
+constexpr unsigned kWholeDrawing = 28758;
 
 const platform::StringResource kMessages[] = {
     {kCorruptConverter, "Converter DLL is corrupted or invalid."},
@@ -35,6 +38,8 @@ const platform::StringResource kMessages[] = {
     {kOpenDialogFailed, "File open dialog failed."},
     {kSaveDialogFailed, "File save dialog failed."},
     {kNoMatchingFilter, "No filter matching this file."},
+    {kByDrawing, "By Drawing"},
+    {kWholeDrawing, "Whole Drawing"},
 };
 
 struct RegisterMessages {

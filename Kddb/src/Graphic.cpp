@@ -206,6 +206,10 @@ void MarkModified(Drawing* drawing) {
 
 } // namespace kddb
 
+KDDB_API GraphicFields* GraphicGetFields(Graphic* graphic) {
+    return graphic;
+}
+
 KDDB_API Graphic* GraphicNewEx(uint8_t kind, Graphic* styleSource, int32_t makeVertices) {
     auto* graphic = PoolNewRecord<Graphic>(PoolKind::Graphic);
     if (!graphic) {

@@ -383,6 +383,7 @@ KDDB_API void GraphicSetStyles(Graphic* graphic, const Graphic* source) {
     graphic->brushScale = source->brushScale;
     graphic->brushAngle = source->brushAngle;
     graphic->layer = source->layer;
+    kddb::GraphicLayerChanged(graphic);
     graphic->flags = (graphic->flags & ~kStyleBits) | (source->flags & kStyleBits);
     graphic->lastPage = source->lastPage;
     // The interned texts are shared: the copy takes a use of each before it lets its own go.

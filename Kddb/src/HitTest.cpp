@@ -1002,6 +1002,17 @@ KDDB_API double GraphicGetDistanceEx(Graphic* graphic, Graphic** cursor, const V
                   static_cast<uint16_t>(methodId), root);
 }
 
+KDDB_API double GraphicGetNearestPoint(Graphic* graphic, const Vertex* point, Vertex* nearest, int32_t,
+                                      uint16_t mode) {
+    Graphic* scratch = GraphicNewEx(GK_GROUP, nullptr, 0);
+    if (!scratch) {
+        return -1;
+    }
+    double distance = GraphicGetDistanceEx2(graphic, point, nullptr, nearest, scratch, nullptr, HUGE_VAL, mode, 0, 1);
+    GraphicDispose(&scratch);
+    return distance;
+}
+
 KDDB_API const HitTestMethodRequest* HitTestGetMethodRequest(uint32_t handle) {
     for (const RequestSlot& slot : Requests()) {
         if (slot.handle == handle) {

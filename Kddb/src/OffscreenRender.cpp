@@ -230,7 +230,9 @@ KDDB_API platform::Bitmap* GraphicMakeBitmap(Graphic* graphic, Drawing* drawing,
     if (!vp) {
         return nullptr;
     }
-    bool fitted = FitPicture(vp, graphic, flags, size->width, size->height,
+    // The picture's box is laid from the first pixel to the last (width - 1, height - 1): laid onto
+    // 0 .. width, its right and bottom edges would fall one pixel past the bitmap.
+    bool fitted = FitPicture(vp, graphic, flags, size->width - 1, size->height - 1,
                              VIEWPORT_FIT_ASPECT | VIEWPORT_EQUAL_SCALES);
 
     platform::BitmapPtr made = screenFormat
@@ -364,7 +366,9 @@ KDDB_API platform::Bitmap* BitmapFromDib(const void* dib, size_t size, platform:
         return nullptr;
     }
     const auto* data = static_cast<const uint8_t*>(dib);
-    platform::DibReadResult read = platform::ReadPackedDib(data, size);
+    // Pictures made from DIBs are shown small (splash pictures, previews): decoded once, and no
+    // larger than such a use needs.
+    platform::DibReadResult read = platform::ReadPackedDib(data, size, platform::kDibPreviewMaxPixels);
     if (!read) {
         return nullptr;
     }
@@ -392,18 +396,21 @@ KDDB_API platform::Bitmap* BitmapFromDib(const void* dib, size_t size, platform:
         x = (target->width - w) / 2;
         y = (target->height - h) / 2;
     }
-    int lines = 0;
+    bool stretched = false;
     {
         platform::RasterContext memory;
         platform::BitmapPtr previous = memory.SelectObject(canvas);
-        if (!previous) {
+        platform::RasterContext source;
+        platform::BitmapPtr sourcePrevious = source.SelectObject(read.bitmap);
+        if (!previous || !sourcePrevious) {
             return nullptr;
         }
         memory.PatBlt(0, 0, target->width, target->height, platform::kWhiteness);
-        lines = memory.StretchDIBits(x, y, w, h, 0, 0, width, height, data, size, platform::kSrcCopy);
+        stretched = memory.StretchBlt(x, y, w, h, &source, 0, 0, width, height, platform::kSrcCopy);
+        source.SelectObject(sourcePrevious);
         memory.SelectObject(previous);
     }
-    return lines > 0 ? new platform::Bitmap(*canvas) : nullptr;
+    return stretched ? new platform::Bitmap(*canvas) : nullptr;
 }
 
 KDDB_API platform::Palette* CreateDibPalette(const void* dib, size_t size) {
@@ -415,11 +422,12 @@ KDDB_API platform::Palette* CreateDibPalette(const void* dib, size_t size) {
         return nullptr;
     }
     uint32_t colors = DibNumColors(p);
+    // The count comes from the file: it is checked against the data before anything is made of it.
+    if (colors > (size - kInfoHeaderSize) / 4) {
+        return nullptr; // the colour table runs past the data
+    }
     std::vector<platform::PaletteEntry> entries(colors ? colors : 256);
     if (colors) {
-        if (colors > (size - kInfoHeaderSize) / 4) {
-            return nullptr; // the colour table runs past the data
-        }
         for (uint32_t i = 0; i < colors; ++i) {
             const uint8_t* quad = p + kInfoHeaderSize + 4 * i;
             entries[i] = platform::PaletteEntry{quad[2], quad[1], quad[0], 0};

@@ -5,10 +5,8 @@
 
 struct DisplayEntry;
 
-struct Graphic : Extents {
-    uint8_t kind;
-    uint16_t regenMethod;
-    int32_t closed;
+// The kind, regen method id, closed flag and data block are the public fields of GraphicFields.
+struct Graphic : GraphicFields {
     // style values
     uint16_t layer;
     uint16_t penStyle;
@@ -32,8 +30,6 @@ struct Graphic : Extents {
     uint32_t indexSlot;
     void* parent; // the parent Graphic, or the Drawing when GF_ROOT is set
     Vertex* firstVertex;
-    uint32_t dataSize;
-    void* data;
     Graphic* firstChild;
     Graphic* nextSibling;
     Graphic* prevSibling;
@@ -48,11 +44,9 @@ struct Graphic : Extents {
 };
 static_assert(sizeof(Graphic) == 192, "a graphic fills three cache lines");
 
-// The record of one open drawing.
-struct Drawing {
-    KddbAttachedObject* attached;
-    uint8_t ownerKind = 2;     // what owns a table: 1 an App, 2 a Drawing (both records start alike)
-    int32_t modified;          // set by every change of the graphic tree; the host clears it
+// The record of one open drawing; its head holds the fields of DrawingFields (the modified flag is
+// set by every change of the graphic tree; the host clears it).
+struct Drawing : DrawingFields {
     int32_t bandGridOutOfGrid; // the band grid must be laid anew over the drawing's extents
     Graphic* root;             // the root graphic (GF_ROOT), or none
     uint32_t nextGraphicId;    // the ID the next graphic of the tree gets (0 counts as 1)

@@ -4,6 +4,7 @@
 #include "StyleInternal.h"
 #include "kddb/Text.h"
 #include "TextInternal.h"
+#include "kddb/DisplayList.h"
 #include "kddb/Graphic.h"
 #include "kddb/Kddb.h"
 #include "kddb/Style.h"
@@ -136,6 +137,7 @@ KDDB_API uint16_t GraphicGetLayer(const Graphic* graphic) {
 
 KDDB_API void GraphicSetLayer(Graphic* graphic, uint16_t layer) {
     Store<uint16_t>(graphic, &Graphic::layer, layer, STYLE_INHERIT_ID);
+    kddb::GraphicLayerChanged(graphic);
 }
 
 KDDB_API uint16_t GraphicGetPenStyle(const Graphic* graphic) {
@@ -342,6 +344,12 @@ EffectiveStyles GraphicResolvedStyles(const Graphic* graphic) {
     uint16_t brush = GraphicGetBrushStyle(graphic);
     styles.brushStyle = brush == STYLE_INHERIT_ID ? 0 : brush;
     return styles;
+}
+
+void GraphicLayerChanged(Graphic* graphic) {
+    if (graphic && graphic->displayEntry) {
+        DisplayEntrySetLayer(graphic->displayEntry, static_cast<int16_t>(graphic->layer));
+    }
 }
 
 void GraphicCopyStyles(Graphic* graphic, const Graphic* source) {

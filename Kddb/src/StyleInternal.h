@@ -31,6 +31,11 @@ uint16_t InfoTableCount();
 // This is the text of AppGetInfoTable.
 int32_t InfoTableReport(char* buffer, int32_t size);
 
+// Brings the layer copy in a top-level graphic's display-list entry up to date with the graphic's
+// layer field (which holds the inherit marker, -1 in the entry, for a layer from the style tree).
+// Every change of the field calls it.
+void GraphicLayerChanged(Graphic* graphic);
+
 // Copies every style value of the source into the graphic (GraphicSetStyles) and keeps the use
 // counts of the interned info text and font face in step.
 void GraphicCopyStyles(Graphic* graphic, const Graphic* source);

@@ -392,6 +392,7 @@ KDDB_API void GraphicSetStyleTree(Graphic* graphic, uint16_t treeId) {
     if (treeId == 0) {
         Resolve(graphic);
         graphic->styleTree = 0;
+        kddb::GraphicLayerChanged(graphic);
         return;
     }
     Drawing* drawing = GraphicGetDrawing(graphic);
@@ -409,6 +410,7 @@ KDDB_API void GraphicSetStyleTree(Graphic* graphic, uint16_t treeId) {
         Resolve(graphic);
         graphic->styleTree = 0;
     }
+    kddb::GraphicLayerChanged(graphic);
 }
 
 KDDB_API Graphic* DrawingNewDefaultTree(Drawing* drawing, uint8_t kind, int32_t method, int32_t apply) {

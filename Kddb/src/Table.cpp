@@ -425,6 +425,23 @@ uint32_t ChooseId(const Table* table) {
     return expected <= kMaxId ? expected : 0;
 }
 
+// Makes the entry of the id in its free slot (the counts are the caller's); false when memory runs out.
+bool FillSlot(Table* table, TableEntryID id, const char* name, void* data) {
+    int32_t slot = id - table->baseId;
+    if (!EnsureSlot(table, slot)) {
+        return false;
+    }
+    SlotHead* head = SlotHeadAt(table, slot);
+    head->useCount = 1;
+    head->id = id;
+    head->data = data;
+    StoredName(table, name, id, SlotName(table, slot));
+    if (slot > table->highestSlot) {
+        table->highestSlot = slot;
+    }
+    return true;
+}
+
 void RingLink(Table* table, TableEntry* node) {
     if (!table->ring) {
         node->prev = node->next = node;
@@ -543,6 +560,26 @@ TableEntryID TableEntrySetDataNotify(Table* table, TableEntryID id, void* data, 
     }
     *ref.data = data;
     Notify(table, ref, variableId);
+    return id;
+}
+
+TableEntryID TableEntryNewAt(Table* table, TableEntryID id, const char* name, void* data) {
+    if (!table || !table->slotStorage || id < table->baseId || id > kMaxId) {
+        return 0;
+    }
+    name = Text(name);
+    int32_t slot = id - table->baseId;
+    if (!NameFits(table, name) || (slot <= table->highestSlot && SlotHeadAt(table, slot)->useCount > 0)) {
+        return 0;
+    }
+    ++table->changeCounter;
+    if (!FillSlot(table, id, name, data)) {
+        return 0;
+    }
+    ++table->count;
+    if (id > table->highestId) {
+        table->highestId = id;
+    }
     return id;
 }
 
@@ -872,17 +909,8 @@ KDDB_API TableEntryID TableEntryNew(Table* table, const char* name, void* data) 
     }
     auto id = static_cast<TableEntryID>(chosen);
     if (table->slotStorage) {
-        int32_t slot = id - table->baseId;
-        if (!EnsureSlot(table, slot)) {
+        if (!FillSlot(table, id, name, data)) {
             return 0;
-        }
-        SlotHead* head = SlotHeadAt(table, slot);
-        head->useCount = 1;
-        head->id = id;
-        head->data = data;
-        StoredName(table, name, id, SlotName(table, slot));
-        if (slot > table->highestSlot) {
-            table->highestSlot = slot;
         }
     } else {
         if (!EnsureIdIndexRoom(table, id) || !EnsureNameIndexRoom(table)) {

@@ -81,13 +81,11 @@ TableEntryID FindUnit(Table* units, const std::string& name) {
     return name.empty() ? 0 : TableEntryGetIDFirst(units, &cursor, name.c_str());
 }
 
-// The text of a variable, as the variable family gives it (its built-in default when it has no entry).
+// The text of a unit setting as the table holds it. The service only reads: a setting the table
+// does not hold takes the fallback of its getter, and nothing is written into the table.
 bool ReadText(Table* table, uint16_t id, std::string& text) {
-    char buffer[256];
-    buffer[0] = '\0';
-    int32_t read = TableGetStringVar(table, id, buffer, sizeof buffer);
-    text = buffer;
-    return read > 0;
+    text.clear();
+    return VariableEntryText(table, id, text) && !text.empty();
 }
 
 bool ReadNumber(Table* table, uint16_t id, double& value) {

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -318,6 +320,66 @@ int32_t SetByName(Table* table, const char* name, const std::string& text) {
 
 } // namespace
 
+namespace {
+
+// The name and default text of every variable of a range, looked up once per process: every new
+// drawing and App fills its table from them.
+struct NamedDefault {
+    uint16_t id;
+    std::string name;
+    std::string text;
+};
+
+const std::vector<NamedDefault>& DefaultsOfRange(uint16_t first, uint16_t last) {
+    static std::map<std::pair<uint16_t, uint16_t>, std::vector<NamedDefault>> ranges;
+    if (auto known = ranges.find({first, last}); known != ranges.end()) {
+        return known->second;
+    }
+    std::vector<NamedDefault> defaults;
+    char name[kNameSize];
+    std::string text;
+    for (uint32_t id = first; id <= last; ++id) {
+        DefaultValue value;
+        if (KDDBLoadString(id, name, kNameSize) > 0 && FindDefault(name, value) && DefaultText(value, text)) {
+            defaults.push_back({static_cast<uint16_t>(id), name, text});
+        }
+    }
+    // Looked up before the engine's resources were there: not kept.
+    if (defaults.empty()) {
+        static const std::vector<NamedDefault> none;
+        return none;
+    }
+    return ranges.emplace(std::pair{first, last}, std::move(defaults)).first->second;
+}
+
+} // namespace
+
+void kddb::VariablesFillDefaults(Table* table, uint16_t first, uint16_t last) {
+    if (!table) {
+        return;
+    }
+    for (const NamedDefault& entry : DefaultsOfRange(first, last)) {
+        char* block = kddb::TextBlockNew(entry.text.c_str());
+        if (block && !kddb::TableEntryNewAt(table, entry.id, entry.name.c_str(), block)) {
+            KDDBDispose(block);
+        }
+    }
+}
+
+bool kddb::VariableEntryText(Table* table, uint16_t variableId, std::string& text) {
+    char name[kNameSize];
+    if (!table || KDDBLoadString(variableId, name, kNameSize) <= 0) {
+        return false;
+    }
+    TableEntryID id = EntryOf(table, name);
+    const char* data = id ? static_cast<const char*>(TableEntryGetData(table, id)) : nullptr;
+    if (!data) {
+        return false;
+    }
+    text = data;
+    return true;
+}
+
 // ---- Reading ----
 
 KDDB_API int32_t TableGetStringVarEx(Table* table, const char* name, char* buffer, int32_t length) {
@@ -338,6 +400,15 @@ KDDB_API int32_t TableGetStringVar(Table* table, uint16_t variableId, char* buff
     char name[kNameSize];
     if (!VariableName(variableId, name)) {
         return 0;
+    }
+    // A variable table keeps each variable in the slot of its id: found there without a search by
+    // name (a table filled otherwise is searched).
+    if (kddb::TableIsVariable(table)) {
+        const char* stored = kddb::TableEntryStoredName(table, variableId);
+        const char* data = stored ? static_cast<const char*>(TableEntryGetData(table, variableId)) : nullptr;
+        if (data && kddb::TableCompareNames(table, stored, name) == 0) {
+            return CopyOut(data, buffer, length);
+        }
     }
     return TableGetStringVarEx(table, name, buffer, length);
 }

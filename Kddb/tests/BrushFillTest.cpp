@@ -17,6 +17,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -65,12 +66,12 @@ std::vector<uint8_t> CoreDib() {
 }
 
 std::vector<uint8_t> WithFileHeader(const std::vector<uint8_t>& dib, uint32_t bitsOffset) {
-    std::vector<uint8_t> file(14, 0);
+    std::vector<uint8_t> file(14 + dib.size(), 0);
     file[0] = 'B';
     file[1] = 'M';
     PutDword(file, 2, static_cast<uint32_t>(14 + dib.size()));
     PutDword(file, 10, bitsOffset);
-    file.insert(file.end(), dib.begin(), dib.end());
+    std::copy(dib.begin(), dib.end(), file.begin() + 14);
     return file;
 }
 

@@ -6,8 +6,11 @@
 #include "SpatialIndex.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"
+#include "PropertyTypes.h"
 #include "kddb/Graphic.h"
+#include "kddb/GraphicProperty.h"
 #include "kddb/HitTest.h"
+#include "kddb/Style.h"
 #include "kddb/Undo.h"
 #include "kddb/Vertex.h"
 
@@ -216,6 +219,27 @@ TEST_F(DisplayListTest, LayerComesFromTheEntryOrTheGraphic) {
     DisplayEntrySetLayer(entry, -1);
     g->layer = 3;
     EXPECT_EQ(DisplayEntryGetLayer(entry), 3);
+}
+
+TEST_F(DisplayListTest, EveryLayerSetterUpdatesTheEntry) {
+    Graphic* g = Add(0, 0, 1, 1);
+    DisplayEntry* entry = GraphicGetDisplayEntry(g);
+    ASSERT_NE(entry, nullptr);
+    GraphicSetLayer(g, 5);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 5);
+    uint16_t layer = 7;
+    ASSERT_NE(GraphicSetProperty(g, PROP_LAYER, kddb::VT_UI2, &layer), 0);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 7);
+    Graphic* source = GraphicNewEx(GK_GROUP, nullptr, 0);
+    GraphicSetLayer(source, 9);
+    GraphicSetStyles(g, source);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 9);
+    GraphicDispose(&source);
+    // A graphic outside the drawing has no entry to keep.
+    Graphic* loose = Line(0, 0, 1, 1);
+    GraphicSetLayer(loose, 3);
+    EXPECT_EQ(GraphicGetLayer(loose), 3);
+    GraphicDispose(&loose);
 }
 
 TEST_F(DisplayListTest, QueriesCullByBandAndMatchNothingWithoutRows) {

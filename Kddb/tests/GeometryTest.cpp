@@ -43,12 +43,14 @@ TEST(GeometryTriangle, StrictInterior) {
     EXPECT_EQ(VertexInTriangle(&p, &p, &p, &p), 1);
 }
 
-TEST(GeometryPolyline, FanParity) {
+TEST(GeometryPolyline, EvenOddRuleWithTheOutlineOutside) {
     GraphicPtr square = Square();
+    // The centre and the points of the diagonal from (0, 0) lie inside; the sides and corners do not.
     const struct {
         double x, y;
         int32_t inside;
-    } cases[] = {{3, 1, 1}, {1, 3, 1}, {5, 1, 0}, {1, 1, 0}, {2, 2, 0}, {2, 0, 0}};
+    } cases[] = {{3, 1, 1}, {1, 3, 1}, {5, 1, 0}, {1, 1, 1}, {2, 2, 1}, {3.5, 3.5, 1}, {2, 0, 0},
+                 {4, 2, 0}, {0, 0, 0}, {4, 4, 0}, {0, 1, 0}, {2, 4, 0}, {-1, 2, 0}, {2, -1e-9, 0}};
     for (const auto& c : cases) {
         Vertex p = Point(c.x, c.y);
         EXPECT_EQ(VertexInPolyline(&p, square.get()), c.inside) << c.x << "," << c.y;
@@ -57,7 +59,6 @@ TEST(GeometryPolyline, FanParity) {
     // A non-convex outline against the even-odd rule of shapely 1.8.5 (Polygon.contains), computed
     // once: /usr/bin/python3 -c "from shapely.geometry import Polygon, Point;
     //   P=Polygon([(0,0),(6,0),(6,2),(2,2),(2,4),(5,4),(5,6),(0,6)]); print(P.contains(Point(4,3)))"
-    // The points lie off the fan diagonals from (0, 0).
     GraphicPtr outline =
         Polyline({{0, 0}, {6, 0}, {6, 2}, {2, 2}, {2, 4}, {5, 4}, {5, 6}, {0, 6}, {0, 0}}, true);
     const struct {
@@ -97,6 +98,14 @@ TEST(GeometryPolyline, UnderAMatrixAndInATextBox) {
     EXPECT_EQ(VertexInTextBox(&moved, nullptr, text.get()), 0);
     EXPECT_EQ(VertexInTextBox(&moved, move, text.get()), 1);
     EXPECT_EQ(VertexInTextBox(&inText, nullptr, square.get()), 0);
+    // The middle of a box lies on the diagonal from its first corner: it is inside all the same.
+    GraphicPtr wide = TextBox(0, 0, 4, 1);
+    for (const Vertex& p : {Point(2, 0.5), Point(1, 0.25), Point(3.9, 0.9)}) {
+        EXPECT_EQ(VertexInTextBox(&p, nullptr, wide.get()), 1) << p.x << "," << p.y;
+    }
+    for (const Vertex& p : {Point(2, 0), Point(4, 0.5), Point(2, 1.5)}) {
+        EXPECT_EQ(VertexInTextBox(&p, nullptr, wide.get()), 0) << p.x << "," << p.y;
+    }
     MatrixDispose(&move);
 }
 
@@ -109,22 +118,23 @@ TEST(GeometryGraphicInPolyline, LinesAndCircles) {
     } cases[] = {
         {"inside", Polyline({{3, 1}, {1, 3}}, false), 1, 1},
         {"leaving", Polyline({{3, 1}, {5, 5}}, false), 0, 1},
-        {"starting on the fan diagonal", Polyline({{1, 1}, {1, 3}}, false), 0, 0},
+        {"starting on the diagonal from the first corner", Polyline({{1, 1}, {1, 3}}, false), 1, 1},
+        {"starting on a side", Polyline({{0, 2}, {-2, 2}}, false), 0, 0},
         {"outside", Polyline({{5, 5}, {6, 7}}, false), 0, 0},
         {"entering from outside", Polyline({{5, 1}, {3, 1}}, false), 0, 1},
         {"circle inside", NewArc(), 1, 1},
         {"circle across the side", NewArc(), 0, 1},
         {"circle outside", NewArc(), 0, 0},
     };
-    ArcSetXYR(cases[5].graphic.get(), 2, 2, 0, 1);
-    ArcSetXYR(cases[6].graphic.get(), 4, 2, 0, 1);
-    ArcSetXYR(cases[7].graphic.get(), 9, 2, 0, 1);
+    ArcSetXYR(cases[6].graphic.get(), 2, 2, 0, 1);
+    ArcSetXYR(cases[7].graphic.get(), 4, 2, 0, 1);
+    ArcSetXYR(cases[8].graphic.get(), 9, 2, 0, 1);
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GraphicInPolyline(c.graphic.get(), square.get(), 1), c.whole);
         EXPECT_EQ(GraphicInPolyline(c.graphic.get(), square.get(), 0), c.part);
     }
-    EXPECT_EQ(GraphicPolygonTest(cases[6].graphic.get(), square.get(), nullptr, 0, nullptr), 0x60u);
+    EXPECT_EQ(GraphicPolygonTest(cases[7].graphic.get(), square.get(), nullptr, 0, nullptr), 0x60u);
 }
 
 TEST(GeometryGraphicInPolyline, EllipseCrossingAndGroups) {
@@ -185,6 +195,10 @@ TEST(GeometryInExtents, BoxThenOutline) {
     EXPECT_EQ(GraphicInExtentsEx(corner.get(), nullptr, &box, 0), 15);
     EXPECT_EQ(GraphicInExtentsEx(across.get(), nullptr, &box, 0), 0);
     EXPECT_EQ(GraphicInExtentsEx(inside.get(), nullptr, &box, 1), 0);
+    // A segment wholly inside that starts on the diagonal from the box's first corner.
+    GraphicPtr diagonal = Polyline({{1, 1}, {1, 3}}, false);
+    EXPECT_EQ(GraphicInExtentsEx(diagonal.get(), nullptr, &box, 0), 0);
+    EXPECT_EQ(GraphicInExtentsEx(diagonal.get(), nullptr, &box, 1), 0);
     EXPECT_NE(GraphicInExtentsEx(across.get(), nullptr, &box, 1), 0);
     GraphicPtr far = Polyline({{10, 10}, {11, 11}}, false);
     EXPECT_NE(GraphicInExtentsEx(far.get(), nullptr, &box, 0), 0);

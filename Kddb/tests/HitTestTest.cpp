@@ -321,6 +321,47 @@ INSTANTIATE_TEST_SUITE_P(
                                -1}),
     [](const testing::TestParamInfo<InsideCase>& info) { return std::to_string(info.index); });
 
+TEST(HitTestTest, NearestPointOfAGraphicAtAnyDistance) {
+    Group group;
+    group.Add(Line(0, 0, 10, 0));
+    group.Add(Circle(100, 0, 5));
+    const struct {
+        double x, y, distance, nearestX, nearestY;
+    } cases[] = {{3, 4, 4, 3, 0}, {-3, 4, 5, 0, 0}, {5000, 0, 4895, 105, 0}};
+    for (const auto& c : cases) {
+        Vertex point{};
+        point.x = c.x;
+        point.y = c.y;
+        Vertex nearest{};
+        nearest.flags = VF_DEFAULT;
+        EXPECT_NEAR(GraphicGetNearestPoint(group.get(), &point, &nearest, 0, kAll), c.distance, 1e-9) << c.x;
+        EXPECT_NEAR(nearest.x, c.nearestX, 1e-9);
+        EXPECT_NEAR(nearest.y, c.nearestY, 1e-9);
+    }
+    Vertex point{};
+    Vertex nearest{};
+    EXPECT_EQ(GraphicGetNearestPoint(group.get(), &point, nullptr, 0, kAll), -1.0);
+    EXPECT_EQ(GraphicGetNearestPoint(nullptr, &point, &nearest, 0, kAll), -1.0);
+}
+
+TEST(HitTestTest, ThePointsOfTheDiagonalFromTheFirstCornerAreInside) {
+    // The centre of a filled square and the middle of a text box both lie on the diagonal from
+    // the outline's first vertex.
+    Group group;
+    Graphic* square = group.Add(Polyline({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}, true, 1));
+    Hit centre = Pick(group.get(), 20, 20, 2, kAll);
+    EXPECT_EQ(centre.graphic, square);
+    EXPECT_NEAR(centre.distance, 20, 1e-9);
+
+    Group texts;
+    Graphic* text = texts.Add(Text(0, 0, 40, 10));
+    const Vertex* w1 = GraphicVertexAt(text, 1);
+    const Vertex* w3 = GraphicVertexAt(text, 3);
+    ASSERT_TRUE(w1 && w3);
+    Hit middle = Pick(texts.get(), (w1->x + w3->x) / 2, (w1->y + w3->y) / 2, 0.01, kAll);
+    EXPECT_EQ(middle.graphic, text);
+}
+
 TEST(HitTestTest, AFilledShapeDoesNotMaskANearElement) {
     Group group;
     group.Add(Polyline({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}, true, 1));

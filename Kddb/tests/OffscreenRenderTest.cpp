@@ -1,3 +1,4 @@
+#include "OutsideTool.h"
 #include "kddb/Render.h"
 
 #include "DrawTestSupport.h"
@@ -33,10 +34,6 @@ std::vector<uint8_t> TakeBlock(platform::GlobalHandle handle) {
 
 uint16_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
     return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-bool ToolExists(const char* command) {
-    return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 class OffscreenRenderTest : public DrawingFixture {
@@ -84,6 +81,31 @@ TEST_F(OffscreenRenderTest, BitmapsShowThePictureInBlackOnWhite) {
         EXPECT_GT(InkCount(*bitmap, &onlyBlack), 40);
         EXPECT_TRUE(onlyBlack);
     }
+}
+
+TEST_F(OffscreenRenderTest, ThePictureReachesTheLastPixelOnEverySide) {
+    // A frame around the drawing's box (0, 0)-(100, 50), at one pixel a unit: its four sides are the
+    // bitmap's first and last columns and rows.
+    Add(Polyline({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}}, 0));
+    KddbSize size{101, 51};
+    uint32_t total = 0;
+    platform::GlobalHandle handle = GraphicMakeDIB(root_, drawing_, &size, 1, 0, &total);
+    ASSERT_NE(handle, 0u);
+    std::vector<uint8_t> dib = TakeBlock(handle);
+    platform::DibReadResult read = platform::ReadPackedDib(dib.data(), dib.size());
+    ASSERT_TRUE(read);
+    const platform::Bitmap& picture = *read.bitmap;
+    auto ink = [&](int x0, int y0, int dx, int dy, int n) {
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            count += picture.GetPixel(x0 + i * dx, y0 + i * dy) != 0x00FFFFFF ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_GE(ink(0, 0, 1, 0, 101), 100) << "top row";
+    EXPECT_GE(ink(0, 50, 1, 0, 101), 100) << "bottom row";
+    EXPECT_GE(ink(0, 0, 0, 1, 51), 50) << "left column";
+    EXPECT_GE(ink(100, 0, 0, 1, 51), 50) << "right column";
 }
 
 TEST_F(OffscreenRenderTest, RefusedSizesAndAnEmptySelection) {
@@ -134,9 +156,7 @@ TEST_F(OffscreenRenderTest, AMetafilePictureConvertsWithWmf2svg) {
     EXPECT_EQ(GraphicMakeMetaFilePictIndirect(root_, drawing_, &bad, 0, &total), 0u);
     EXPECT_EQ(total, 0u);
 
-    if (!ToolExists("wmf2svg")) {
-        GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
-    }
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Wmf2svg);
     std::vector<uint8_t> file = platform::AddPlaceableHeader(bits, platform::Rect{0, 0, 5000, 3000}, 2540);
     std::ofstream(folder_.File("picture.wmf"), std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
@@ -162,9 +182,7 @@ TEST_F(OffscreenRenderTest, APackedDibOpensWithPil) {
     EXPECT_EQ(read.bitmap->Width(), 33);
     EXPECT_EQ(read.bitmap->Height(), 17);
 
-    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "python3-pil is not installed";
-    }
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Pil);
     // A BMP file is the packed DIB behind a 14-byte file header.
     std::vector<uint8_t> bmp = {'B', 'M'};
     uint32_t fileSize = static_cast<uint32_t>(14 + dib.size());
@@ -230,6 +248,21 @@ TEST_F(OffscreenRenderTest, BitmapsAndPalettesFromDibs) {
     ASSERT_NE(palette, nullptr);
     ASSERT_EQ(palette->Size(), DibNumColors(dib.data()));
     EXPECT_EQ(CreateDibPalette(dib.data(), 41), nullptr) << "a colour table past the data";
+    // A bare header asking for every colour there is: refused before anything is made of the count.
+    std::vector<uint8_t> greedy(dib.begin(), dib.begin() + 40);
+    for (int i = 0; i < 4; ++i) {
+        greedy[32 + i] = 0xFF;
+    }
+    EXPECT_EQ(CreateDibPalette(greedy.data(), greedy.size()), nullptr);
+
+    // 46 bytes of run-length data that stand for 8192 x 8192 pixels: far more than a picture made
+    // from a DIB needs; it is not decoded.
+    std::vector<uint8_t> huge = {40, 0, 0, 0, 0, 0x20, 0, 0, 0, 0x20, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2};
+    huge.resize(32, 0);
+    huge.insert(huge.end(), {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 1});
+    ASSERT_EQ(platform::CheckPackedDib(huge.data(), huge.size()), platform::DibError::None);
+    EXPECT_EQ(BitmapFromDib(huge.data(), huge.size(), nullptr, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(BitmapFromDib(huge.data(), huge.size(), nullptr, nullptr, &square, 1), nullptr);
 }
 
 // Rendering with the quick display bits leaves a hatch-pattern entity as it was.

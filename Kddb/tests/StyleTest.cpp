@@ -5,6 +5,7 @@
 #include "StyleInternal.h"
 #include "TableTestSupport.h"
 #include "kddb/App.h"
+#include "kddb/DisplayList.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
 #include "kddb/Layer.h"
@@ -167,6 +168,32 @@ TEST_F(StyleTest, EachStyleValueComesFromTheGraphicOrItsTree) {
         c.set(graphic, c.marker); // without a tree a marker is only a marker
         EXPECT_EQ(c.get(graphic), c.marker);
     }
+}
+
+TEST_F(StyleTest, TheDisplayListEntryFollowsTheLayerThroughTheTree) {
+    Graphic* source = nullptr;
+    TableEntryID bound = MakeTree("$Layered", &source);
+    GraphicSetLayer(source, 4);
+    Graphic* graphic = AddGraphic();
+    GraphicSetLayer(graphic, 2);
+    DisplayEntry* entry = GraphicGetDisplayEntry(graphic);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 2);
+    GraphicSetStyleTree(graphic, bound); // the layer now comes from the tree, and follows it
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 4);
+    GraphicSetLayer(source, 6);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 6);
+    GraphicSetStyleTree(graphic, 0);
+    EXPECT_EQ(graphic->layer, 6);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 6);
+    GraphicSetLayer(source, 8); // unbound: the graphic keeps its own layer
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 6);
+
+    Graphic* once = nullptr;
+    TableEntryID applied = MakeTree("Applied", &once);
+    GraphicSetLayer(once, 9);
+    GraphicSetStyleTree(graphic, applied);
+    EXPECT_EQ(DisplayEntryGetLayer(entry), 9);
 }
 
 TEST_F(StyleTest, ATreeWithoutDollarIsAppliedOnce) {

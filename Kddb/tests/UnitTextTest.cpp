@@ -11,6 +11,8 @@
 #include "platform/HostServices.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -230,6 +232,8 @@ TEST_F(UnitText, ParseDistances) {
         {OnArchDist, "5 mm", -1, 0, false},         {OnArchDist, "5'-3 40000/2\"", -1, 0, true},
         {OnEngDist, "5'-3.25\"", 8, 63.25, false},  {OnEngDist, "3.25 in", 7, 3.25, false},
         {OnEngDist, "1.5'", 4, 18, false},          {OnEngDist, "3.25", -1, 0, false},
+        {OnEngDist, "1'-1E-07\"", 9, 12 + 1e-7, false}, {OnEngDist, "2E-07\"", 6, 2e-7, false},
+        {OnEngDist, "2E\"", -1, 0, false},
         {OnEngDist, "5'-3 1/4\"", -1, 0, false},    {OnFractDist, "-1 3/4", 6, -1.75, false},
         {OnFractDist, "3/4", 3, 0.75, false},       {OnFractDist, "5 mm", 2, 5, false},
         {OnFractDist, "5 mm x", -1, 0, false},      {OnFractDist, "5 xyz", -1, 0, false},
@@ -261,14 +265,18 @@ TEST_F(UnitText, ParseAngles) {
         {OnDMSAngle, "-10d30m", 7, -10.5},
         {OnDMSAngle, "10deg30min36sec", 15, 10.51},
         {OnDMSAngle, "10d7.5", 6, 10.125},
-        {OnDMSAngle, "45d", -1, 0},
+        {OnDMSAngle, "45d", 3, 45}, // what precision 0 writes
+        {OnDMSAngle, "-12.5deg", 8, -12.5},
+        {OnDMSAngle, "45d ", -1, 0},
         {OnDMSAngle, "45", -1, 0},
         {OnSurvAngle, "N 30d E", 7, 30},
-        {OnSurvAngle, "S 30d E", 7, 150},
-        {OnSurvAngle, "N 45d0m0s W", 11, 315},
+        // The inverse of the bearing formatter: the angle from the east-west line.
+        {OnSurvAngle, "S 30d E", 7, 330},
+        {OnSurvAngle, "N 45d0m0s W", 11, 135},
         {OnSurvAngle, "S 10 W", 6, 190},
         {OnSurvAngle, "N 10", 4, 10},
-        {OnSurvAngle, " N", 2, 360},
+        {OnSurvAngle, "N 90d E", 7, 90},
+        {OnSurvAngle, " N", 2, 180},
         {OnSurvAngle, "S ", 2, 180},
         {OnSurvAngle, "n 30 E", -1, 0},
         {OnSurvAngle, "X 30", -1, 0},
@@ -335,7 +343,8 @@ TEST_F(UnitText, ParseAngularText) {
         {-1, "31d", 1, 31, 1},
         {-1, "90 s", 1, 90, 1.0 / 3600},
         {-1, "30dx", 1, 30, 0},
-        {AU_DMS, "31d", 0, 0, 0},
+        {AU_DMS, "31d", 1, 31, 1},
+        {AU_DMS, "31", 0, 0, 0},
         {AU_DEGREES, "x", 0, 0, 0},
         {AU_BEARINGS, "30", 0, 0, 0},
         {AU_GRADS, "-0", 0, 0, 0},
@@ -407,6 +416,55 @@ TEST_F(UnitText, LinearRoundTrips) {
     }
 }
 
+// Every text the formatters write reads back through the parsers of its system to the value it
+// shows: within half a unit of its last digit (of its smallest fraction), a bearing modulo a turn.
+TEST_F(UnitText, EveryFormattedTextReadsBackToTheValueItShows) {
+    const double values[] = {0,     0.5,  1,      11.99,     30.5,  45,       63.25, 89.9999,
+                             90,    135,  179.97, 200.125,   270,   299.999,  -3.375, 1234.5678,
+                             1e-5,  0.07, 359.999, 36000.25, -0.25, 12.0625, 1.6690975692865812e-07,
+                             12.0000001}; // the last two: inches in exponent form
+    for (int precision = 0; precision <= 8; ++precision) {
+        for (double value : values) {
+            for (int system = LU_SCIENTIFIC; system <= LU_FRACTIONAL; ++system) {
+                char text[64];
+                LinearUnitToText(value, system, text, sizeof text, precision);
+                SCOPED_TRACE(std::string("linear ") + std::to_string(system) + " " + text);
+                double back = 99;
+                const char* end = nullptr;
+                ASSERT_EQ(LinearTextToUnit(system, text, &back, nullptr, &end, 1), 1);
+                EXPECT_EQ(*end, '\0');
+                double unit = system >= LU_ARCHITECTURAL ? std::ldexp(1.0, -std::min(precision, 15))
+                                                         : std::pow(10.0, -precision);
+                double tolerance = system == LU_SCIENTIFIC ? std::fabs(value) * unit + 1e-300 : unit / 2;
+                EXPECT_NEAR(back, value, tolerance * 1.000001 + 1e-9);
+            }
+            for (int system = AU_DEGREES; system <= AU_BEARINGS; ++system) {
+                for (int direction = 0; direction <= 1; ++direction) {
+                    char text[64];
+                    AngularUnitToText(value, system, direction, text, sizeof text, precision);
+                    SCOPED_TRACE(std::string("angular ") + std::to_string(system) + " " + text);
+                    double back = 99;
+                    double factor = 0;
+                    const char* end = nullptr;
+                    ASSERT_EQ(AngularTextToUnit(system, text, &back, &factor, &end, direction), 1);
+                    EXPECT_EQ(*end, '\0');
+                    bool dms = system == AU_DMS || system == AU_BEARINGS;
+                    double unit = !dms ? std::pow(10.0, -precision)
+                                  : precision == 0 ? 1.0
+                                  : precision == 1 ? 1.0 / 60
+                                  : precision < 4  ? 1.0 / 3600
+                                                   : std::pow(10.0, -(precision - 4)) / 3600;
+                    double difference = back - value;
+                    if (system == AU_BEARINGS) {
+                        difference -= 360 * std::round(difference / 360);
+                    }
+                    EXPECT_NEAR(difference, 0, unit * 1.000001 + 1e-9);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(UnitText, AngleRoundTripsWithBaseAndDirection) {
     const char* systems[] = {"0", "1", "2", "3"};
     const double angles[] = {0.3, 2.0, 4.5, -1.0};
@@ -427,18 +485,25 @@ TEST_F(UnitText, AngleRoundTripsWithBaseAndDirection) {
             }
         }
     }
-    // Bearings in the quadrants whose letters read back the same.
+    // Bearings in every quadrant, both directions.
     Set(kVarAUnits, "4");
     Set(kVarAUPrec, "2");
+    for (const char* direction : {"0", "1"}) {
+        Set(kVarAngDir, direction);
+        for (const char* base : {"0", "90"}) {
+            Set(kVarAngBase, base);
+            for (double degrees : {30.0, 135.0, 200.0, 300.0, 90.0, 180.0, 0.0}) {
+                char text[64];
+                UnitsAngleToTextEx(vars_, degrees / 180 * kPi, text, sizeof text, 0);
+                double back = 99;
+                ASSERT_EQ(UnitsTextToAngleEx(vars_, text, &back, 0), 1) << text;
+                double turns = (back - degrees / 180 * kPi) / (2 * kPi);
+                EXPECT_NEAR(turns, std::round(turns), 1e-9) << text << " direction " << direction;
+            }
+        }
+    }
     Set(kVarAngBase, "0");
     Set(kVarAngDir, "0");
-    for (double degrees : {30.0, 200.0}) {
-        char text[64];
-        UnitsAngleToTextEx(vars_, degrees / 180 * kPi, text, sizeof text, 0);
-        double back = 0;
-        ASSERT_EQ(UnitsTextToAngleEx(vars_, text, &back, 0), 1);
-        EXPECT_NEAR(back, degrees / 180 * kPi, 1e-9) << text;
-    }
     EXPECT_DOUBLE_EQ(UnitsTextToAngle(vars_, "N 30d E"), 30);
     double unchanged = 5;
     EXPECT_EQ(UnitsTextToAngleEx(vars_, "abc", &unchanged, 0), 0);

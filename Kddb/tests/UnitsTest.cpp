@@ -71,6 +71,34 @@ TEST_F(Units, DefaultsComeFromTheVariables) {
     EXPECT_DOUBLE_EQ(UnitsGetLinearUnitInMm(vars_), 25.4);
 }
 
+TEST(UnitsOfAnEmptyTable, GettersOnlyReadAndFallBack) {
+    // A variable table that holds none of the settings: every getter answers its fallback, and the
+    // table stays empty (no default is written into it).
+    Table* vars = TableNewVar("_Unfilled_", kFirstDrawingVariable, 250, 10, 32);
+    ASSERT_NE(vars, nullptr);
+    EXPECT_EQ(UnitsGetLinearSystem(vars), LU_DECIMAL);
+    EXPECT_EQ(UnitsGetLinearPrec(vars), 4);
+    EXPECT_EQ(UnitsGetMeasureSystem(vars), 1);
+    EXPECT_EQ(UnitsGetAngularSystem(vars), AU_DEGREES);
+    int32_t builtIn = -1;
+    ASSERT_EQ(TableGetIntVarEx(nullptr, "$AUPREC", &builtIn), 1);
+    EXPECT_EQ(UnitsGetAngularPrec(vars), builtIn);
+    EXPECT_EQ(UnitsGetAngularDirection(vars), 0);
+    EXPECT_EQ(UnitsGetAngularOffset(vars), 0.0);
+    char name[16] = "x";
+    EXPECT_EQ(UnitsGetLinearUnit(vars, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(UnitsGetAngularUnit(vars, name, sizeof name), 0);
+    Vertex factors{};
+    EXPECT_EQ(UnitsGetLinearFactors(vars, &factors), 0);
+    EXPECT_DOUBLE_EQ(UnitsDistanceIToU(vars, -3, 'X'), 3);
+    EXPECT_DOUBLE_EQ(UnitsGetLinearUnitInMm(vars), 1.0);
+    double value = 0;
+    EXPECT_EQ(UnitsGetLUnitValue(vars, kVarLUName, &value), 0);
+    EXPECT_EQ(TableCount(vars), 0);
+    TableDestroy(vars, 2);
+}
+
 TEST_F(Units, GraphicDisplaySpaceForcesDecimalAtFourDigits) {
     Set(kVarLUnits, "4");
     Set(kVarLUPrec, "1");

@@ -1,6 +1,7 @@
 #include "kddb/Variables.h"
 
 #include "Records.h"
+#include "TableInternal.h"
 #include "TableTestSupport.h"
 #include "kddb/Kddb.h"
 #include "kddb/Table.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 using kddb::test::Notices;
 using kddb::test::TestApp;
@@ -66,6 +68,43 @@ TEST_F(Variables, FillingGivesEveryEntryItsVariableId) {
     EXPECT_EQ(TableCount(drawing), 238);
     EXPECT_EQ(Text(drawing, 20517), "2449702.6679593748") << "$TDCREATE";
     EXPECT_EQ(Text(drawing, kLimMin), "0,0,0");
+}
+
+TEST_F(Variables, TheOnePassFillMatchesReadingEveryVariable) {
+    // The fill that drawings and Apps use gives what reading each variable once gives: the same
+    // ids, names and texts.
+    for (auto [first, last, capacity] : {std::tuple{kFirstSystemVariable, kLastSystemVariable, 100},
+                                         std::tuple{kFirstDrawingVariable, kLastDrawingVariable, 250}}) {
+        Table* read = Filled(first, last, capacity);
+        Table* filled = TableNewVarEx("_Filled_", first, capacity, 10, 32, &host_.app);
+        tables_.push_back(filled);
+        kddb::VariablesFillDefaults(filled, first, last);
+        ASSERT_EQ(TableCount(filled), TableCount(read));
+        TableEntryCursor a = 0;
+        TableEntryCursor b = 0;
+        for (TableEntryID id = TableEntryFirst(read, &a), other = TableEntryFirst(filled, &b); id || other;
+             id = TableEntryNext(read, &a), other = TableEntryNext(filled, &b)) {
+            ASSERT_EQ(id, other);
+            char nameRead[64];
+            char nameFilled[64];
+            TableEntryGetName(read, id, nameRead, sizeof nameRead);
+            TableEntryGetName(filled, id, nameFilled, sizeof nameFilled);
+            EXPECT_STREQ(nameRead, nameFilled);
+            EXPECT_EQ(Text(read, id), Text(filled, id)) << nameRead;
+            TableEntryCursor found = 0;
+            EXPECT_EQ(TableEntryGetIDFirst(filled, &found, nameRead), id); // found again by its name
+        }
+    }
+    EXPECT_TRUE(Notices().empty());
+    // A slot that is taken is not filled again.
+    Table* twice = Empty();
+    EXPECT_NE(kddb::TableEntryNewAt(twice, kLimMin, "$LIMMIN", kddb::TextBlockNew("1,1,1")), 0);
+    kddb::VariablesFillDefaults(twice, kFirstDrawingVariable, kLastDrawingVariable);
+    EXPECT_EQ(Text(twice, kLimMin), "1,1,1");
+    EXPECT_EQ(TableCount(twice), 238);
+    Table* ring = TableNew("_Ring_", 0, 0); // keeps no slots
+    tables_.push_back(ring);
+    EXPECT_EQ(kddb::TableEntryNewAt(ring, 1, "x", nullptr), 0);
 }
 
 TEST_F(Variables, FirstReadOfAMissingVariableStoresItsDefault) {

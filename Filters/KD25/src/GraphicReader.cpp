@@ -4,7 +4,6 @@
 #include "NativeLoad.h"
 #include "SectionSupport.h"
 
-#include "AppRecord.h"
 #include "Records.h"
 #include "kddb/App.h"
 #include "kddb/Block.h"

@@ -1,7 +1,7 @@
 // The stream context, the typed items and the trace of the native stream.
 #include "NativeStream.h"
 
-#include "AppRecord.h"
+#include "kddb/AppCallbacks.h"
 #include "kddb/App.h"
 #include "kddb/Extents.h"
 
@@ -605,23 +605,26 @@ void StreamContext::ProgressStart(uint32_t textId, int32_t total, int32_t thresh
     progressTotal = total;
     progressDone = 0;
     progressThreshold = threshold;
-    if (app && app->callbacks.progressStart && total >= threshold) {
-        app->callbacks.progressStart(total, progressText);
+    const AppCallbacks* callbacks = AppGetCallbacks(app);
+    if (callbacks && callbacks->progressStart && total >= threshold) {
+        callbacks->progressStart(total, progressText);
     }
 }
 
 bool StreamContext::ProgressStep() {
     ++progressDone;
-    if (app && app->callbacks.progressStep && progressTotal >= progressThreshold &&
+    const AppCallbacks* callbacks = AppGetCallbacks(app);
+    if (callbacks && callbacks->progressStep && progressTotal >= progressThreshold &&
         progressDone <= progressTotal) {
-        return app->callbacks.progressStep(progressDone, progressText) != 0;
+        return callbacks->progressStep(progressDone, progressText) != 0;
     }
     return true;
 }
 
 void StreamContext::ProgressEnd() {
-    if (app && app->callbacks.progressEnd) {
-        app->callbacks.progressEnd();
+    const AppCallbacks* callbacks = AppGetCallbacks(app);
+    if (callbacks && callbacks->progressEnd) {
+        callbacks->progressEnd();
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -24,10 +25,16 @@ namespace kd25::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// Sized first and copied into (GCC 12 at -O3 misreads vector::insert as out of bounds).
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
+    std::size_t size = 0;
     for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
+        size += part.size();
+    }
+    Bytes all(size);
+    auto out = all.begin();
+    for (const Bytes& part : parts) {
+        out = std::copy(part.begin(), part.end(), out);
     }
     return all;
 }
@@ -45,8 +52,9 @@ inline Bytes DoubleBytes(double value) {
 }
 
 inline Bytes TextBytes(const std::string& text) {
-    Bytes bytes{static_cast<uint8_t>(text.size())};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    Bytes bytes(1 + text.size());
+    bytes[0] = static_cast<uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), bytes.begin() + 1);
     return bytes;
 }
 

@@ -28,10 +28,17 @@ enum : uint32_t {
     kVtCy = 6,
     kVtDate = 7,
     kVtBstr = 8,
+    kVtError = 10,
     kVtBool = 11,
+    kVtVariant = 12, // only in vectors: each element carries its own type
+    kVtI1 = 16,
+    kVtUi1 = 17,
     kVtUi2 = 18,
     kVtUi4 = 19,
     kVtI8 = 20,
+    kVtUi8 = 21,
+    kVtInt = 22,
+    kVtUint = 23,
     kVtLpstr = 30,
     kVtLpwstr = 31,
     kVtFiletime = 64,
@@ -88,10 +95,12 @@ public:
     // Type, value and NUL padding to a multiple of 4; 1 when every byte was written.
     int WriteToStream(platform::Stream& stream) const;
     // Reads type and value from the position, taking no more than limit bytes (and no more than
-    // the stream holds). 1 on success; 0 for a short, oversized or unknown value.
+    // the stream holds). A value whose elements this class cannot size (a vector of VT_VARIANT, a
+    // type it does not know) is kept as the limit's bytes with its type, so that it is written
+    // back unchanged. 1 on success; 0 for a short or oversized value.
     int ReadFromStream(platform::Stream& stream, uint32_t limit = UINT32_MAX);
     // Dumps type, value and padding as resource items; the property's size in its section (type,
-    // value, padding), or 0 for an unknown type.
+    // value, padding), or 0 for an unknown type without kept bytes.
     uint32_t WriteToRC(CRCFile& file) const;
 
 private:

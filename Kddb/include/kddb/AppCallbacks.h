@@ -39,3 +39,7 @@ struct AppCallbacks {
     DefaultTreeChangedProc defaultTreeChanged;
     OleGraphicOpProc oleGraphicOp;
 };
+
+// The App's callback slots, for the host to write after AppNewEx (all none at creation); null for
+// a null App.
+KDDB_API AppCallbacks* AppGetCallbacks(App* app);

@@ -7,8 +7,8 @@
 
 // 1 when the point lies strictly inside the triangle (a point on an edge is outside).
 KDDB_API int32_t VertexInTriangle(const Vertex* point, const Vertex* a, const Vertex* b, const Vertex* c);
-// 1 when the point lies inside the closed polyline (odd count of fan triangles); 0 for a graphic
-// that is not a closed kind-11 polyline of at least four vertices.
+// 1 when the point lies inside the closed polyline by the even-odd rule (a point on the outline is
+// outside); 0 for a graphic that is not a closed kind-11 polyline of at least four vertices.
 KDDB_API int32_t VertexInPolyline(const Vertex* point, Graphic* polyline);
 // 1 when the graphic lies inside the closed polyline: wholly (whole set) or in part.
 KDDB_API int32_t GraphicInPolyline(Graphic* graphic, Graphic* polyline, int32_t whole);

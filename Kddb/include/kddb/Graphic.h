@@ -1,13 +1,16 @@
 // Graphics: the engine's entity records, their trees of children and their rings of vertices.
 #pragma once
 
-#include "kddb/KddbTypes.h"
+#include "kddb/KddbRecords.h"
 
 // The entry points of a regen method (defined with the regen-method host).
 struct GraphicVtbl;
 
 // Called by GraphicForEach for each graphic visited; returning 0 stops the walk.
 typedef int32_t (*GraphicForEachProc)(Graphic* graphic, void* user);
+
+// The fields of the graphic that hosts and plug-ins read and write directly (null for null).
+KDDB_API GraphicFields* GraphicGetFields(Graphic* graphic);
 
 // Creation and disposal
 // A new graphic of the kind with styles from the source (or the defaults); with makeVertices, arcs

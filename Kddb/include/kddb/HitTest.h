@@ -49,6 +49,12 @@ KDDB_API double GraphicGetDistanceEx(Graphic* graphic, Graphic** cursor, const V
                                      const Matrix* matrix, Vertex* nearest, Graphic* scratch, Graphic** hit,
                                      double aperture, uint16_t mode, uint32_t methodId, int32_t root);
 
+// The distance from the point to the graphic (or what lies below it) with the nearest point in
+// nearest: GraphicGetDistanceEx2 without matrix or aperture limit, with a scratch graphic of its own,
+// method id 0 and the distance itself (root 1); -1 when nothing is found.
+KDDB_API double GraphicGetNearestPoint(Graphic* graphic, const Vertex* point, Vertex* nearest, int32_t reserved,
+                                      uint16_t mode);
+
 // What a custom entity's regen method is asked in its GetDistance entry point. The eight words it
 // receives are: 1 the handle of this request, 2 the mode word, 3 and 4 the low and high halves of
 // the aperture's bits, 5 to 8 zero. Its integer answer: -1 no hit, 0 or more the distance (no

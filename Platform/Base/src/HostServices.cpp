@@ -11,20 +11,6 @@ namespace {
 
 std::atomic<HostServices*> installedHost{nullptr};
 
-// The answer of a box nobody answered: cancel where there is one, else no, else the safest button.
-int RefusalFor(unsigned flags) {
-    switch (flags & kMbTypeMask) {
-    case kMbOk:
-        return kIdOk;
-    case kMbAbortRetryIgnore:
-        return kIdAbort;
-    case kMbYesNo:
-        return kIdNo;
-    default:
-        return kIdCancel;
-    }
-}
-
 std::string PointText(HostPoint point) {
     return std::to_string(point.x) + "," + std::to_string(point.y);
 }
@@ -47,7 +33,7 @@ int HeadlessHost::MessageBox(const std::string& text, const std::string& caption
         return kIdOk;
     if (answers_.empty()) {
         Unexpected("message box \"" + caption + "\": " + text);
-        return RefusalFor(flags);
+        return UnansweredChoice(flags);
     }
     const int answer = answers_.front();
     answers_.pop_front();
@@ -153,6 +139,19 @@ void HeadlessHost::Reset() {
     waitDepth_ = 0;
     caret_ = {};
     cursor_ = {};
+}
+
+int UnansweredChoice(unsigned flags) {
+    switch (flags & kMbTypeMask) {
+    case kMbOk:
+        return kIdOk;
+    case kMbAbortRetryIgnore:
+        return kIdAbort;
+    case kMbYesNo:
+        return kIdNo;
+    default:
+        return kIdCancel;
+    }
 }
 
 HeadlessHost& DefaultHeadlessHost() {

@@ -22,8 +22,8 @@ namespace {
 using textutil::EqualsNoCase;
 using textutil::Trim;
 
-// One line of the file: its text without the line end, and the line end itself ("\r\n", "\n" or ""
-// for a last line without one).
+// One line of the file: its text without the line end, and the line end itself ("\r\n", "\n", "\r"
+// for a last line cut after the first half of its "\r\n", or "" for a last line without one).
 struct Line {
     std::string text;
     std::string end;
@@ -93,6 +93,10 @@ std::optional<std::vector<Line>> ReadLines(const std::string& path) {
         Line line;
         if (newline == std::string::npos) {
             line.text = content.substr(pos);
+            if (line.text.back() == '\r') {
+                line.text.pop_back();
+                line.end = "\r";
+            }
             pos = content.size();
         } else {
             std::size_t end = newline;
@@ -107,13 +111,16 @@ std::optional<std::vector<Line>> ReadLines(const std::string& path) {
     return lines;
 }
 
-// The line end new lines get: the file's first one, else "\n".
+// The line end new lines get: the file's first whole one; "\r\n" when the only end is a carriage
+// return that lost its line feed; else "\n".
 std::string LineEnd(const std::vector<Line>& lines) {
+    bool carriageReturn = false;
     for (const Line& line : lines) {
-        if (!line.end.empty())
+        if (line.end.find('\n') != std::string::npos)
             return line.end;
+        carriageReturn = carriageReturn || !line.end.empty();
     }
-    return "\n";
+    return carriageReturn ? "\r\n" : "\n";
 }
 
 // Writes the lines to a temporary file beside `path` and renames it over `path`.
@@ -186,11 +193,11 @@ bool ValidKey(std::string_view key) {
            trimmed.front() != '[' && trimmed.front() != ';';
 }
 
-// Visits the key lines of the first section of that name.
+// Visits the key lines of the first section of that name (trimmed, as the writer takes it).
 template <typename Visit> void ForEachKey(const std::vector<Line>& lines, const char* section, Visit visit) {
     if (section == nullptr)
         return;
-    const std::size_t header = FindSection(lines, section);
+    const std::size_t header = FindSection(lines, Trim(section));
     if (header == std::string::npos)
         return;
     const std::size_t end = SectionEnd(lines, header);
@@ -247,9 +254,10 @@ bool DeleteKey(std::vector<Line>& lines, std::string_view section, std::string_v
     return changed;
 }
 
-// Inserts a new line before `index`, making sure the line before it is ended.
+// Inserts a new line before `index`, making sure the line before it is ended (a carriage return
+// alone ends nothing: the reader splits lines at line feeds).
 void InsertLine(std::vector<Line>& lines, std::size_t index, std::string text, const std::string& end) {
-    if (index > 0 && lines[index - 1].end.empty())
+    if (index > 0 && lines[index - 1].end.find('\n') == std::string::npos)
         lines[index - 1].end = end;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{std::move(text), end});
 }
@@ -303,29 +311,53 @@ int ProfileGetInt(const std::string& file, const char* section, const char* key,
     return static_cast<int>(number);
 }
 
-bool ProfileWriteString(const std::string& file, const char* section, const char* key, const char* value) {
-    if (section == nullptr)
-        return true; // a flush: nothing is cached
-    if (!ValidSection(section) || (key != nullptr && !ValidKey(key)) ||
-        (value != nullptr && HasLineBreak(value)))
-        return false;
-    // Writers of this process take turns, so that no update is lost between reading and renaming.
+namespace {
+
+// Reads the file's lines, lets the edit change them (it answers whether anything changed) and
+// writes them back. Writers of this process take turns, so that no update is lost between reading
+// and renaming.
+template <typename Edit> bool EditLines(const std::string& file, Edit edit) {
     static std::mutex writeMutex;
     std::lock_guard<std::mutex> lock(writeMutex);
     const std::string path = ProfilePath(file);
     auto lines = ReadLines(path);
     if (!lines)
         return false;
-    const std::string_view sectionName = Trim(section);
-    if (key == nullptr) {
-        return !DeleteSection(*lines, sectionName) || WriteLines(path, *lines);
+    return !edit(*lines) || WriteLines(path, *lines);
+}
+
+} // namespace
+
+bool ProfileWriteString(const std::string& file, const char* section, const char* key, const char* value) {
+    if (section == nullptr)
+        return true; // a flush: nothing is cached
+    if (!ValidSection(section) || (key != nullptr && !ValidKey(key)) ||
+        (value != nullptr && HasLineBreak(value)))
+        return false;
+    return EditLines(file, [&](std::vector<Line>& lines) {
+        const std::string_view sectionName = Trim(section);
+        if (key == nullptr)
+            return DeleteSection(lines, sectionName);
+        if (value == nullptr)
+            return DeleteKey(lines, sectionName, Trim(key));
+        SetKey(lines, sectionName, Trim(key), value);
+        return true;
+    });
+}
+
+bool ProfileWriteStrings(const std::string& file, const char* section,
+                         const std::vector<std::pair<std::string, std::string>>& pairs) {
+    if (section == nullptr || !ValidSection(section))
+        return false;
+    for (const auto& [key, value] : pairs) {
+        if (!ValidKey(key.c_str()) || HasLineBreak(value.c_str()))
+            return false;
     }
-    const std::string_view keyName = Trim(key);
-    if (value == nullptr) {
-        return !DeleteKey(*lines, sectionName, keyName) || WriteLines(path, *lines);
-    }
-    SetKey(*lines, sectionName, keyName, value);
-    return WriteLines(path, *lines);
+    return EditLines(file, [&](std::vector<Line>& lines) {
+        for (const auto& [key, value] : pairs)
+            SetKey(lines, Trim(section), Trim(key), value.c_str());
+        return true;
+    });
 }
 
 bool ProfileDeleteSection(const std::string& file, const char* section) {

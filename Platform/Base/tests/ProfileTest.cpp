@@ -32,6 +32,9 @@ const WriteCase kWriteCases[] = {
     {"creates the section with the file's line end", "[a]\r\nx=1\r\n", "New", "k", "v",
      "[a]\r\nx=1\r\n[New]\r\nk=v\r\n"},
     {"creates a missing file", std::nullopt, "s", "k", "v", "[s]\nk=v\n"},
+    {"completes a last line cut after its carriage return", "[a]\r\nk=v\r", "a", "j", "w",
+     "[a]\r\nk=v\r\nj=w\r\n"},
+    {"ends a lone carriage return like a whole line end", "[a]\r", "b", "j", "w", "[a]\r\n[b]\r\nj=w\r\n"},
     {"keeps duplicates, comments and odd lines byte for byte",
      "junk before\n[a]\nk=1\n  odd line\tx \nk=2\n;c=d\n[a]\nk=3\n", "a", "k", "0",
      "junk before\n[a]\nk=0\n  odd line\tx \nk=2\n;c=d\n[a]\nk=3\n"},
@@ -120,6 +123,9 @@ TEST(Profile, ReadsAreTrimmedAndCaseBlind) {
         EXPECT_EQ(ProfileGetString(file, c.section, c.key, "<def>"), c.expected) << c.section << "/" << c.key;
     }
     EXPECT_EQ(ProfileGetString(file, "intl", "missing", nullptr), "");
+    // Names are trimmed for reading as for writing.
+    EXPECT_EQ(ProfileGetString(file, " intl\t", " quoted ", "<def>"), "  spaced  ");
+    EXPECT_EQ(ProfileGetSection(file, "other ").size(), 1u);
     EXPECT_EQ(ProfileGetString(folder.File("none.ini"), "intl", "sDecimal", "d"), "d");
     // The path itself is found case-blind and may use backslashes.
     EXPECT_EQ(ProfileGetString(folder.Path() + "READ.INI", "intl", "sDecimal", ""), ",");
@@ -130,6 +136,33 @@ TEST(Profile, ReadsAreTrimmedAndCaseBlind) {
     EXPECT_EQ(ProfileGetInt(file, "intl", "empty", 7), 7);
     EXPECT_EQ(ProfileGetInt(file, "intl", "missing", 7), 7);
     EXPECT_EQ(ProfileGetInt(file, "intl", "big", 7), 2147483647);
+}
+
+TEST(Profile, AWriteChangesOnlyItsOwnKey) {
+    // The values of the other keys read the same before and after the write, whatever line ends the
+    // file has and whether its last line is whole.
+    const char* const texts[] = {"[a]\r\nk=v\r", "[a]\nk=v", "[a]\r\nk=v\r\n", "[a]\nk=v\n[b]\nm=n\r",
+                                 "[a]\rk=v\r"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        test::TestFolder folder;
+        ASSERT_TRUE(folder.Valid());
+        folder.Write("t.ini", text);
+        const std::string file = folder.File("t.ini");
+        const std::string k = ProfileGetString(file, "a", "k", "<none>");
+        const std::string m = ProfileGetString(file, "b", "m", "<none>");
+        const auto sections = ProfileGetSections(file);
+        ASSERT_TRUE(ProfileWriteString(file, "a", "j", "w"));
+        ASSERT_TRUE(ProfileWriteString(file, "c", "j", "w"));
+        EXPECT_EQ(ProfileGetString(file, "a", "k", "<none>"), k);
+        EXPECT_EQ(ProfileGetString(file, "b", "m", "<none>"), m);
+        EXPECT_EQ(ProfileGetString(file, "a", "j", "<none>"), "w");
+        EXPECT_EQ(ProfileGetString(file, "c", "j", "<none>"), "w");
+    }
+    test::TestFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    folder.Write("t.ini", "[a]\r\nk=v\r");
+    EXPECT_EQ(ProfileGetString(folder.File("t.ini"), "a", "k", ""), "v"); // the return ends the line
 }
 
 TEST(Profile, ListsKeysAndSections) {
@@ -178,6 +211,29 @@ TEST(Profile, WritesReachTheFileAtOnce) {
     EXPECT_EQ(folder.EntryCount(), 1);
     EXPECT_TRUE(ProfileDeleteSection(folder.File("Kdw30.ini"), "DEBUG"));
     EXPECT_EQ(folder.Read("Kdw30.ini"), "[Recent File List]\nFile1=a.kd3\n");
+}
+
+} // namespace
+} // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Profile, WritesManyKeysOfASectionAtOnce) {
+    test::TestFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    folder.Write("t.ini", "[a]\nx=1\n; kept\n[b]\ny=2\n");
+    const std::string file = folder.File("t.ini");
+    EXPECT_TRUE(ProfileWriteStrings(file, "A", {{"x", "5"}, {"z", "6"}, {" w ", "7"}}));
+    EXPECT_EQ(folder.Read("t.ini"), "[a]\nx=5\nz=6\nw=7\n; kept\n[b]\ny=2\n");
+    EXPECT_TRUE(ProfileWriteStrings(file, "c", {{"k", "v"}}));
+    EXPECT_EQ(ProfileGetString(file, "c", "k", ""), "v");
+    const std::string before = folder.Read("t.ini");
+    EXPECT_FALSE(ProfileWriteStrings(file, "a", {{"x", "1"}, {"k=j", "2"}})); // all or nothing
+    EXPECT_FALSE(ProfileWriteStrings(file, "a", {{"x", "1\n[b]"}}));
+    EXPECT_FALSE(ProfileWriteStrings(file, nullptr, {{"x", "1"}}));
+    EXPECT_EQ(folder.Read("t.ini"), before);
+    EXPECT_EQ(folder.EntryCount(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Reading and writing of BMP files and packed DIBs.
 #include "platform/Dib.h"
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <iterator>
@@ -11,7 +12,6 @@ namespace platform {
 namespace {
 
 constexpr size_t kFileHeaderSize = 14;
-constexpr uint64_t kMaxPixels = uint64_t(1) << 26; // 64 Mi pixels, 256 MiB as 32-bit pixels
 constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
 
 uint16_t U16(const uint8_t* p) {
@@ -60,33 +60,33 @@ struct Channel {
     }
 };
 
-// Decodes run-length data into palette indices (row 0 is the bottom row); false on data that runs
-// outside the bitmap or past its end.
-bool DecodeRle(const uint8_t* data, size_t size, bool four, int width, int height,
-               std::vector<uint8_t>& indices) {
-    indices.assign(size_t(width) * size_t(height), 0);
+// Walks run-length records (row 0 is the bottom row), handing the sink the pixels that fall inside
+// the bitmap: sink.Run(x, y, count, first, second) for an encoded run of count pixels alternating
+// the two indices (RLE8: both the same), sink.Absolute(x, y, count, bytes) for an absolute run. The
+// pixels of a row past its end are dropped (encoders pad rows past the width); data for a row past
+// the last one, a delta past the bitmap's last row and an absolute run past the data are refused.
+// Data that ends without an end-of-bitmap mark stands as decoded.
+template <typename Sink>
+bool WalkRle(const uint8_t* data, size_t size, bool four, int64_t width, int64_t height, Sink& sink) {
     int64_t x = 0;
     int64_t y = 0;
     size_t pos = 0;
-    auto put = [&](uint8_t index) {
-        if (x >= width || y >= height) {
-            return false;
-        }
-        indices[size_t(y) * size_t(width) + size_t(x)] = index;
-        ++x;
-        return true;
-    };
+    // The part of a run of `count` pixels from x that lies inside the row.
+    auto inside = [&](int64_t count) { return x < width ? std::min<int64_t>(count, width - x) : 0; };
     while (pos + 2 <= size) {
         uint8_t count = data[pos];
         uint8_t value = data[pos + 1];
         pos += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i) {
-                uint8_t index = four ? uint8_t((i % 2 == 0) ? (value >> 4) : (value & 0x0F)) : value;
-                if (!put(index)) {
-                    return false;
-                }
+            if (y >= height) {
+                return false;
             }
+            uint8_t first = four ? uint8_t(value >> 4) : value;
+            uint8_t second = four ? uint8_t(value & 0x0F) : value;
+            if (int64_t n = inside(count)) {
+                sink.Run(x, y, n, first, second);
+            }
+            x += count;
             continue;
         }
         if (value == 0) { // end of line
@@ -101,198 +101,238 @@ bool DecodeRle(const uint8_t* data, size_t size, bool four, int width, int heigh
             x += data[pos];
             y += data[pos + 1];
             pos += 2;
-            if (x > width || y > height) {
+            if (y > height) {
                 return false;
             }
         } else { // an absolute run of `value` pixels, padded to a 16-bit boundary
             size_t bytes = four ? (size_t(value) + 1) / 2 : value;
             size_t padded = (bytes + 1) & ~size_t(1);
-            if (padded > size - pos) {
+            if (padded > size - pos || y >= height) {
                 return false;
             }
-            for (int i = 0; i < value; ++i) {
-                uint8_t index = four ? uint8_t((i % 2 == 0) ? (data[pos + size_t(i / 2)] >> 4)
-                                                            : (data[pos + size_t(i / 2)] & 0x0F))
-                                     : data[pos + size_t(i)];
-                if (!put(index)) {
-                    return false;
-                }
+            if (int64_t n = inside(value)) {
+                sink.Absolute(x, y, n, data + pos);
             }
+            x += value;
             pos += padded;
         }
     }
-    // The data ended without an end-of-bitmap mark: what was decoded stands.
     return true;
 }
 
-// Reads a packed DIB; `bitsOffset` is where the bits start, counted from the info header, or 0 to take
-// them right after the colour table.
-DibReadResult ReadDib(const uint8_t* data, size_t size, size_t bitsOffset) {
+// A sink that only checks.
+struct RleCheck {
+    void Run(int64_t, int64_t, int64_t, uint8_t, uint8_t) {}
+    void Absolute(int64_t, int64_t, int64_t, const uint8_t*) {}
+};
+
+// Everything a DIB's headers say, checked against the data.
+struct DibLayout {
+    int64_t width = 0;
+    int64_t rows = 0;
+    bool topDown = false;
+    unsigned bitCount = 0;
+    uint32_t compression = kDibRgb;
+    uint32_t masks[3] = {0, 0, 0};
+    size_t tableOffset = 0;
+    size_t entrySize = 4;
+    uint64_t colors = 0;
+    uint64_t stride = 0;
+    const uint8_t* bits = nullptr;
+    size_t bitsSize = 0; // the run-length data, or the bytes behind the bits offset
+    bool Rle() const { return compression == kDibRle8 || compression == kDibRle4; }
+};
+
+// Reads and checks the headers, the colour table and the extent of the bits; `bitsOffset` is where
+// the bits start, counted from the info header, or 0 to take them right after the colour table.
+// Run-length data is walked (not decoded) to check it.
+DibError ReadLayout(const uint8_t* data, size_t size, size_t bitsOffset, uint64_t maxPixels, DibLayout& l) {
     if (data == nullptr || size < 4) {
-        return Fail(DibError::Truncated);
+        return DibError::Truncated;
     }
     uint32_t headerSize = U32(data);
     if (headerSize != 12 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
         headerSize != 124) {
-        return Fail(DibError::BadHeaderSize);
+        return DibError::BadHeaderSize;
     }
     if (size < headerSize) {
-        return Fail(DibError::Truncated);
+        return DibError::Truncated;
     }
-    int64_t width;
-    int64_t height;
     unsigned planes;
-    unsigned bitCount;
-    uint32_t compression = kDibRgb;
     uint32_t sizeImage = 0;
     uint32_t colorsUsed = 0;
-    size_t entrySize = 4;
+    int64_t height;
     bool core = headerSize == 12;
     if (core) {
-        width = U16(data + 4);
+        l.width = U16(data + 4);
         height = U16(data + 6);
         planes = U16(data + 8);
-        bitCount = U16(data + 10);
-        entrySize = 3;
+        l.bitCount = U16(data + 10);
+        l.entrySize = 3;
     } else {
-        width = I32(data + 4);
+        l.width = I32(data + 4);
         height = I32(data + 8);
         planes = U16(data + 12);
-        bitCount = U16(data + 14);
-        compression = U32(data + 16);
+        l.bitCount = U16(data + 14);
+        l.compression = U32(data + 16);
         sizeImage = U32(data + 20);
         colorsUsed = U32(data + 32);
     }
     if (planes != 1) {
-        return Fail(DibError::BadPlanes);
+        return DibError::BadPlanes;
     }
+    unsigned bitCount = l.bitCount;
     bool knownBits = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 ||
                      (!core && (bitCount == 16 || bitCount == 32));
     if (!knownBits) {
-        return Fail(DibError::BadBitCount);
+        return DibError::BadBitCount;
     }
+    uint32_t compression = l.compression;
     bool compressionFits = compression == kDibRgb || (compression == kDibRle8 && bitCount == 8) ||
                            (compression == kDibRle4 && bitCount == 4) ||
                            (compression == kDibBitFields && (bitCount == 16 || bitCount == 32));
     if (!compressionFits) {
-        return Fail(DibError::BadCompression);
+        return DibError::BadCompression;
     }
-    bool topDown = height < 0;
-    int64_t rows = topDown ? -height : height;
-    bool rle = compression == kDibRle8 || compression == kDibRle4;
-    if (width <= 0 || rows == 0 || (topDown && rle)) {
-        return Fail(DibError::BadDimensions);
+    l.topDown = height < 0;
+    l.rows = l.topDown ? -height : height;
+    if (l.width <= 0 || l.rows == 0 || (l.topDown && l.Rle())) {
+        return DibError::BadDimensions;
     }
-    uint64_t stride = ((uint64_t(width) * bitCount + 31) / 32) * 4;
-    if (uint64_t(width) * uint64_t(rows) > kMaxPixels || stride * uint64_t(rows) > kMaxImageBytes) {
-        return Fail(DibError::TooLarge);
+    l.stride = ((uint64_t(l.width) * bitCount + 31) / 32) * 4;
+    if (uint64_t(l.width) * uint64_t(l.rows) > std::min(maxPixels, kDibMaxPixels) ||
+        l.stride * uint64_t(l.rows) > kMaxImageBytes) {
+        return DibError::TooLarge;
     }
-    uint64_t imageBytes = stride * uint64_t(rows);
+    uint64_t imageBytes = l.stride * uint64_t(l.rows);
 
     // Bit-field masks follow a 40-byte header, or sit inside the larger ones.
-    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
-    if (bitCount == 32) {
-        masks[0] = 0xFF0000;
-        masks[1] = 0x00FF00;
-        masks[2] = 0x0000FF;
-    }
-    size_t tableOffset = headerSize;
+    l.masks[0] = bitCount == 32 ? 0xFF0000 : 0x7C00;
+    l.masks[1] = bitCount == 32 ? 0x00FF00 : 0x03E0;
+    l.masks[2] = bitCount == 32 ? 0x0000FF : 0x001F;
+    l.tableOffset = headerSize;
     if (compression == kDibBitFields) {
         const uint8_t* m = data + 40;
         if (headerSize == 40) {
             if (size - headerSize < 12) {
-                return Fail(DibError::Truncated);
+                return DibError::Truncated;
             }
-            tableOffset += 12;
+            l.tableOffset += 12;
         }
-        masks[0] = U32(m);
-        masks[1] = U32(m + 4);
-        masks[2] = U32(m + 8);
+        l.masks[0] = U32(m);
+        l.masks[1] = U32(m + 4);
+        l.masks[2] = U32(m + 8);
     }
 
-    uint64_t colors = colorsUsed;
+    l.colors = colorsUsed;
     if (bitCount <= 8) {
         uint64_t maxColors = uint64_t(1) << bitCount;
-        if (colors == 0) {
-            colors = maxColors;
-        } else if (colors > maxColors) {
-            return Fail(DibError::BadColorCount);
+        if (l.colors == 0) {
+            l.colors = maxColors;
+        } else if (l.colors > maxColors) {
+            return DibError::BadColorCount;
         }
-    } else if (colors > 65536) {
-        return Fail(DibError::BadColorCount);
+    } else if (l.colors > 65536) {
+        return DibError::BadColorCount;
     }
-    uint64_t tableEnd = tableOffset + colors * entrySize;
+    uint64_t tableEnd = l.tableOffset + l.colors * l.entrySize;
     if (tableEnd > size) {
-        return Fail(DibError::Truncated);
+        return DibError::Truncated;
     }
     if (bitsOffset == 0) {
         bitsOffset = size_t(tableEnd);
     } else if (bitsOffset < tableEnd || bitsOffset > size) {
-        return Fail(DibError::BadOffset);
+        return DibError::BadOffset;
     }
     size_t available = size - bitsOffset;
-    const uint8_t* bits = data + bitsOffset;
+    l.bits = data + bitsOffset;
+    l.bitsSize = available;
 
-    DibReadResult result;
-    result.topDown = topDown;
-    result.bitCount = int(bitCount);
-    for (uint64_t i = 0; i < colors; ++i) {
-        const uint8_t* e = data + tableOffset + i * entrySize;
-        result.colorTable.push_back(Rgb(e[2], e[1], e[0]));
-    }
-
-    std::vector<uint8_t> rleIndices;
-    if (rle) {
+    if (l.Rle()) {
         if (sizeImage == 0) {
-            return Fail(DibError::BadImageSize);
+            return DibError::BadImageSize;
         }
         if (sizeImage > available) {
-            return Fail(DibError::Truncated);
+            return DibError::Truncated;
         }
-        if (!DecodeRle(bits, sizeImage, compression == kDibRle4, int(width), int(rows), rleIndices)) {
-            return Fail(DibError::BadRleData);
+        l.bitsSize = sizeImage;
+        RleCheck check;
+        if (!WalkRle(l.bits, l.bitsSize, compression == kDibRle4, l.width, l.rows, check)) {
+            return DibError::BadRleData;
         }
-    } else {
-        if (sizeImage != 0 && sizeImage < imageBytes) {
-            return Fail(DibError::BadImageSize);
-        }
-        if (available < imageBytes) {
-            return Fail(DibError::Truncated);
-        }
+    } else if (available < imageBytes) {
+        // An image-size field smaller than the padded rows says nothing more: the rows must be there.
+        return DibError::Truncated;
+    }
+    return DibError::None;
+}
+
+// The decoded image, pixel for pixel.
+DibReadResult Decode(const uint8_t* data, const DibLayout& l) {
+    DibReadResult result;
+    result.topDown = l.topDown;
+    result.bitCount = int(l.bitCount);
+    result.colorTable.reserve(size_t(l.colors));
+    for (uint64_t i = 0; i < l.colors; ++i) {
+        const uint8_t* e = data + l.tableOffset + i * l.entrySize;
+        result.colorTable.push_back(Rgb(e[2], e[1], e[0]));
+    }
+    std::vector<QRgb> palette(256, qRgb(0, 0, 0));
+    for (size_t i = 0; i < result.colorTable.size() && i < palette.size(); ++i) {
+        ColorRef c = result.colorTable[i];
+        palette[i] = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
     }
 
-    auto bitmap = std::make_shared<Bitmap>(int(width), int(rows), false);
+    auto bitmap = std::make_shared<Bitmap>(int(l.width), int(l.rows), false);
     QImage& image = bitmap->Image();
-    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-    auto tableColor = [&](uint32_t index) -> QRgb {
-        if (index >= result.colorTable.size()) {
-            return qRgb(0, 0, 0);
-        }
-        ColorRef c = result.colorTable[index];
-        return qRgb(RedOf(c), GreenOf(c), BlueOf(c));
-    };
+    if (image.isNull()) {
+        result.error = DibError::TooLarge;
+        return result;
+    }
+    const int64_t width = l.width;
+    const int64_t rows = l.rows;
+    if (l.Rle()) {
+        // Pixels that no record sets keep the first colour of the table.
+        image.fill(palette[0]);
+        struct Painter {
+            QImage& image;
+            const std::vector<QRgb>& palette;
+            int64_t rows;
+            bool four;
+            QRgb* Row(int64_t y) { return reinterpret_cast<QRgb*>(image.scanLine(int(rows - 1 - y))); }
+            void Run(int64_t x, int64_t y, int64_t n, uint8_t first, uint8_t second) {
+                QRgb* out = Row(y) + x;
+                for (int64_t i = 0; i < n; ++i) {
+                    out[i] = palette[(i % 2 == 0) ? first : second];
+                }
+            }
+            void Absolute(int64_t x, int64_t y, int64_t n, const uint8_t* in) {
+                QRgb* out = Row(y) + x;
+                for (int64_t i = 0; i < n; ++i) {
+                    out[i] = palette[four ? ((i % 2 == 0) ? (in[i / 2] >> 4) : (in[i / 2] & 0x0F)) : in[i]];
+                }
+            }
+        } painter{image, palette, rows, l.compression == kDibRle4};
+        WalkRle(l.bits, l.bitsSize, l.compression == kDibRle4, width, rows, painter);
+        result.bitmap = std::move(bitmap);
+        return result;
+    }
+    const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
     for (int64_t row = 0; row < rows; ++row) {
         // Row `row` of the data is image row `y`.
-        int64_t y = topDown ? row : rows - 1 - row;
+        int64_t y = l.topDown ? row : rows - 1 - row;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-        if (rle) {
-            const uint8_t* in = rleIndices.data() + size_t(row) * size_t(width);
-            for (int64_t x = 0; x < width; ++x) {
-                out[x] = tableColor(in[x]);
-            }
-            continue;
-        }
-        const uint8_t* in = bits + row * stride;
+        const uint8_t* in = l.bits + row * l.stride;
         for (int64_t x = 0; x < width; ++x) {
-            switch (bitCount) {
+            switch (l.bitCount) {
             case 1:
-                out[x] = tableColor((in[x / 8] >> (7 - x % 8)) & 1);
+                out[x] = palette[(in[x / 8] >> (7 - x % 8)) & 1];
                 break;
             case 4:
-                out[x] = tableColor((x % 2 == 0) ? (in[x / 2] >> 4) : (in[x / 2] & 0x0F));
+                out[x] = palette[(x % 2 == 0) ? (in[x / 2] >> 4) : (in[x / 2] & 0x0F)];
                 break;
             case 8:
-                out[x] = tableColor(in[x]);
+                out[x] = palette[in[x]];
                 break;
             case 16: {
                 uint32_t p = U16(in + 2 * x);
@@ -312,6 +352,33 @@ DibReadResult ReadDib(const uint8_t* data, size_t size, size_t bitsOffset) {
     }
     result.bitmap = std::move(bitmap);
     return result;
+}
+
+DibReadResult ReadDib(const uint8_t* data, size_t size, size_t bitsOffset, uint64_t maxPixels) {
+    DibLayout layout;
+    DibError error = ReadLayout(data, size, bitsOffset, maxPixels, layout);
+    return error == DibError::None ? Decode(data, layout) : Fail(error);
+}
+
+// The bits offset of a BMP file, counted from its info header; an error when the file header is bad.
+DibError FileBitsOffset(const uint8_t* data, size_t size, size_t* offset) {
+    if (data == nullptr || size < kFileHeaderSize) {
+        return DibError::Truncated;
+    }
+    if (data[0] != 'B' || data[1] != 'M') {
+        return DibError::BadSignature;
+    }
+    uint32_t fileSize = U32(data + 2);
+    uint32_t offBits = U32(data + 10);
+    if (fileSize > size) {
+        return DibError::BadFileSize;
+    }
+    // Bits at the very start of the info header would overlap it.
+    if (offBits <= kFileHeaderSize || offBits > size) {
+        return DibError::BadOffset;
+    }
+    *offset = offBits - kFileHeaderSize;
+    return DibError::None;
 }
 
 } // namespace
@@ -352,34 +419,34 @@ const char* DibErrorText(DibError error) {
     return "unknown bitmap error";
 }
 
-DibReadResult ReadPackedDib(const uint8_t* data, size_t size) {
-    return ReadDib(data, size, 0);
+DibError CheckPackedDib(const uint8_t* data, size_t size, uint64_t maxPixels) {
+    DibLayout layout;
+    return ReadLayout(data, size, 0, maxPixels, layout);
 }
 
-DibReadResult ReadBmpFile(const uint8_t* data, size_t size) {
-    if (data == nullptr || size < kFileHeaderSize) {
-        return Fail(DibError::Truncated);
-    }
-    if (data[0] != 'B' || data[1] != 'M') {
-        return Fail(DibError::BadSignature);
-    }
-    uint32_t fileSize = U32(data + 2);
-    uint32_t offBits = U32(data + 10);
-    if (fileSize > size) {
-        return Fail(DibError::BadFileSize);
-    }
-    if (offBits < kFileHeaderSize || offBits > size) {
-        return Fail(DibError::BadOffset);
-    }
-    // Bits at the very start of the info header would overlap it; ReadDib refuses that.
-    size_t offset = offBits - kFileHeaderSize;
-    if (offset == 0) {
-        return Fail(DibError::BadOffset);
-    }
-    return ReadDib(data + kFileHeaderSize, size - kFileHeaderSize, offset);
+DibReadResult ReadPackedDib(const uint8_t* data, size_t size, uint64_t maxPixels) {
+    return ReadDib(data, size, 0, maxPixels);
 }
 
-DibReadResult LoadBmpFile(const std::string& path) {
+DibReadResult ReadBmpFile(const uint8_t* data, size_t size, uint64_t maxPixels) {
+    size_t offset = 0;
+    DibError error = FileBitsOffset(data, size, &offset);
+    if (error != DibError::None) {
+        return Fail(error);
+    }
+    return ReadDib(data + kFileHeaderSize, size - kFileHeaderSize, offset, maxPixels);
+}
+
+DibError CheckBmpFile(const uint8_t* data, size_t size, uint64_t maxPixels) {
+    size_t offset = 0;
+    DibError error = FileBitsOffset(data, size, &offset);
+    DibLayout layout;
+    return error != DibError::None
+               ? error
+               : ReadLayout(data + kFileHeaderSize, size - kFileHeaderSize, offset, maxPixels, layout);
+}
+
+DibReadResult LoadBmpFile(const std::string& path, uint64_t maxPixels) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return Fail(DibError::FileUnreadable);
@@ -394,7 +461,7 @@ DibReadResult LoadBmpFile(const std::string& path) {
     if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), length)) {
         return Fail(DibError::FileUnreadable);
     }
-    return ReadBmpFile(bytes.data(), bytes.size());
+    return ReadBmpFile(bytes.data(), bytes.size(), maxPixels);
 }
 
 std::vector<uint8_t> WritePackedDib(const Bitmap& bitmap, int bitCount) {
@@ -493,7 +560,7 @@ std::vector<uint8_t> WriteBmpFile(const Bitmap& bitmap, int bitCount) {
 }
 
 BrushPtr CreateDibPatternBrush(const uint8_t* packedDib, size_t size) {
-    DibReadResult dib = ReadPackedDib(packedDib, size);
+    DibReadResult dib = ReadPackedDib(packedDib, size, kDibBrushMaxPixels);
     if (!dib.bitmap) {
         return nullptr;
     }

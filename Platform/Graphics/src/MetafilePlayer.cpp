@@ -43,7 +43,8 @@ int DibHeight(const uint8_t* dib, size_t size) {
 
 class Player {
 public:
-    Player(DeviceContext* dc, size_t objectCount) : dc_(dc), table_(objectCount) {}
+    Player(DeviceContext* dc, size_t objectCount, uint64_t maxDibPixels)
+        : dc_(dc), table_(objectCount), maxDibPixels_(maxDibPixels) {}
 
     MetafileError Play(uint16_t function, const Params& p);
 
@@ -70,6 +71,7 @@ private:
 
     DeviceContext* dc_;
     std::vector<std::shared_ptr<const GdiObject>> table_;
+    uint64_t maxDibPixels_;
 };
 
 // Minimum parameter words of the records that are played.
@@ -158,7 +160,13 @@ MetafileError Player::Play(uint16_t function, const Params& p) {
     case metafile::kDibCreatePatternBrush: {
         BrushPtr brush;
         if (p.U(0) == 5) {
-            brush = CreateDibPatternBrush(p.Bytes(2), p.BytesFrom(2));
+            // The check pass only checks the bitmap; the brush is made when the record is played.
+            if (CheckPackedDib(p.Bytes(2), p.BytesFrom(2), std::min(maxDibPixels_, kDibBrushMaxPixels)) !=
+                DibError::None) {
+                return MetafileError::BadData;
+            }
+            brush = dc_ ? CreateDibPatternBrush(p.Bytes(2), p.BytesFrom(2))
+                        : GetStockBrush(StockObject::NullBrush);
             if (!brush) {
                 return MetafileError::BadData;
             }
@@ -285,7 +293,7 @@ MetafileError Player::Play(uint16_t function, const Params& p) {
         // Without a bitmap a blit record holds one reserved word more than its fixed part.
         size_t fixed = function == metafile::kDibBitBlt ? 8 : function == metafile::kDibStretchBlt ? 10 : 11;
         bool withBitmap = function == metafile::kStretchDib || p.words != fixed + 1;
-        if (withBitmap && !ReadPackedDib(p.Bytes(fixed), p.BytesFrom(fixed))) {
+        if (withBitmap && CheckPackedDib(p.Bytes(fixed), p.BytesFrom(fixed), maxDibPixels_) != DibError::None) {
             return MetafileError::BadData;
         }
         break;
@@ -529,13 +537,13 @@ MetafileError ReadHeaders(const uint8_t* data, size_t size, Framing* framing) {
 }
 
 MetafileError Run(DeviceContext* dc, const uint8_t* data, size_t size,
-                  const std::function<bool(uint16_t)>& filter, MetafileInfo* info) {
+                  const std::function<bool(uint16_t)>& filter, MetafileInfo* info, uint64_t maxDibPixels) {
     Framing framing;
     MetafileError e = ReadHeaders(data, size, &framing);
     if (e != MetafileError::None) {
         return e;
     }
-    Player player(dc, framing.info.objectCount);
+    Player player(dc, framing.info.objectCount, maxDibPixels);
     size_t pos = framing.first;
     size_t records = 0;
     while (true) {
@@ -597,17 +605,17 @@ const char* MetafileErrorText(MetafileError error) {
     return "unknown metafile error";
 }
 
-MetafileError CheckMetafile(const uint8_t* data, size_t size, MetafileInfo* info) {
-    return Run(nullptr, data, size, {}, info);
+MetafileError CheckMetafile(const uint8_t* data, size_t size, MetafileInfo* info, uint64_t maxDibPixels) {
+    return Run(nullptr, data, size, {}, info, maxDibPixels);
 }
 
 MetafileError PlayMetafile(DeviceContext& dc, const uint8_t* data, size_t size,
-                           const std::function<bool(uint16_t function)>& filter) {
-    MetafileError e = Run(nullptr, data, size, filter, nullptr);
+                           const std::function<bool(uint16_t function)>& filter, uint64_t maxDibPixels) {
+    MetafileError e = Run(nullptr, data, size, filter, nullptr, maxDibPixels);
     if (e != MetafileError::None) {
         return e;
     }
-    return Run(&dc, data, size, filter, nullptr);
+    return Run(&dc, data, size, filter, nullptr, maxDibPixels);
 }
 
 } // namespace platform

@@ -532,7 +532,7 @@ bool MetafileRecorder::StretchBlt(int x, int y, int width, int height, const Dev
 
 int MetafileRecorder::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth,
                                     int srcHeight, const uint8_t* packedDib, size_t size, RasterOp3 rop) {
-    if (!ReadPackedDib(packedDib, size)) {
+    if (CheckPackedDib(packedDib, size) != DibError::None) {
         return 0;
     }
     Words words;

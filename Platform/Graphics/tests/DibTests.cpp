@@ -125,8 +125,33 @@ TEST(DibTest, ReadsEveryDepthAndBothRowOrders) {
          1,
          {kRed, kGreen, kRed, kGreen},
          false},
+        // Rows run past the width, as ImageMagick pads them: the pixels past a row's end are dropped.
+        {"RLE8 rows padded past the width",
+         MakeDib(3, 2, 8, kDibRle8, 16, {kBlack, kRed, kGreen},
+                 {4, 1, 0, 0, 2, 2, 0, 3, 1, 2, 0, 0, 0, 0, 0, 1}),
+         3,
+         2,
+         {kGreen, kGreen, kRed, kRed, kRed, kRed},
+         false},
+        {"RLE4 absolute run past the width",
+         MakeDib(3, 1, 4, kDibRle4, 6, {kBlack, kRed, kGreen}, {0, 4, 0x12, 0x21, 0, 1}),
+         3,
+         1,
+         {kRed, kGreen, kGreen},
+         false},
+        {"RLE8 skipped pixels keep the first colour",
+         MakeDib(3, 2, 8, kDibRle8, 8, {kBlue, kRed}, {0, 2, 1, 1, 1, 1, 0, 1}),
+         3,
+         2,
+         {kBlue, kRed, kBlue, kBlue, kBlue, kBlue},
+         false},
+        // An image size smaller than the padded rows, with every row there.
+        {"image size below the padded rows", MakeDib(3, 2, 8, kDibRgb, 6, {kGreen, kWhite},
+                                                      {1, 0, 1, 0, 0, 0, 5, 0}),
+         3, 2, {kGreen, kGreen, kBlack, kWhite, kGreen, kWhite}, false},
     };
     for (const Expected& c : cases) {
+        EXPECT_EQ(CheckPackedDib(c.dib.data(), c.dib.size()), DibError::None) << c.name;
         DibReadResult r = ReadPackedDib(c.dib.data(), c.dib.size());
         ASSERT_TRUE(r) << c.name << ": " << DibErrorText(r.error);
         EXPECT_EQ(r.topDown, c.topDown) << c.name;
@@ -204,7 +229,6 @@ TEST(DibTest, DamagedPackedDibsAreRefused) {
         {"table cut", [](Bytes& b) { b.resize(44); }, DibError::Truncated},
         {"table larger than data", [](Bytes& b) { Set32(b, 32, 0); }, DibError::Truncated},
         {"bits cut", [](Bytes& b) { b.pop_back(); }, DibError::Truncated},
-        {"image size too small", [](Bytes& b) { Set32(b, 20, 1); }, DibError::BadImageSize},
         {"RLE without size", [](Bytes& b) { Set32(b, 16, kDibRle8); }, DibError::BadImageSize},
         {"RLE size past data",
          [](Bytes& b) {
@@ -212,12 +236,29 @@ TEST(DibTest, DamagedPackedDibsAreRefused) {
              Set32(b, 20, 9);
          },
          DibError::Truncated},
-        {"RLE run past the row",
+        {"RLE run past the last row",
          [](Bytes& b) {
              Set32(b, 16, kDibRle8);
-             Set32(b, 20, 2);
-             b[48] = 4;
-             b[49] = 1;
+             Set32(b, 20, 6);
+             b[48] = 0;
+             b[49] = 0;
+             b[50] = 0;
+             b[51] = 0;
+             b[52] = 1;
+             b[53] = 1;
+         },
+         DibError::BadRleData},
+        {"RLE absolute run past the last row",
+         [](Bytes& b) {
+             Set32(b, 16, kDibRle8);
+             Set32(b, 20, 8);
+             b[48] = 0;
+             b[49] = 2;
+             b[50] = 0;
+             b[51] = 2;
+             b[52] = 0;
+             b[53] = 3;
+             b[54] = b[55] = 1;
          },
          DibError::BadRleData},
         {"RLE delta past the bitmap",
@@ -244,12 +285,37 @@ TEST(DibTest, DamagedPackedDibsAreRefused) {
     for (const Case& c : cases) {
         Bytes dib = EightBitDib();
         c.damage(dib);
+        EXPECT_EQ(CheckPackedDib(dib.data(), dib.size()), c.error) << c.name;
         DibReadResult r = ReadPackedDib(dib.data(), dib.size());
         EXPECT_FALSE(r) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name << ": " << DibErrorText(r.error);
         EXPECT_EQ(r.bitmap, nullptr);
     }
     EXPECT_EQ(ReadPackedDib(nullptr, 100).error, DibError::Truncated);
+}
+
+// 46 bytes: an RLE8 header of 8192 x 8192 pixels and one end-of-bitmap record.
+Bytes HugeRleDib() {
+    return MakeDib(8192, 8192, 8, kDibRle8, 2, {kRed}, {0, 1});
+}
+
+TEST(DibTest, EachUseBoundsWhatItDecodes) {
+    Bytes huge = HugeRleDib();
+    ASSERT_EQ(huge.size(), 46u);
+    // The general bound takes it; the check walks its records without decoding a pixel.
+    EXPECT_EQ(CheckPackedDib(huge.data(), huge.size()), DibError::None);
+    EXPECT_EQ(CheckPackedDib(huge.data(), huge.size(), kDibPreviewMaxPixels), DibError::TooLarge);
+    EXPECT_EQ(ReadPackedDib(huge.data(), huge.size(), kDibPreviewMaxPixels).error, DibError::TooLarge);
+    EXPECT_EQ(CreateDibPatternBrush(huge.data(), huge.size()), nullptr);
+    Bytes file = WithFileHeader(huge, 4);
+    EXPECT_EQ(CheckBmpFile(file.data(), file.size(), kDibBrushMaxPixels), DibError::TooLarge);
+    EXPECT_EQ(ReadBmpFile(file.data(), file.size(), kDibBrushMaxPixels).error, DibError::TooLarge);
+    EXPECT_EQ(CheckBmpFile(file.data(), file.size()), DibError::None);
+    // Within its bound a brush's pattern is read.
+    Bytes small = MakeDib(1024, 1024, 8, kDibRle8, 2, {kRed}, {0, 1});
+    ASSERT_NE(CreateDibPatternBrush(small.data(), small.size()), nullptr);
+    Set32(small, 4, 1025);
+    EXPECT_EQ(CreateDibPatternBrush(small.data(), small.size()), nullptr);
 }
 
 TEST(DibTest, DamagedFileHeadersAreRefused) {

@@ -1,4 +1,5 @@
 // The metafile recorder and player: records and object slots, round trips, damaged metafiles, libwmf.
+#include "OutsideTool.h"
 #include "TestSupport.h"
 
 #include "platform/Dib.h"
@@ -394,11 +395,72 @@ TEST(MetafilePlayerTest, DamagedMetafilesAreRefusedWithoutDrawing) {
     EXPECT_EQ(CheckMetafile(nullptr, 0), MetafileError::Truncated);
 }
 
-TEST(MetafileLibwmfTest, Wmf2svgReadsTheRecordedMetafile) {
-    QString tool = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
-    if (tool.isEmpty()) {
-        GTEST_SKIP() << "wmf2svg (Debian package libwmf-bin) is not installed";
+TEST(MetafilePlayerTest, BitmapsAreCheckedWithoutDecodingAndBoundedByTheUse) {
+    // A metafile of one blit of a 46-byte run-length bitmap of 8192 x 8192 pixels.
+    std::vector<uint8_t> dib = {40, 0, 0, 0, 0, 0x20, 0, 0, 0, 0x20, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    dib.resize(32, 0);
+    dib.insert(dib.end(), {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 1});
+    ASSERT_EQ(dib.size(), 46u);
+    ASSERT_EQ(CheckPackedDib(dib.data(), dib.size()), DibError::None);
+    MetafileRecorder recorder;
+    ASSERT_EQ(recorder.StretchDIBits(0, 0, 10, 10, 0, 0, 8192, 8192, dib.data(), dib.size(), kSrcCopy), 8192);
+    const std::vector<uint8_t> bits = recorder.Close();
+    EXPECT_EQ(CheckMetafile(bits.data(), bits.size()), MetafileError::None);
+    // Drawn small, as thumbnails and previews draw, the bitmap is more than the use needs.
+    EXPECT_EQ(CheckMetafile(bits.data(), bits.size(), nullptr, kDibPreviewMaxPixels), MetafileError::BadData);
+    QImage image = MakeImage(10, 10, kWhite);
+    RasterContext dc(image);
+    EXPECT_EQ(PlayMetafile(dc, bits.data(), bits.size(), {}, kDibPreviewMaxPixels), MetafileError::BadData);
+    EXPECT_EQ(CountPixels(image, kWhite), 100);
+
+    // A pattern brush is bounded far lower than a blit: a bitmap of 2048 x 2048 pixels may be blitted
+    // into a preview, but is no pattern.
+    PutU32At(dib, 4, 2048);
+    PutU32At(dib, 8, 2048);
+    auto withRecord = [](uint16_t function, std::vector<uint16_t> params) {
+        std::vector<uint8_t> out;
+        auto put16 = [&](uint32_t v) {
+            out.push_back(uint8_t(v));
+            out.push_back(uint8_t(v >> 8));
+        };
+        const uint32_t recordWords = 3 + uint32_t(params.size());
+        for (uint32_t v : {1u, 9u, 0x300u}) {
+            put16(v);
+        }
+        const uint32_t total = 9 + recordWords + 3;
+        put16(total & 0xFFFF);
+        put16(total >> 16);
+        put16(1); // objects
+        put16(recordWords & 0xFFFF);
+        put16(recordWords >> 16);
+        put16(0);
+        put16(recordWords & 0xFFFF);
+        put16(recordWords >> 16);
+        put16(function);
+        for (uint16_t v : params) {
+            put16(v);
+        }
+        put16(3);
+        put16(0);
+        put16(metafile::kEof);
+        return out;
+    };
+    std::vector<uint16_t> params = {5, 0};
+    for (size_t i = 0; i < dib.size(); i += 2) {
+        params.push_back(uint16_t(dib[i] | (i + 1 < dib.size() ? dib[i + 1] << 8 : 0)));
     }
+    std::vector<uint8_t> pattern = withRecord(metafile::kDibCreatePatternBrush, params);
+    EXPECT_EQ(CheckMetafile(pattern.data(), pattern.size()), MetafileError::BadData);
+    params[1] = 0;
+    std::vector<uint16_t> blit = {uint16_t(kSrcCopy & 0xFFFF), uint16_t(kSrcCopy >> 16), 0, 2048, 2048, 0, 0, 10, 10, 0, 0};
+    blit.insert(blit.end(), params.begin() + 2, params.end());
+    std::vector<uint8_t> stretched = withRecord(metafile::kStretchDib, blit);
+    EXPECT_EQ(CheckMetafile(stretched.data(), stretched.size(), nullptr, kDibPreviewMaxPixels), MetafileError::None);
+}
+
+TEST(MetafileLibwmfTest, Wmf2svgReadsTheRecordedMetafile) {
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Wmf2svg);
+    QString tool = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::vector<uint8_t> bits = RecordScene();

@@ -1,5 +1,6 @@
 // A page printed to PDF, rendered back by poppler's pdftoppm: the figures land where the mapping
 // says, in their colours.
+#include "OutsideTool.h"
 #include "TestSupport.h"
 
 #include <QImage>
@@ -22,9 +23,7 @@ namespace {
 using namespace test;
 
 TEST(PdfRenderTest, PdftoppmShowsTheFiguresWhereTheyWereDrawn) {
-    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-    }
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Pdftoppm);
     auto base = std::filesystem::temp_directory_path() / ("gfx-pdfppm-" + std::to_string(::getpid()));
     std::string pdf = base.string() + ".pdf";
     {

@@ -11,33 +11,26 @@
 
 namespace {
 
-// A name with characters outside Windows-1252 is listed with '?' in their place and cannot be opened
-// by that name; anything else must open.
-void Unreachable(const platform::ElementInfo& info, const std::string& path, std::vector<std::string>* out) {
-    if (info.name.find('?') == std::string::npos)
-        std::abort();
-    out->push_back("U" + path);
-}
-
+// Every element opens by the name the list gives (names Windows-1252 cannot spell included).
 // Name, kind and content of every element, depth first.
 void Collect(platform::Storage& storage, const std::string& prefix, std::vector<std::string>* out) {
     for (const platform::ElementInfo& info : storage.EnumElements()) {
-        const std::string path = prefix + "/" + info.name;
+        std::string path = prefix + "/";
+        for (char16_t unit : info.storedName) {
+            path += static_cast<char>(unit & 0xFF);
+            path += static_cast<char>(unit >> 8);
+        }
         if (info.type == platform::ElementType::Storage) {
             std::unique_ptr<platform::Storage> child;
-            if (storage.OpenStorage(info.name, &child) != platform::kStorageOk) {
-                Unreachable(info, path, out);
-                continue;
-            }
+            if (storage.OpenStorage(info.storedName, &child) != platform::kStorageOk)
+                std::abort();
             out->push_back("D" + path);
             Collect(*child, path, out);
             continue;
         }
         std::unique_ptr<platform::Stream> stream;
-        if (storage.OpenStream(info.name, &stream) != platform::kStorageOk) {
-            Unreachable(info, path, out);
-            continue;
-        }
+        if (storage.OpenStream(info.storedName, &stream) != platform::kStorageOk)
+            std::abort();
         std::string content;
         char buffer[4096];
         uint32_t done = 0;

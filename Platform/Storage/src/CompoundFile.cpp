@@ -125,6 +125,7 @@ std::shared_ptr<CfbNode> DeepCopy(const CfbNode& node) {
 ElementInfo InfoOf(const CfbNode& node) {
     ElementInfo info;
     info.name = detail::NameFromUtf16(node.name);
+    info.storedName = node.name;
     info.type = node.type;
     info.size = node.type == ElementType::Stream ? node.data.size() : 0;
     info.classId = node.classId;
@@ -254,6 +255,12 @@ StorageResult SaveTo(const CfbFile& file, const std::string& path) {
 
 } // namespace
 
+// ElementName
+
+ElementName::ElementName(const char* name) : units_(detail::NameToUtf16(name ? name : "")) {}
+
+ElementName::ElementName(const std::string& name) : units_(detail::NameToUtf16(name)) {}
+
 // Storage
 
 Storage::Storage(std::shared_ptr<CfbFile> file, std::shared_ptr<CfbNode> node)
@@ -269,13 +276,13 @@ bool Storage::IsReadOnly() const {
     return file->readOnly;
 }
 
-StorageResult Storage::CreateStream(const std::string& name, bool replace, std::unique_ptr<Stream>* stream) {
+StorageResult Storage::CreateStream(const ElementName& name, bool replace, std::unique_ptr<Stream>* stream) {
     stream->reset();
     if (file->readOnly)
         return kStorageAccessDenied;
-    if (!detail::IsValidElementName(name))
+    if (!detail::IsValidElementName(name.Units()))
         return kStorageInvalidName;
-    std::u16string key = detail::NameToUtf16(name);
+    const std::u16string& key = name.Units();
     auto it = Find(node->children, key);
     if (it != node->children.end()) {
         if (!replace)
@@ -290,23 +297,23 @@ StorageResult Storage::CreateStream(const std::string& name, bool replace, std::
     return kStorageOk;
 }
 
-StorageResult Storage::OpenStream(const std::string& name, std::unique_ptr<Stream>* stream) {
+StorageResult Storage::OpenStream(const ElementName& name, std::unique_ptr<Stream>* stream) {
     stream->reset();
-    auto it = Find(node->children, detail::NameToUtf16(name));
+    auto it = Find(node->children, name.Units());
     if (it == node->children.end() || (*it)->type != ElementType::Stream)
         return kStorageNotFound;
     *stream = std::make_unique<CompoundStream>(file, *it, 0);
     return kStorageOk;
 }
 
-StorageResult Storage::CreateStorage(const std::string& name, bool replace,
+StorageResult Storage::CreateStorage(const ElementName& name, bool replace,
                                      std::unique_ptr<Storage>* storage) {
     storage->reset();
     if (file->readOnly)
         return kStorageAccessDenied;
-    if (!detail::IsValidElementName(name))
+    if (!detail::IsValidElementName(name.Units()))
         return kStorageInvalidName;
-    std::u16string key = detail::NameToUtf16(name);
+    const std::u16string& key = name.Units();
     auto it = Find(node->children, key);
     if (it != node->children.end()) {
         if (!replace)
@@ -321,32 +328,32 @@ StorageResult Storage::CreateStorage(const std::string& name, bool replace,
     return kStorageOk;
 }
 
-StorageResult Storage::OpenStorage(const std::string& name, std::unique_ptr<Storage>* storage) {
+StorageResult Storage::OpenStorage(const ElementName& name, std::unique_ptr<Storage>* storage) {
     storage->reset();
-    auto it = Find(node->children, detail::NameToUtf16(name));
+    auto it = Find(node->children, name.Units());
     if (it == node->children.end() || (*it)->type != ElementType::Storage)
         return kStorageNotFound;
     storage->reset(new Storage(file, *it));
     return kStorageOk;
 }
 
-StorageResult Storage::DestroyElement(const std::string& name) {
+StorageResult Storage::DestroyElement(const ElementName& name) {
     if (file->readOnly)
         return kStorageAccessDenied;
-    auto it = Find(node->children, detail::NameToUtf16(name));
+    auto it = Find(node->children, name.Units());
     if (it == node->children.end())
         return kStorageNotFound;
     node->children.erase(it);
     return kStorageOk;
 }
 
-StorageResult Storage::RenameElement(const std::string& oldName, const std::string& newName) {
+StorageResult Storage::RenameElement(const ElementName& oldName, const ElementName& newName) {
     if (file->readOnly)
         return kStorageAccessDenied;
-    if (!detail::IsValidElementName(newName))
+    if (!detail::IsValidElementName(newName.Units()))
         return kStorageInvalidName;
-    std::u16string oldKey = detail::NameToUtf16(oldName);
-    std::u16string newKey = detail::NameToUtf16(newName);
+    const std::u16string& oldKey = oldName.Units();
+    const std::u16string& newKey = newName.Units();
     auto it = Find(node->children, oldKey);
     if (it == node->children.end())
         return kStorageNotFound;
@@ -368,8 +375,8 @@ std::vector<ElementInfo> Storage::EnumElements() const {
     return list;
 }
 
-bool Storage::HasElement(const std::string& name) const {
-    return Find(node->children, detail::NameToUtf16(name)) != node->children.end();
+bool Storage::HasElement(const ElementName& name) const {
+    return Find(node->children, name.Units()) != node->children.end();
 }
 
 StorageResult Storage::Stat(ElementInfo* info) const {

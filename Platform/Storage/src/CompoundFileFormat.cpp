@@ -474,10 +474,10 @@ std::string NameFromUtf16(const std::u16string& name) {
     return out;
 }
 
-bool IsValidElementName(const std::string& name) {
+bool IsValidElementName(const std::u16string& name) {
     if (name.empty() || name.size() > kMaxNameUnits)
         return false;
-    return name.find_first_of(std::string("/\\:!\0", 5)) == std::string::npos;
+    return name.find_first_of(std::u16string(u"/\\:!\0", 5)) == std::u16string::npos;
 }
 
 int CompareNames(const std::u16string& a, const std::u16string& b) {

@@ -37,8 +37,8 @@ struct CfbFile {
 // Windows-1252 text to UTF-16 and back (characters outside Windows-1252 become '?').
 std::u16string NameToUtf16(const std::string& name);
 std::string NameFromUtf16(const std::u16string& name);
-// Whether an 8-bit name may be given to a new element.
-bool IsValidElementName(const std::string& name);
+// Whether a name may be given to a new element.
+bool IsValidElementName(const std::u16string& name);
 // The format's order of names: the shorter first, then by the upper case of each UTF-16 unit.
 int CompareNames(const std::u16string& a, const std::u16string& b);
 

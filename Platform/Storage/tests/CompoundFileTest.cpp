@@ -1,3 +1,4 @@
+#include "OutsideTool.h"
 #include "platform/CompoundFile.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ void PutStream(Storage& storage, const std::string& name, const Bytes& data) {
     ASSERT_EQ(done, data.size());
 }
 
-Bytes GetStream(Storage& storage, const std::string& name) {
+Bytes GetStream(Storage& storage, const ElementName& name) {
     std::unique_ptr<Stream> s;
     if (storage.OpenStream(name, &s) != kStorageOk)
         return {0xDE, 0xAD};
@@ -103,19 +104,7 @@ public:
     std::string path;
 };
 
-// Runs a command; its standard output and error go to the returned text.
-int RunCommand(const std::string& command, std::string* output) {
-    std::string full = command + " 2>&1";
-    FILE* pipe = ::popen(full.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buf[4096];
-    size_t n;
-    output->clear();
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        output->append(buf, n);
-    return ::pclose(pipe);
-}
+using kdwtest::RunCommand;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -123,12 +112,6 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-bool HaveOlefile() {
-    std::string out;
-    return ::access("/usr/bin/python3", X_OK) == 0 &&
-           RunCommand("/usr/bin/python3 -c 'import olefile'", &out) == 0;
 }
 
 // A small file with one stream of each kind and a storage, as bytes.
@@ -186,9 +169,7 @@ TEST(CompoundFileTest, RoundTripKeepsElementsAndContents) {
 }
 
 TEST(CompoundFileTest, OlefileReadsWhatWeWrite) {
-    if (!HaveOlefile())
-        GTEST_SKIP()
-            << "/usr/bin/python3 with the olefile module (Debian package python3-olefile) is missing";
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Olefile);
     TempDir dir;
     std::unique_ptr<CompoundFile> file;
     ASSERT_EQ(CompoundFile::Create(dir / "out.kdw", &file), kStorageOk);
@@ -268,8 +249,7 @@ print('tree', 'ok' if not bad else bad)
 }
 
 TEST(CompoundFileTest, GsfReadsWhatWeWrite) {
-    if (::access("/usr/bin/gsf", X_OK) != 0)
-        GTEST_SKIP() << "gsf (Debian package libgsf-bin) is missing";
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Gsf);
     TempDir dir;
     std::unique_ptr<CompoundFile> file;
     ASSERT_EQ(CompoundFile::Create(dir / "g.cfb", &file), kStorageOk);
@@ -423,6 +403,52 @@ TEST(CompoundFileTest, NamesAreOrderedAndLookedUpWithoutCase) {
                                    std::string("a\\b"), std::string("a:b"), std::string("a!b")})
         EXPECT_EQ(root.CreateStream(bad, true, &s), kStorageInvalidName) << bad;
     EXPECT_EQ(root.CreateStream(std::string(31, 'x'), true, &s), kStorageOk);
+}
+
+TEST(CompoundFileTest, NamesOutsideWindows1252AreKeptAndGivenBack) {
+    // Made by gsf from files named U+4E2D U+6587 and U+4E2E U+6587: one length, no Windows-1252 spelling.
+    const std::u16string first = u"\u4E2D\u6587";
+    const std::u16string second = u"\u4E2E\u6587";
+    std::unique_ptr<CompoundFile> file;
+    ASSERT_EQ(CompoundFile::Open(std::string(KDW_TESTDATA_DIR) + "/cfb/gsf-utf16.cfb", true, &file),
+              kStorageOk);
+    std::vector<ElementInfo> listed = file->Root().EnumElements();
+    ASSERT_EQ(listed.size(), 3u);
+    std::vector<std::u16string> stored;
+    for (const ElementInfo& e : listed)
+        stored.push_back(e.storedName);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::u16string>{u"Plain", first, second}));
+    for (const ElementInfo& e : listed)
+        EXPECT_EQ(e.name, e.storedName == u"Plain" ? "Plain" : "??");
+    EXPECT_EQ(GetStream(file->Root(), first), (Bytes{'o', 'n', 'e'}));
+    EXPECT_EQ(GetStream(file->Root(), second), (Bytes{'t', 'w', 'o'}));
+    EXPECT_TRUE(file->Root().HasElement(second));
+    EXPECT_FALSE(file->Root().HasElement("??"));
+
+    // Every call takes back what the list hands out, and the names survive a save.
+    std::unique_ptr<CompoundFile> copy;
+    Bytes image;
+    ASSERT_EQ(file->ToBytes(&image), kStorageOk);
+    ASSERT_EQ(CompoundFile::OpenFromMemory(image, false, &copy), kStorageOk);
+    Storage& root = copy->Root();
+    EXPECT_EQ(root.RenameElement(first, second), kStorageExists);
+    EXPECT_EQ(root.RenameElement(first, "Renamed"), kStorageOk);
+    EXPECT_EQ(root.RenameElement("Plain", u"\u0416"), kStorageOk);
+    EXPECT_EQ(root.DestroyElement(second), kStorageOk);
+    std::unique_ptr<Stream> s;
+    EXPECT_EQ(root.CreateStream(u"\u4E2F\u6587", false, &s), kStorageOk);
+    EXPECT_EQ(root.CreateStream(u"a/b", false, &s), kStorageInvalidName);
+    s.reset();
+    ASSERT_EQ(copy->ToBytes(&image), kStorageOk);
+    ASSERT_EQ(CompoundFile::OpenFromMemory(image, true, &copy), kStorageOk);
+    stored.clear();
+    for (const ElementInfo& e : copy->Root().EnumElements())
+        stored.push_back(e.storedName);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::u16string>{u"Renamed", u"\u0416", u"\u4E2F\u6587"}));
+    EXPECT_EQ(GetStream(copy->Root(), "Renamed"), (Bytes{'o', 'n', 'e'}));
+    EXPECT_EQ(GetStream(copy->Root(), u"\u0416"), (Bytes{'p', 'l', 'a', 'i', 'n'}));
 }
 
 TEST(CompoundFileTest, ReadOnlyFilesRefuseChanges) {

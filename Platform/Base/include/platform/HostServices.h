@@ -81,6 +81,10 @@ public:
     virtual void SetCursorPosition(HostPoint point) = 0;
 };
 
+// The answer of a message box that nobody answered: cancel where the box has it, else no, else
+// abort (an OK-only box answers OK).
+int UnansweredChoice(unsigned flags);
+
 // One call that reached the headless host: its name and its arguments as text.
 struct HostCall {
     std::string name;

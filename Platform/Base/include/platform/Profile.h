@@ -23,6 +23,11 @@ int ProfileGetInt(const std::string& file, const char* section, const char* key,
 // be written or a name or value would break the file's structure (line breaks, '=' in a key, ']'
 // in a section name).
 bool ProfileWriteString(const std::string& file, const char* section, const char* key, const char* value);
+// Writes every key=value of the section in one rewrite of the file, as ProfileWriteString would one
+// after another; false (and nothing written) when the file cannot be written or a key or value is
+// refused.
+bool ProfileWriteStrings(const std::string& file, const char* section,
+                         const std::vector<std::pair<std::string, std::string>>& pairs);
 bool ProfileDeleteSection(const std::string& file, const char* section);
 
 // Keys of the section in file order (each once), or empty.

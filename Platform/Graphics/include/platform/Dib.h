@@ -45,12 +45,26 @@ struct DibReadResult {
     explicit operator bool() const { return bitmap != nullptr; }
 };
 
+// The most pixels a DIB may decode to: in general (64 Mi pixels, 256 MiB of 32-bit pixels), and for
+// the uses that need far less: pictures shown small (thumbnails, previews, splash pictures) and
+// pattern brushes. A run-length bitmap of a few bytes may describe an image of any size: each use
+// bounds what it decodes.
+constexpr uint64_t kDibMaxPixels = uint64_t(1) << 26;
+constexpr uint64_t kDibPreviewMaxPixels = uint64_t(1) << 22;
+constexpr uint64_t kDibBrushMaxPixels = uint64_t(1) << 20;
+
 // Reads a packed DIB: an info header (12, 40, 52, 56, 108 or 124 bytes), optional bit-field masks,
-// the colour table and the bits, every field checked against the data.
-DibReadResult ReadPackedDib(const uint8_t* data, size_t size);
+// the colour table and the bits, every field checked against the data; an image of more than
+// maxPixels pixels is refused (TooLarge). Run-length rows padded past the width lose the pixels
+// past their end; data past the last row is refused.
+DibReadResult ReadPackedDib(const uint8_t* data, size_t size, uint64_t maxPixels = kDibMaxPixels);
 // Reads a BMP file: the 14-byte file header, then a packed DIB whose bits start at the file header's offset.
-DibReadResult ReadBmpFile(const uint8_t* data, size_t size);
-DibReadResult LoadBmpFile(const std::string& path);
+DibReadResult ReadBmpFile(const uint8_t* data, size_t size, uint64_t maxPixels = kDibMaxPixels);
+DibReadResult LoadBmpFile(const std::string& path, uint64_t maxPixels = kDibMaxPixels);
+// The checks of ReadPackedDib and ReadBmpFile without decoding a pixel (run-length records are
+// walked, nothing is allocated): DibError::None when the reader would accept the data.
+DibError CheckPackedDib(const uint8_t* data, size_t size, uint64_t maxPixels = kDibMaxPixels);
+DibError CheckBmpFile(const uint8_t* data, size_t size, uint64_t maxPixels = kDibMaxPixels);
 
 // A packed DIB of the bitmap: 40-byte info header, bottom-up, uncompressed; 1, 4 and 8 bits per pixel
 // with a colour table of the bitmap's colours (empty result when it has more colours than fit), 24 or 32
@@ -58,7 +72,8 @@ DibReadResult LoadBmpFile(const std::string& path);
 std::vector<uint8_t> WritePackedDib(const Bitmap& bitmap, int bitCount);
 std::vector<uint8_t> WriteBmpFile(const Bitmap& bitmap, int bitCount);
 
-// A pattern brush of a packed DIB (its colours from the colour table); null for a bad DIB.
+// A pattern brush of a packed DIB (its colours from the colour table); null for a bad DIB or one of
+// more than kDibBrushMaxPixels pixels.
 BrushPtr CreateDibPatternBrush(const uint8_t* packedDib, size_t size);
 
 } // namespace platform

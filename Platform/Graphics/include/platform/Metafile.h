@@ -2,6 +2,8 @@
 // checks a metafile and plays it onto any device context.
 #pragma once
 
+#include "platform/Dib.h"
+
 #include "platform/DeviceContext.h"
 
 #include <cstdint>
@@ -182,13 +184,17 @@ struct MetafileInfo {
     size_t recordCount = 0; // records including the end record
 };
 
-// Checks every record of a metafile (with or without the placeable header) without drawing.
-MetafileError CheckMetafile(const uint8_t* data, size_t size, MetafileInfo* info = nullptr);
+// Checks every record of a metafile (with or without the placeable header) without drawing. The
+// bitmaps its records carry are checked without decoding them; one of more than maxDibPixels pixels
+// (or a pattern brush of more than kDibBrushMaxPixels) fails the check (BadData).
+MetafileError CheckMetafile(const uint8_t* data, size_t size, MetafileInfo* info = nullptr,
+                            uint64_t maxDibPixels = kDibMaxPixels);
 
 // Plays the metafile onto the context after checking it whole; `filter`, when given, is asked for
 // every record's function and a false answer skips the record. Nothing is drawn from a metafile that
-// does not check.
+// does not check; each bitmap is decoded once, when its record is played.
 MetafileError PlayMetafile(DeviceContext& dc, const uint8_t* data, size_t size,
-                           const std::function<bool(uint16_t function)>& filter = {});
+                           const std::function<bool(uint16_t function)>& filter = {},
+                           uint64_t maxDibPixels = kDibMaxPixels);
 
 } // namespace platform

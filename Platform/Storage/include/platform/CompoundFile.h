@@ -5,8 +5,10 @@
 // failed save never damages the file that was there. Elements that this system does not know are kept
 // and written back unchanged.
 //
-// Names are 8-bit Windows-1252 text (1 to 31 characters; '/', '\\', ':' and '!' are not allowed) and are
-// compared without regard to case, as the format orders them.
+// Names (1 to 31 characters; '/', '\\', ':' and '!' are not allowed) are kept as the file stores them,
+// in UTF-16, and compared without regard to case, as the format orders them. This system's own names
+// are Windows-1252 text and convert implicitly; a name that Windows-1252 cannot spell (installer
+// databases have them) is given back as EnumElements lists it in ElementInfo::storedName.
 #pragma once
 
 #include "platform/Stream.h"
@@ -23,8 +25,22 @@ using ClassId = std::array<uint8_t, 16>;
 
 enum class ElementType : uint8_t { Storage = 1, Stream = 2, Root = 5 };
 
+// The name of an element as an argument: Windows-1252 text, or the UTF-16 units the file stores.
+class ElementName {
+public:
+    ElementName(const char* name);
+    ElementName(const std::string& name);
+    ElementName(std::u16string stored) : units_(std::move(stored)) {}
+    ElementName(const char16_t* stored) : units_(stored ? stored : u"") {}
+    const std::u16string& Units() const { return units_; }
+
+private:
+    std::u16string units_;
+};
+
 struct ElementInfo {
-    std::string name;
+    std::string name;           // Windows-1252; '?' for each character it cannot spell
+    std::u16string storedName;  // the name as the file stores it
     ElementType type = ElementType::Stream;
     uint64_t size = 0; // streams: the size in bytes; storages: 0
     ClassId classId{};
@@ -48,17 +64,17 @@ public:
 
     // Makes an empty stream. An existing element of that name is replaced when replace is set (streams
     // still open on it keep the old data); otherwise the result is kStorageExists.
-    StorageResult CreateStream(const std::string& name, bool replace, std::unique_ptr<Stream>* stream);
-    StorageResult OpenStream(const std::string& name, std::unique_ptr<Stream>* stream);
+    StorageResult CreateStream(const ElementName& name, bool replace, std::unique_ptr<Stream>* stream);
+    StorageResult OpenStream(const ElementName& name, std::unique_ptr<Stream>* stream);
     // Makes an empty storage; an existing element of that name is treated as by CreateStream.
-    StorageResult CreateStorage(const std::string& name, bool replace, std::unique_ptr<Storage>* storage);
-    StorageResult OpenStorage(const std::string& name, std::unique_ptr<Storage>* storage);
+    StorageResult CreateStorage(const ElementName& name, bool replace, std::unique_ptr<Storage>* storage);
+    StorageResult OpenStorage(const ElementName& name, std::unique_ptr<Storage>* storage);
     // Removes a stream, or a storage with everything in it.
-    StorageResult DestroyElement(const std::string& name);
-    StorageResult RenameElement(const std::string& oldName, const std::string& newName);
+    StorageResult DestroyElement(const ElementName& name);
+    StorageResult RenameElement(const ElementName& oldName, const ElementName& newName);
     // The elements in the format's order (length of the name first, then case-blind).
     std::vector<ElementInfo> EnumElements() const;
-    bool HasElement(const std::string& name) const;
+    bool HasElement(const ElementName& name) const;
     StorageResult Stat(ElementInfo* info) const;
     ClassId GetClass() const;
     StorageResult SetClass(const ClassId& classId);

@@ -1,0 +1,316 @@
+// Files written by ezdxf (testdata/dxf, made by make_fixtures.py) open with the entities, layers and
+// colours ezdxf reads from them: the drawing is compared with the dump that dump_dxf.py prints.
+#include "OutsideTool.h"
+#include "DxfTestSupport.h"
+
+#include "ExchangeOptions.h"
+#include "TextRules.h"
+
+#include "kddb/Arc.h"
+#include "kddb/Insert.h"
+#include "kddb/Layer.h"
+#include "kddb/LineStyle.h"
+#include "kddb/Style.h"
+#include "kddb/Vertex.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace dxf::test {
+namespace {
+
+constexpr double kTolerance = 1e-9;
+
+std::string FixturePath(const char* name) {
+    return std::string(KDW_TESTDATA_DIR) + "/dxf/" + name;
+}
+
+// The dump of the file, one token list per line.
+std::vector<std::vector<std::string>> Dump(const std::string& path) {
+    std::string command = "/usr/bin/python3 " + FixturePath("dump_dxf.py") + " '" + path + "'";
+    std::vector<std::vector<std::string>> lines;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return lines;
+    }
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::istringstream in(buffer);
+        std::vector<std::string> tokens;
+        for (std::string token; in >> token;) {
+            tokens.push_back(token);
+        }
+        if (!tokens.empty()) {
+            lines.push_back(tokens);
+        }
+    }
+    pclose(pipe);
+    return lines;
+}
+
+struct Point {
+    double x, y, z;
+};
+
+Point At(const Vertex* v) {
+    return {v->x, v->y, v->z};
+}
+
+void ExpectPoint(const Point& got, const std::vector<double>& values, std::size_t at, const std::string& what) {
+    ASSERT_GE(values.size(), at + 3) << what;
+    EXPECT_NEAR(got.x, values[at], kTolerance) << what;
+    EXPECT_NEAR(got.y, values[at + 1], kTolerance) << what;
+    EXPECT_NEAR(got.z, values[at + 2], kTolerance) << what;
+}
+
+class Fixture : public DxfTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    uint32_t ExpectedColour(int colour) const {
+        if (colour == 0) {
+            return static_cast<uint32_t>(-4);
+        }
+        if (colour == 256) {
+            return static_cast<uint32_t>(-3);
+        }
+        return colours_[static_cast<std::size_t>(std::abs(colour) - 1)];
+    }
+    uint16_t ExpectedStyle(Drawing* drawing, const std::string& name) const {
+        if (EqualNoCase(name, "BYLAYER")) {
+            return LINESTYLE_BYLAYER;
+        }
+        if (EqualNoCase(name, "BYBLOCK")) {
+            return LINESTYLE_BYBLOCK;
+        }
+        TableEntryID id = LineStyleGetID(LineStyleGetHandle(drawing), name.c_str());
+        return id ? id : static_cast<uint16_t>(LINESTYLE_BYLAYER);
+    }
+
+    // Checks one converted entity of the dump against its graphic.
+    void CheckEntity(const std::vector<std::string>& line, Graphic* g) {
+        const std::string& kind = line[2];
+        const std::string what = kind + " on " + line[3];
+        std::vector<double> v;
+        std::size_t first = kind == "INSERT" ? 7 : 6;
+        for (std::size_t i = first; i < line.size(); ++i) {
+            v.push_back(std::stod(line[i]));
+        }
+        char layer[64] = "";
+        LayerGetName(drawing_, GraphicGetLayer(g), layer, sizeof layer);
+        if (kind == "RAY" || kind == "XLINE") {
+            EXPECT_STREQ(layer, "$CONSTRUCTION") << what;
+            EXPECT_TRUE(prGraphicGetFlags(g) & GF_UNLIMITED) << what;
+            ASSERT_EQ(GraphicVertexCount(g, 0, 0xFFFF), 2u) << what;
+            ExpectPoint(At(GraphicVertexAt(g, 0)), v, 0, what);
+            Vertex* second = GraphicVertexAt(g, 1);
+            Vertex* base = GraphicVertexAt(g, 0);
+            ExpectPoint({second->x - base->x, second->y - base->y, second->z - base->z}, v, 3, what);
+            return;
+        }
+        EXPECT_STREQ(layer, line[3].c_str()) << what;
+        if (kind != "POINT") {
+            EXPECT_EQ(GraphicGetPenStyle(g), ExpectedStyle(drawing_, line[5])) << what;
+        }
+        EXPECT_EQ(GraphicGetPenColor(g), ExpectedColour(std::stoi(line[4]))) << what;
+        if (kind == "LINE") {
+            ASSERT_EQ(g->kind, GK_GROUP) << what;
+            ASSERT_EQ(GraphicVertexCount(g, 0, 0xFFFF), v[6] != 0.0 ? 6u : 2u) << what;
+            ExpectPoint(At(GraphicVertexAt(g, 0)), v, 0, what);
+            ExpectPoint(At(GraphicVertexAt(g, 1)), v, 3, what);
+        } else if (kind == "POINT") {
+            ASSERT_EQ(GraphicVertexCount(g, 0, 0xFFFF), 1u) << what;
+            ExpectPoint(At(GraphicVertexAt(g, 0)), v, 0, what);
+        } else if (kind == "CIRCLE" && v[4] == 0.0) {
+            ASSERT_EQ(g->kind, GK_ARC) << what;
+            ExpectPoint(At(ArcGetCenter(g)), v, 0, what);
+            EXPECT_NEAR(ArcGetMajor(g), v[3], kTolerance) << what;
+            EXPECT_NEAR(ArcGetMinor(g), v[3], kTolerance) << what;
+            EXPECT_TRUE(ArcIsComplete(g)) << what;
+        } else if (kind == "CIRCLE") {
+            // With thickness: a closed outline from the left point, its copy along the extrusion.
+            ASSERT_EQ(g->kind, GK_GROUP) << what;
+            EXPECT_EQ(g->closed, 1) << what;
+            ExpectPoint(At(GraphicVertexAt(g, 0)), {v[0] - v[3], v[1], v[2]}, 0, what);
+            uint32_t outline = (GraphicVertexCount(g, 0, 0xFFFF) - 1) / 4 + 1;
+            ExpectPoint(At(GraphicVertexAt(g, static_cast<int32_t>(outline))), {v[0] - v[3], v[1], v[2] + v[4]}, 0,
+                        what);
+        } else if (kind == "ARC" || kind == "ELLIPSE") {
+            ASSERT_EQ(g->kind, GK_ARC) << what;
+            Vertex* scratch = VertexNewEx(0, 0, 0);
+            ExpectPoint(At(ArcGetCenter(g)), v, 0, what);
+            std::size_t ends = kind == "ARC" ? 4 : 3;
+            ArcGetXStartVertex(g, nullptr, scratch);
+            ExpectPoint(At(scratch), v, ends, what + " start");
+            ArcGetXEndVertex(g, nullptr, scratch);
+            ExpectPoint(At(scratch), v, ends + 3, what + " end");
+            VertexDispose(&scratch);
+            if (kind == "ELLIPSE") {
+                EXPECT_NEAR(std::max(ArcGetMajor(g), ArcGetMinor(g)), v[9], kTolerance) << what;
+                EXPECT_NEAR(std::min(ArcGetMajor(g), ArcGetMinor(g)), v[10], kTolerance) << what;
+            }
+        } else if (kind == "TRACE" || kind == "SOLID" || kind == "3DFACE") {
+            ASSERT_EQ(g->kind, GK_GROUP) << what;
+            EXPECT_EQ(g->closed, 1) << what;
+            bool face = kind == "3DFACE";
+            const int order[] = {0, 1, face ? 2 : 3, face ? 3 : 2, 0};
+            for (int i = 0; i < 5; ++i) {
+                ExpectPoint(At(GraphicVertexAt(g, i)), v, static_cast<std::size_t>(3 * order[i]), what);
+            }
+            if (face) {
+                int invisible = static_cast<int>(v[12]);
+                for (int edge = 0; edge < 4; ++edge) {
+                    bool drawn = (GraphicVertexAt(g, edge + 1)->flags & VF_PEN_DOWN) != 0;
+                    EXPECT_EQ(drawn, (invisible & (1 << edge)) == 0) << what << " edge " << edge;
+                }
+            } else {
+                EXPECT_EQ(GraphicGetBrushStyle(g), 1) << what;
+                EXPECT_EQ(GraphicGetBrushColor(g), static_cast<uint32_t>(-5)) << what;
+            }
+        } else if (kind == "INSERT") {
+            ASSERT_EQ(g->kind, GK_INSERT) << what;
+            Table* blocks = BlocksFromDrawing(drawing_);
+            EXPECT_EQ(InsertGetBlockID(g), BlocksFindBlock(blocks, line[6].c_str())) << what;
+            Vertex* origin = GraphicVertexAt(g, 0);
+            Vertex* xAxis = GraphicVertexAt(g, 1);
+            ASSERT_TRUE(origin && xAxis) << what;
+            ExpectPoint(At(origin), v, 0, what);
+            ExpectPoint({xAxis->x - origin->x, xAxis->y - origin->y, xAxis->z - origin->z},
+                        {v[3] * std::cos(v[6]), v[3] * std::sin(v[6]), 0.0}, 0, what + " x axis");
+        } else {
+            ADD_FAILURE() << "no check for " << kind;
+        }
+    }
+
+    ColourTable colours_{};
+};
+
+bool Degenerate(const std::vector<std::string>& line) {
+    const std::string& kind = line[2];
+    if (kind == "CIRCLE") {
+        return std::stod(line[9]) <= 1e-7;
+    }
+    if (kind == "ARC") {
+        // Same start and end point: an empty sweep.
+        return line[10] == line[13] && line[11] == line[14] && line[12] == line[15];
+    }
+    return false;
+}
+
+bool Converted(const std::string& kind) {
+    static const char* kinds[] = {"LINE", "POINT", "CIRCLE", "ARC",  "ELLIPSE", "TRACE",
+                                  "SOLID", "3DFACE", "RAY",   "XLINE", "INSERT"};
+    for (const char* k : kinds) {
+        if (kind == k) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(Fixture, OpensWithWhatEzdxfReads) {
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    const std::string path = FixturePath(GetParam());
+    auto dump = Dump(path);
+    ASSERT_FALSE(dump.empty()) << "dump_dxf.py printed nothing for " << path;
+
+    IgnoreUnknown();
+    ImportOptions options;
+    LoadImportOptions(app_, options, false);
+    colours_ = options.colourTable;
+    ASSERT_GE(ReadText(kddb::test::TempFolder::ReadFile(path)), 0);
+
+    // Layers.
+    for (const auto& line : dump) {
+        if (line[0] != "LAYER") {
+            continue;
+        }
+        TableEntryID id = LayerGetID(drawing_, line[1].c_str());
+        ASSERT_NE(id, 0) << line[1];
+        EXPECT_EQ(LayerGetColor(drawing_, id), ExpectedColour(std::stoi(line[2]))) << line[1];
+        EXPECT_EQ(LayerGetVisible(drawing_, id) != 0, line[3] == "1") << line[1];
+        EXPECT_EQ(LayerGetFrozen(drawing_, id) != 0, line[4] == "1") << line[1];
+        EXPECT_EQ(LayerGetReadOnly(drawing_, id) != 0, line[5] == "1") << line[1];
+        EXPECT_EQ(LayerGetType(drawing_, id), ExpectedStyle(drawing_, line[6])) << line[1];
+    }
+
+    // Entities, container by container, in file order.
+    std::map<std::string, std::vector<Graphic*>> graphics;
+    graphics["MODEL"] = ModelSpace();
+    std::vector<Graphic*> construction;
+    for (Graphic* g : Children(root_)) {
+        (prGraphicGetFlags(g) & GF_UNLIMITED ? construction : graphics["PAPER"]).push_back(g);
+    }
+    std::map<std::string, std::size_t> next;
+    std::size_t nextConstruction = 0;
+    std::map<std::string, uint32_t> leftOut;
+    for (const auto& line : dump) {
+        if (line[0] != "ENTITY") {
+            continue;
+        }
+        const std::string& container = line[1];
+        const std::string& kind = line[2];
+        if (!Converted(kind) || Degenerate(line)) {
+            ++leftOut[kind];
+            continue;
+        }
+        if (!graphics.count(container)) {
+            graphics[container] = Block(container.substr(6).c_str());
+        }
+        Graphic* g = nullptr;
+        if (kind == "RAY" || kind == "XLINE") {
+            ASSERT_LT(nextConstruction, construction.size()) << kind;
+            g = construction[nextConstruction++];
+        } else {
+            std::size_t& at = next[container];
+            ASSERT_LT(at, graphics[container].size()) << container << " " << kind;
+            g = graphics[container][at++];
+        }
+        CheckEntity(line, g);
+    }
+    for (auto& [container, list] : graphics) {
+        EXPECT_EQ(next[container], list.size()) << container << ": more graphics than ezdxf reads";
+    }
+    EXPECT_EQ(nextConstruction, construction.size());
+    for (const auto& [kind, count] : leftOut) {
+        EXPECT_EQ(report_.Count(kind), count) << kind;
+    }
+
+    // The end of the import places model space: one view insertion of its block in the drawing.
+    Finish();
+    std::vector<Graphic*> placed = Children(root_);
+    ASSERT_FALSE(placed.empty());
+    Graphic* insertion = placed.back();
+    ASSERT_EQ(insertion->kind, GK_INSERT);
+    EXPECT_EQ(InsertGetBlockID(insertion), BlocksFindBlock(BlocksFromDrawing(drawing_), "$MODEL_SPACE"));
+    EXPECT_TRUE(InsertIsView(insertion));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ezdxf, Fixture,
+                         ::testing::Values("entities-r12.dxf", "objects-r2000.dxf", "objects-r2018.dxf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(name.find('-') + 1, name.find('.') - name.find('-') - 1);
+                         });
+
+} // namespace
+} // namespace dxf::test
+
+namespace dxf::test {
+namespace {
+
+// The default settings leave IgnoreUnknownObjects clear: release 12 opens, later releases carry
+// groups and objects that release 12 does not know and need the option.
+TEST_F(DxfTest, WithTheDefaultOptionsRelease12OpensAndLaterReleasesAskForIgnoreUnknownObjects) {
+    std::string r12 = FixturePath("entities-r12.dxf");
+    std::string r2000 = FixturePath("objects-r2000.dxf");
+    EXPECT_GT(DxfRead(r12.c_str(), nullptr, root_, drawing_, app_), 0);
+    EXPECT_EQ(DxfRead(r2000.c_str(), nullptr, root_, NewDrawing(), app_), kResultStructure);
+    char text[256];
+    DxfExplain(kResultStructure, text, sizeof text);
+    EXPECT_NE(std::string(text).find("Ignore Unknown Objects"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace dxf::test
