@@ -1,11 +1,7 @@
 // Printing the drawing of a million short random lines to a PDF file on an A3 sheet at 300 dpi:
 // the time, the memory the print takes above the drawing, and the bytes of page content per line.
 #include "MillionLines.h"
-
-#include "kddb/Draw.h"
-#include "kddb/Viewport.h"
-
-#include "platform/DeviceContext.h"
+#include "PdfPrint.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,20 +20,7 @@ bench::MillionLines& TheLines() {
 }
 
 void Print(bench::MillionLines& lines, const std::string& path) {
-    platform::PdfContext pdf(path, 420, 297, 300);
-    pdf.StartDoc();
-    pdf.StartPage();
-    Viewport* viewport = ViewportNewEx();
-    ViewportSetGDIStuff(viewport, nullptr, &pdf, 1, 1);
-    KddbRect rect{0, 0, pdf.GetDeviceCaps(platform::DeviceCap::HorzRes),
-                  pdf.GetDeviceCaps(platform::DeviceCap::VertRes)};
-    ViewportSetRect(viewport, &rect);
-    ViewportSetExtentsEx(viewport, 0, 0, 0, bench::kSide, bench::kSide, 0, 3);
-    ViewportSetDrawing(viewport, lines.drawing);
-    DrawingRedraw(lines.drawing, viewport, nullptr, 1);
-    ViewportDispose(&viewport);
-    pdf.EndPage();
-    pdf.EndDoc();
+    bench::PrintToPdf(lines.drawing, path, 0, 0, bench::kSide, bench::kSide);
 }
 
 // The bytes of the page content streams once inflated (FlateDecode streams of more than 64 KiB).
