@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -88,20 +89,30 @@ static void BM_RedrawMillionLinesSmallWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawMillionLinesSmallWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+namespace {
+
 // The floor: the same segments, mapped to the same device pixels, drawn by a plain loop that
-// leaves each line's last pixel out and sets it apart, as the redraw does.
-static void BM_RedrawFloorPlainLineLoop(benchmark::State& state) {
+// leaves each line's last pixel out and sets it apart, as the redraw does. For a window, the loop
+// draws only the segments whose box meets the window, found before the clock starts.
+void Floor(benchmark::State& state, double area) {
     Scene& scene = TheScene();
-    scene.Show(1.0);
+    scene.Show(area);
+    const Viewport* v = scene.viewport;
+    const double ox = v->originX, oy = v->originY, sx = v->scaleX, sy = v->scaleY;
+    const double wx1 = ox, wx2 = ox + 1920 / sx;
+    const double wy1 = std::min(oy, oy + 1080 / sy), wy2 = std::max(oy, oy + 1080 / sy);
     std::vector<double> segments;
     segments.reserve(4 * bench::kLines);
     for (Graphic* g = scene.lines.root->firstChild; g;
          g = g->nextSibling == scene.lines.root->firstChild ? nullptr : g->nextSibling) {
         const Vertex* a = g->firstVertex;
-        segments.insert(segments.end(), {a->x, a->y, a->next->x, a->next->y});
+        const Vertex* b = a->next;
+        if (std::max(a->x, b->x) < wx1 || std::min(a->x, b->x) > wx2 || std::max(a->y, b->y) < wy1 ||
+            std::min(a->y, b->y) > wy2) {
+            continue;
+        }
+        segments.insert(segments.end(), {a->x, a->y, b->x, b->y});
     }
-    const Viewport* v = scene.viewport;
-    const double ox = v->originX, oy = v->originY, sx = v->scaleX, sy = v->scaleY;
     uint32_t* bits = reinterpret_cast<uint32_t*>(scene.image.bits());
     const long stride = scene.image.bytesPerLine() / 4;
     for (auto _ : state) {
@@ -134,5 +145,17 @@ static void BM_RedrawFloorPlainLineLoop(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * bench::kLines);
+    state.counters["segments"] = static_cast<double>(segments.size() / 4);
+}
+
+} // namespace
+
+static void BM_RedrawFloorPlainLineLoop(benchmark::State& state) {
+    Floor(state, 1.0);
 }
 BENCHMARK(BM_RedrawFloorPlainLineLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+static void BM_RedrawFloorPlainLineLoopOnePercentOfTheArea(benchmark::State& state) {
+    Floor(state, 0.01);
+}
+BENCHMARK(BM_RedrawFloorPlainLineLoopOnePercentOfTheArea)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -259,13 +259,25 @@ void SpatialIndex::Lay(const BandGrid& grid) {
             const int rows = Row(box.y2) - r1 + 1;
             firstCells[s] = static_cast<uint32_t>(r1) * columns_ + c1;
             spans[s] = static_cast<uint16_t>(columns | rows << 8);
-            for (int r = 0; r < rows; ++r) {
-                for (int c = 0; c < columns; ++c) {
-                    ++cells_[firstCells[s] + static_cast<std::size_t>(r) * columns_ + c].size;
-                }
-            }
             slot.stray = Outside(box);
             strays_ += slot.stray;
+        }
+    }
+    // The cells each slot fills counted apart, the cell a slot some slots on counts fetched ahead.
+    constexpr uint32_t kCountAhead = 32;
+    for (uint32_t s = 0; s < slots_.size(); ++s) {
+        if (s + kCountAhead < slots_.size() && slots_[s + kCountAhead].where == Where::Cells) {
+            __builtin_prefetch(&cells_[firstCells[s + kCountAhead]], 1);
+        }
+        if (slots_[s].where != Where::Cells) {
+            continue;
+        }
+        const int columns = spans[s] & 0xFF;
+        const int rows = spans[s] >> 8;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                ++cells_[firstCells[s] + static_cast<std::size_t>(r) * columns_ + c].size;
+            }
         }
     }
     std::size_t total = 0;
@@ -278,8 +290,11 @@ void SpatialIndex::Lay(const BandGrid& grid) {
     items_.resize(total);
     // The items, in drawing order within each cell. The cells are written in no order: the place a
     // slot some slots on will write is fetched ahead.
-    constexpr uint32_t kAhead = 16;
+    constexpr uint32_t kAhead = 32;
     for (uint32_t s = 0; s < slots_.size(); ++s) {
+        if (s + 2 * kAhead < slots_.size() && slots_[s + 2 * kAhead].where == Where::Cells) {
+            __builtin_prefetch(&cells_[firstCells[s + 2 * kAhead]]);
+        }
         if (s + kAhead < slots_.size() && slots_[s + kAhead].where == Where::Cells) {
             const Cell& ahead = cells_[firstCells[s + kAhead]];
             __builtin_prefetch(items_.data() + ahead.begin + ahead.size, 1);
