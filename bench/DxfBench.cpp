@@ -1,27 +1,35 @@
 // Opening an R12 DXF file of a million random short lines in a 1000 x 1000 world through the DXF
 // filter's DXFREAD, as the engine's filter host calls it: the time of the whole read (into a fresh
-// drawing each time) and the peak memory of a process that does nothing else.
+// drawing each time) and the peak memory of a process that does nothing else; and a whole process
+// that opens the file, prints it to PDF and saves it natively.
 //
 // The file is made by a seeded generator of its own (no outside tool): each line has a handle, the
-// layer and both ends at full precision, which makes about 130 MB.
+// layer and both ends at full precision, which makes about 130 MB; the active viewport shows the
+// world.
 #include "DxfReader.h"
+#include "PdfPrint.h"
 #include "Records.h"
 #include "kddb/App.h"
 #include "kddb/Block.h"
 #include "kddb/Drawing.h"
+#include "kddb/Extents.h"
 #include "kddb/FileFilter.h"
 #include "kddb/Graphic.h"
 #include "kddb/KddbRecords.h"
 
+#include "platform/Archive.h"
+#include "platform/CompoundFile.h"
 #include "platform/Module.h"
 #include "platform/Paths.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -49,7 +57,11 @@ uintmax_t WriteLines(const std::string& path) {
     std::string out;
     out.reserve(1 << 20);
     out += "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n";
-    out += "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n"
+    // The active viewport shows the whole world, as the program that wrote the file left it.
+    out += "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nVPORT\n 70\n1\n  0\nVPORT\n  2\n*ACTIVE\n 70\n0\n"
+           " 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n 12\n500.0\n 22\n500.0\n 40\n1000.0\n 41\n1.414\n"
+           "  0\nENDTAB\n";
+    out += "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n"
            "  6\nCONTINUOUS\n  0\nENDTAB\n  0\nENDSEC\n";
     out += "  0\nSECTION\n  2\nENTITIES\n";
     std::mt19937 random(20240517);
@@ -159,33 +171,44 @@ double LoadAverage() {
 
 namespace {
 
-// Runs the work in a child process; false when it failed. The child's peak resident memory and its
-// resident memory before the work, in KiB.
-template <typename Work> bool InChild(Work work, long& peakKb, long& baselineKb) {
+// What a child process sends back: its resident memory before the work (KiB) and the seconds of
+// the work's steps.
+struct ChildFigures {
+    long baselineKb = 0;
+    double seconds[5] = {0, 0, 0, 0, 0};
+    long ok = 0;
+};
+
+// Runs the work in a child process; false when it failed. The child's peak resident memory in
+// KiB, the figures it sent and the wall-clock seconds from the fork to its end.
+template <typename Work> bool InChild(Work work, long& peakKb, ChildFigures& figures, double* wallSeconds = nullptr) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return false;
     }
+    auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        long result[2] = {0, 0};
-        result[1] = work(result[0]) ? 1 : 0;
-        if (write(pipeEnds[1], result, sizeof result) != static_cast<ssize_t>(sizeof result)) {
+        ChildFigures result;
+        result.ok = work(result) ? 1 : 0;
+        if (write(pipeEnds[1], &result, sizeof result) != static_cast<ssize_t>(sizeof result)) {
             _exit(2);
         }
         _exit(0);
     }
     close(pipeEnds[1]);
-    long result[2] = {0, 0};
-    ssize_t got = read(pipeEnds[0], result, sizeof result);
+    ssize_t got = read(pipeEnds[0], &figures, sizeof figures);
     close(pipeEnds[0]);
     int status = 0;
     struct rusage usage {};
     wait4(child, &status, 0, &usage);
-    baselineKb = result[0];
+    if (wallSeconds) {
+        *wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     peakKb = usage.ru_maxrss;
-    return got == static_cast<ssize_t>(sizeof result) && result[1] == 1;
+    return got == static_cast<ssize_t>(sizeof figures) && figures.ok == 1 && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 long MaxResidentKb() {
@@ -196,29 +219,119 @@ long MaxResidentKb() {
 
 } // namespace
 
+// The whole of what a draftsman waits for: a fresh process opens the file through the engine's
+// filter host, prints the drawing to a PDF file on an A3 sheet and saves it in the native format
+// (a compound file with the "Contents" stream, as the document writes it), closes the App and ends.
+// The time is the wall clock from the fork to the end of the child, with the steps beside it (start
+// is the App's); the memory its peak resident set. Registered
+// before the reads in this process, so that the child finds the pools as empty as a new program.
+static void BM_DxfOpenPrintSaveWholeProcess(benchmark::State& state) {
+    Scene& scene = TheScene();
+    ChildFigures figures;
+    long peakKb = 0;
+    for (auto _ : state) {
+        double wall = 0.0;
+        bool done = InChild(
+            [&](ChildFigures& child) {
+                using Clock = std::chrono::steady_clock;
+                auto start = Clock::now();
+                auto session = std::make_unique<Session>(scene);
+                Drawing* drawing = session->NewDrawing();
+                child.baselineKb = MaxResidentKb();
+                auto started = Clock::now();
+                char message[256] = "";
+                std::string path = scene.path;
+                if (!GraphicFileOpen(drawing->root, drawing, session->app, path.data(), nullptr, message,
+                                     sizeof message, 1) ||
+                    LinesRead(drawing) != kLines) {
+                    return false;
+                }
+                auto opened = Clock::now();
+                const Extents* box = GraphicGetExtentsSel(drawing->root, 0);
+                if (!ExtentsValid(box)) {
+                    return false;
+                }
+                bench::PrintToPdf(drawing, scene.folder + "/lines.pdf", ExtentsGetX1(box), ExtentsGetY1(box),
+                                  ExtentsGetX2(box), ExtentsGetY2(box));
+                auto printed = Clock::now();
+                std::string target = scene.folder + "/lines.kdw";
+                std::unique_ptr<platform::CompoundFile> file;
+                std::unique_ptr<platform::Stream> stream;
+                if (platform::CompoundFile::Create(target, &file) != platform::kStorageOk ||
+                    file->Root().CreateStream("Contents", true, &stream) != platform::kStorageOk) {
+                    return false;
+                }
+                {
+                    platform::Archive archive(*stream, platform::Archive::Mode::Store);
+                    if (!GraphicFileSave(drawing->root, drawing, session->app, GF_NORMAL, target.data(), &archive,
+                                         message, sizeof message, 1)) {
+                        return false;
+                    }
+                    archive.Close();
+                }
+                stream.reset();
+                if (file->Save() != platform::kStorageOk) {
+                    return false;
+                }
+                auto saved = Clock::now();
+                file.reset();
+                session.reset();
+                child.seconds[4] = std::chrono::duration<double>(Clock::now() - saved).count();
+                child.seconds[3] = std::chrono::duration<double>(started - start).count();
+                child.seconds[0] = std::chrono::duration<double>(opened - started).count();
+                child.seconds[1] = std::chrono::duration<double>(printed - opened).count();
+                child.seconds[2] = std::chrono::duration<double>(saved - printed).count();
+                return true;
+            },
+            peakKb, figures, &wall);
+        if (!done) {
+            state.SkipWithError("the open, print or save in the child failed");
+            return;
+        }
+        state.SetIterationTime(wall);
+    }
+    namespace fs = std::filesystem;
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["start_ms"] = figures.seconds[3] * 1e3;
+    state.counters["open_ms"] = figures.seconds[0] * 1e3;
+    state.counters["print_ms"] = figures.seconds[1] * 1e3;
+    state.counters["save_ms"] = figures.seconds[2] * 1e3;
+    state.counters["close_ms"] = figures.seconds[4] * 1e3;
+    state.counters["pdf_MB"] = static_cast<double>(fs::file_size(scene.folder + "/lines.pdf")) / 1e6;
+    state.counters["kdw_MB"] = static_cast<double>(fs::file_size(scene.folder + "/lines.kdw")) / 1e6;
+    state.counters["load"] = LoadAverage();
+}
+// Each repetition one process; the median is the figure.
+BENCHMARK(BM_DxfOpenPrintSaveWholeProcess)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
 // The peak resident memory of a child process that opens the file and exits; the parent holds
 // nothing of the drawing, so the figure is what the read needs plus the program's own baseline.
 static void BM_DxfReadPeakMemory(benchmark::State& state) {
     Scene& scene = TheScene();
-    long baselineKb = 0;
+    ChildFigures figures;
     long peakKb = 0;
     for (auto _ : state) {
         bool done = InChild(
-            [&](long& baseline) {
+            [&](ChildFigures& child) {
                 Filter filter;
                 Session session(scene);
                 Drawing* drawing = session.NewDrawing();
-                baseline = MaxResidentKb();
+                child.baselineKb = MaxResidentKb();
                 return filter.Read(scene.path, drawing, session.app) == kLines && LinesRead(drawing) == kLines;
             },
-            peakKb, baselineKb);
+            peakKb, figures);
         if (!done) {
             state.SkipWithError("the read in the child failed");
             return;
         }
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
-    state.counters["baseline_MB"] = static_cast<double>(baselineKb) / 1024.0;
+    state.counters["baseline_MB"] = static_cast<double>(figures.baselineKb) / 1024.0;
     state.counters["file_MB"] = static_cast<double>(scene.size) / 1e6;
     state.counters["load"] = LoadAverage();
 }
@@ -227,16 +340,16 @@ BENCHMARK(BM_DxfReadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // For comparison: the peak of a child that makes the same lines directly in the engine.
 static void BM_EnginePeakMemory(benchmark::State& state) {
     Scene& scene = TheScene();
-    long baselineKb = 0;
+    ChildFigures figures;
     long peakKb = 0;
     for (auto _ : state) {
         bool done = InChild(
-            [&](long& baseline) {
+            [&](ChildFigures& child) {
                 Session session(scene);
                 Drawing* drawing = session.NewDrawing();
                 Graphic* block = GraphicNewEx(GK_GROUP, nullptr, 1);
                 BlocksAddBlock(BlocksFromDrawing(drawing), "$MODEL_SPACE", block);
-                baseline = MaxResidentKb();
+                child.baselineKb = MaxResidentKb();
                 Vertex v{};
                 v.flags = VF_DEFAULT;
                 for (int i = 0; i < kLines; ++i) {
@@ -249,14 +362,14 @@ static void BM_EnginePeakMemory(benchmark::State& state) {
                 }
                 return LinesRead(drawing) == kLines;
             },
-            peakKb, baselineKb);
+            peakKb, figures);
         if (!done) {
             state.SkipWithError("the child failed");
             return;
         }
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
-    state.counters["baseline_MB"] = static_cast<double>(baselineKb) / 1024.0;
+    state.counters["baseline_MB"] = static_cast<double>(figures.baselineKb) / 1024.0;
 }
 BENCHMARK(BM_EnginePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,15 +1,22 @@
 // A drawing's worth of lines: a million two-vertex graphics made, added under a root and disposed.
+#include "DisplayListInternal.h"
 #include "Memory.h"
+#include "MillionLines.h"
 #include "Records.h"
 
+#include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,7 +54,65 @@ void AddLines(Graphic* root) {
     }
 }
 
+// Makes the drawing of a million random lines (graphics, vertices and display entries) and answers
+// the seconds it took; the growth of the resident set per line goes to `bytesPerLine`.
+double CreateDrawing(double* bytesPerLine = nullptr) {
+    double before = bench::StatusBytes("VmRSS");
+    auto start = std::chrono::steady_clock::now();
+    Drawing* drawing = DrawingNew();
+    Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 0);
+    DrawingSetGraphic(drawing, root);
+    bench::AddRandomLines(root);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (bytesPerLine) {
+        *bytesPerLine = (bench::StatusBytes("VmRSS") - before) / bench::kLines;
+    }
+    kddb::DisplayListDispose(drawing);
+    DrawingDispose(&drawing);
+    return seconds;
+}
+
 } // namespace
+
+// The drawing made in a process whose pools hold nothing yet (a child forked before anything was
+// made), against the same made again once the pools hold the memory of an earlier one. Registered
+// first, so that the process forks before any record exists.
+static void BM_CreateMillionLinesCold(benchmark::State& state) {
+    for (auto _ : state) {
+        int channel[2];
+        if (pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        pid_t child = fork();
+        if (child == 0) {
+            double answer[2] = {0, 0};
+            answer[0] = CreateDrawing(&answer[1]);
+            ssize_t written = write(channel[1], answer, sizeof answer);
+            _exit(written == sizeof answer ? 0 : 1);
+        }
+        double answer[2] = {0, 0};
+        ssize_t got = read(channel[0], answer, sizeof answer);
+        close(channel[0]);
+        close(channel[1]);
+        waitpid(child, nullptr, 0);
+        if (got != sizeof answer) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+        state.SetIterationTime(answer[0]);
+        state.counters["rss_bytes_per_line"] = answer[1];
+    }
+}
+BENCHMARK(BM_CreateMillionLinesCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_CreateMillionLinesWarm(benchmark::State& state) {
+    CreateDrawing(); // the pools take the memory
+    for (auto _ : state) {
+        state.SetIterationTime(CreateDrawing());
+    }
+}
+BENCHMARK(BM_CreateMillionLinesWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_MillionLinesNewAddDispose(benchmark::State& state) {
     double bytesPerLine = 0.0;

@@ -1,74 +1,88 @@
-// Undo and redo of one command that deleted a hundred thousand graphics.
+// Deleting every line of the drawing of a million random lines as one command, undoing it and
+// redoing it; with the display list's spatial index laid (argument 1) and without it (0).
 #include "DisplayListInternal.h"
-#include "Records.h"
+#include "MillionLines.h"
 
-#include "kddb/Drawing.h"
-#include "kddb/Graphic.h"
 #include "kddb/Undo.h"
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
-constexpr int kGraphics = 100000;
+struct Scene {
+    bench::MillionLines lines{"kdwundobench"};
+    std::vector<Graphic*> graphics;
 
-struct DeletedGraphics {
-    Drawing* drawing = DrawingNew();
-    Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 0);
-
-    DeletedGraphics() {
-        DrawingSetGraphic(drawing, root);
-        Vertex v{};
-        v.flags = VF_DEFAULT;
-        for (int i = 0; i < kGraphics; ++i) {
-            Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 0);
-            v.x = i % 1000;
-            v.y = i / 1000;
-            GraphicVertexAdd(line, &v);
-            v.x += 0.5;
-            GraphicVertexAdd(line, &v);
-            GraphicAdd(root, line);
+    Scene() {
+        for (Graphic* g = lines.root->firstChild; g;
+             g = g->nextSibling == lines.root->firstChild ? nullptr : g->nextSibling) {
+            graphics.push_back(g);
         }
-        UndoEngineStartRecord(drawing, "Delete");
-        for (Graphic* g = root->firstChild; g;
-             g = g->nextSibling == root->firstChild ? nullptr : g->nextSibling) {
-            GraphicSetNormal(g, 0);
-            UndoEngineAddGraphic(drawing, g);
-        }
-        UndoEngineEndRecord(drawing);
     }
-    ~DeletedGraphics() {
-        UndoEngineDispose(drawing);
-        kddb::DisplayListDispose(drawing);
-        DrawingDispose(&drawing);
+    void DeleteAll() {
+        UndoEngineStartRecord(lines.drawing, "Delete");
+        for (Graphic* g : graphics) {
+            GraphicSetNormal(g, 0);
+            UndoEngineAddGraphic(lines.drawing, g);
+        }
+        UndoEngineEndRecord(lines.drawing);
+    }
+    // Every line live again and the history empty; the index laid or dropped.
+    void Reset(bool index) {
+        UndoEngineUndo(lines.drawing);
+        UndoEngineDispose(lines.drawing);
+        UndoEngineNew(lines.drawing);
+        if (index) {
+            std::vector<Graphic*> found;
+            DisplayListPrepare(lines.drawing);
+            kddb::DisplayListFindInBox(lines.drawing, 500, 500, 501, 501, found);
+        } else {
+            kddb::DisplayListDropIndex(lines.drawing);
+        }
     }
 };
 
-DeletedGraphics& Drawing100k() {
-    static DeletedGraphics drawing;
-    return drawing;
+Scene& TheScene() {
+    static Scene& scene = *new Scene;
+    return scene;
 }
 
 } // namespace
 
-static void BM_UndoDeleteOf100kGraphics(benchmark::State& state) {
-    Drawing* drawing = Drawing100k().drawing;
+static void BM_DeleteAll(benchmark::State& state) {
+    Scene& scene = TheScene();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(UndoEngineUndo(drawing));
         state.PauseTiming();
-        UndoEngineRedo(drawing);
+        scene.Reset(state.range(0) != 0);
         state.ResumeTiming();
+        scene.DeleteAll();
     }
 }
-BENCHMARK(BM_UndoDeleteOf100kGraphics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-static void BM_RedoDeleteOf100kGraphics(benchmark::State& state) {
-    Drawing* drawing = Drawing100k().drawing;
+static void BM_UndoDeleteAll(benchmark::State& state) {
+    Scene& scene = TheScene();
     for (auto _ : state) {
         state.PauseTiming();
-        UndoEngineUndo(drawing);
+        scene.Reset(state.range(0) != 0);
+        scene.DeleteAll();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(UndoEngineRedo(drawing));
+        benchmark::DoNotOptimize(UndoEngineUndo(scene.lines.drawing));
     }
 }
-BENCHMARK(BM_RedoDeleteOf100kGraphics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoDeleteAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_RedoDeleteAll(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.Reset(state.range(0) != 0);
+        scene.DeleteAll();
+        UndoEngineUndo(scene.lines.drawing);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(UndoEngineRedo(scene.lines.drawing));
+    }
+}
+BENCHMARK(BM_RedoDeleteAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BlockWalk.h"
+#include "DrawInternal.h"
 #include "Records.h"
 #include "ViewportInternal.h"
 #include "kddb/PenSetup.h"
@@ -28,6 +29,53 @@ struct DrawLayerInfo {
     TableEntryID lineStyle = 0;
     uint16_t order = 0;
     bool visible = true; // visible and not frozen
+};
+
+struct DrawContext;
+
+// Thin solid lines of consecutive top-level graphics that share a pen, gathered and handed to the
+// device in one call. The first graphic of a run is set up as every graphic is, its pen resolved
+// and selected; a later one joins the run when it holds the same pen values (so that it would
+// resolve to the same pen) and would be drawn by the fast path of a vertex ring, and is then drawn
+// without being set up again.
+class LineRuns {
+public:
+    // Draws the top-level graphic into the open run, or passes it over as the pipeline would, when
+    // it joins the run. False, with nothing changed, when it does not.
+    bool Join(DrawContext& context, Graphic* graphic, Viewport* viewport, int32_t mode);
+    // The pipeline has set the top-level graphic up on the viewport for the mode (the mode the
+    // graphic's state gave): starts a run with it when the fast path draws it. False leaves it to
+    // its drawer, with the run closed.
+    bool Open(Graphic* graphic, Viewport* viewport, int32_t mode);
+    // Hands what was gathered to the device; the run stays open.
+    void Flush();
+    // Flushes and closes the run: something else is about to use the device or the viewport.
+    void Close();
+
+private:
+    // The style values that decide a graphic's pen, as they stand in the record.
+    struct PenKey {
+        uint32_t flagBits; // pen alignment and own style tree
+        uint32_t penColor;
+        float penWidth;
+        float penScale;
+        uint16_t layer;
+        uint16_t penStyle;
+        uint16_t styleTree;
+        uint8_t scaleSystem;
+        bool operator==(const PenKey&) const = default;
+    };
+    static PenKey KeyOf(const Graphic* graphic);
+
+    bool open_ = false;
+    PenKey key_{};
+    int32_t mode_ = 0;
+    Viewport* viewport_ = nullptr;
+    // The viewport's current layer, colour and line style as the set-up of the run left them.
+    TableEntryID layer_ = 0;
+    int32_t color_ = 0;
+    TableEntryID lineStyle_ = 0;
+    PointRuns runs_;
 };
 
 struct DrawContext {
@@ -78,11 +126,17 @@ struct DrawContext {
     // The walk through blocks of the nested insertions being drawn.
     BlockWalkGuard blockWalk;
 
+    // The lines of the top-level graphics being drawn in one run of a pen.
+    LineRuns runs;
+
 private:
     DrawLayerInfo layerCache_;
     bool layerCached_ = false;
 };
 
+// Draws a top-level graphic of the drawing (the viewport holds the top-level parent state), in a
+// run of lines when it can.
+void DrawContextDrawTopLevel(DrawContext& context, Graphic* graphic, Viewport* viewport, int32_t mode);
 // Draws a graphic and its children (the pipeline's recursive step).
 void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix* matrix, Viewport* viewport,
                             int32_t mode);

@@ -366,6 +366,7 @@ DrawContext::DrawContext(Drawing* drawingIn, Viewport* viewportIn, const KddbRec
 }
 
 DrawContext::~DrawContext() {
+    runs.Close();
     if (clipRegionSet && viewport->dc) {
         if (savedClipRegion) {
             platform::Region region(*savedClipRegion);
@@ -408,19 +409,37 @@ void DrawContext::SetTopLevelState(Viewport* target) const {
 
 // ---- the recursive draw ----
 
-void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix* matrix, Viewport* viewport,
-                            int32_t mode) {
+namespace {
+
+int32_t ModeOf(const Graphic* graphic, int32_t mode) {
+    if (mode != DRAW_MODE_BY_STATE) {
+        return mode;
+    }
+    return (graphic->flags & GF_SELECTED)        ? DRAW_MODE_SELECTED
+           : (graphic->flags & GF_LINK_SELECTED) ? DRAW_MODE_HIGHLIGHT
+                                                 : DRAW_MODE_NORMAL;
+}
+
+// Whether the graphic's extents follow its pen width (a width on another scale system than the
+// drawing's): they are then worked out again for every draw.
+bool FlexibleExtents(const Graphic* graphic) {
+    uint8_t scaleSystem = graphic->scaleSystem != STYLE_INHERIT_SCALE_SYSTEM ? graphic->scaleSystem
+                                                                             : GraphicGetScaleSystem(graphic);
+    return scaleSystem != 0 && std::fabs(GraphicGetPenWidth(graphic)) > 1e-7;
+}
+
+// What every draw of a graphic does before its drawer: visibility and layer, the mode its state
+// gives, regeneration, the box and the cull against the clip extents, the pen set up on the
+// viewport, greeking. False when the graphic is not drawn (or was drawn greeked).
+bool PrepareGraphic(DrawContext& context, Graphic* graphic, const Matrix* matrix, Viewport* viewport,
+                    int32_t& mode) {
     if (!graphic || IsDataKind(graphic) || !(graphic->flags & GF_VISIBLE)) {
-        return;
+        return false;
     }
     if (!context.allLayersVisible && !context.Layer(GraphicGetLayer(graphic)).visible) {
-        return;
+        return false;
     }
-    if (mode == DRAW_MODE_BY_STATE) {
-        mode = (graphic->flags & GF_SELECTED)        ? DRAW_MODE_SELECTED
-               : (graphic->flags & GF_LINK_SELECTED) ? DRAW_MODE_HIGHLIGHT
-                                                     : DRAW_MODE_NORMAL;
-    }
+    mode = ModeOf(graphic, mode);
     if (graphic->flags & GF_REGEN) {
         GraphicRegen(graphic);
     }
@@ -436,10 +455,7 @@ void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix
             ExtentsTransform(&box, matrix);
         }
     } else {
-        uint8_t scaleSystem = graphic->scaleSystem != STYLE_INHERIT_SCALE_SYSTEM
-                                  ? graphic->scaleSystem
-                                  : GraphicGetScaleSystem(graphic);
-        bool flexible = scaleSystem != 0 && std::fabs(GraphicGetPenWidth(graphic)) > 1e-7;
+        bool flexible = FlexibleExtents(graphic);
         if (IsDirty(graphic) || flexible) {
             GraphicRegenExtents(graphic, flexible ? 1 : 0, 0, viewport);
         }
@@ -451,7 +467,7 @@ void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix
     viewport->totallyInside = context.parentViewport->totallyInside;
     if (!unlimited) {
         if (!valid || (!viewport->totallyInside && !context.OverlapsClip(box))) {
-            return;
+            return false;
         }
         if (!viewport->totallyInside) {
             viewport->totallyInside = ExtentsTotallyInExtents(&box, viewport->worldWindow, 0);
@@ -464,16 +480,21 @@ void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix
         if (viewport->window && ClippedBox(graphic, box, *context.clip, &area)) {
             InvalidateBox(viewport, area);
         }
-        return;
+        return false;
     }
 
     if (valid && !unlimited && IsGreeked(viewport, box)) {
         if (viewport->totallyInside) {
             DrawGreekedBox(viewport, box);
         }
-        return;
+        return false;
     }
+    return true;
+}
 
+// Hands a graphic that PrepareGraphic set up to the drawer of its kind.
+void DrawPrepared(DrawContext& context, Graphic* graphic, const Matrix* matrix, Viewport* viewport,
+                  int32_t mode) {
     switch (graphic->kind) {
     case GK_ARC:
         ArcDraw(&context, graphic, matrix, viewport);
@@ -494,6 +515,113 @@ void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix
     default:
         break;
     }
+}
+
+// A graphic that the fast path of GraphicDrawPolyline draws whole once its pen is thin and solid and
+// it lies inside the window: a general graphic of vertices alone, with nothing to fill, to
+// regenerate or to bring up to date first.
+bool PlainLine(const Graphic* graphic) {
+    constexpr uint32_t kStateBits = GF_VISIBLE | GF_REGEN | GF_UNLIMITED | GF_EXTENTS_DIRTY;
+    return graphic->kind == GK_GROUP && (graphic->flags & kStateBits) == GF_VISIBLE &&
+           graphic->regenMethod == 0 && !graphic->firstChild && graphic->firstVertex &&
+           graphic->vertexCount <= kBatchPoints && (!graphic->closed || graphic->brushStyle == 0) &&
+           BoxIsValid(graphic);
+}
+
+} // namespace
+
+void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix* matrix, Viewport* viewport,
+                            int32_t mode) {
+    if (PrepareGraphic(context, graphic, matrix, viewport, mode)) {
+        DrawPrepared(context, graphic, matrix, viewport, mode);
+    }
+}
+
+void DrawContextDrawTopLevel(DrawContext& context, Graphic* graphic, Viewport* viewport, int32_t mode) {
+    if (context.runs.Join(context, graphic, viewport, mode)) {
+        return;
+    }
+    context.runs.Close();
+    if (PrepareGraphic(context, graphic, nullptr, viewport, mode) &&
+        !context.runs.Open(graphic, viewport, mode)) {
+        DrawPrepared(context, graphic, nullptr, viewport, mode);
+    }
+}
+
+// ---- runs of lines ----
+
+LineRuns::PenKey LineRuns::KeyOf(const Graphic* graphic) {
+    PenKey key{};
+    key.flagBits = graphic->flags & (GF_PEN_ALIGNMENT_MASK | GF_OWN_STYLE_TREE);
+    key.penColor = graphic->penColor;
+    key.penWidth = graphic->penWidth;
+    key.penScale = graphic->penScale;
+    key.layer = graphic->layer;
+    key.penStyle = graphic->penStyle;
+    key.styleTree = graphic->styleTree;
+    key.scaleSystem = graphic->scaleSystem;
+    return key;
+}
+
+bool LineRuns::Open(Graphic* graphic, Viewport* viewport, int32_t mode) {
+    Close();
+    if (!PlainLine(graphic) || viewport->styled || !viewport->totallyInside || !viewport->dc ||
+        !viewport->worldWindow || FlexibleExtents(graphic) || !runs_.Ready()) {
+        return false;
+    }
+    open_ = true;
+    key_ = KeyOf(graphic);
+    mode_ = mode;
+    viewport_ = viewport;
+    layer_ = viewport->currentLayer;
+    color_ = viewport->currentColor;
+    lineStyle_ = viewport->currentLineStyle;
+    runs_.AddRing(viewport, graphic, graphic->vertexCount);
+    return true;
+}
+
+bool LineRuns::Join(DrawContext& context, Graphic* graphic, Viewport* viewport, int32_t mode) {
+    if (!open_ || viewport != viewport_ || !PlainLine(graphic) || ModeOf(graphic, mode) != mode_ ||
+        !(KeyOf(graphic) == key_)) {
+        return false;
+    }
+    // The same pen values on the same top-level state resolve to the same pen and viewport state,
+    // and the layer they name is shown, as it was for the graphic that opened the run. What is
+    // left is the cull, as PrepareGraphic makes it.
+    int32_t inside = context.parentViewport->totallyInside;
+    if (!inside) {
+        if (!context.OverlapsClip(*graphic)) {
+            viewport->totallyInside = 0;
+            return true; // passed over
+        }
+        if (!ExtentsTotallyInExtents(graphic, viewport->worldWindow, 0)) {
+            return false; // drawn clipped
+        }
+    }
+    if (IsGreeked(viewport, *graphic)) {
+        return false;
+    }
+    viewport->totallyInside = 1;
+    viewport->regenDetail = context.detail;
+    viewport->currentLayer = layer_;
+    viewport->currentColor = color_;
+    viewport->currentLineStyle = lineStyle_;
+    if (!runs_.Room(graphic->vertexCount)) {
+        runs_.Draw(viewport->dc);
+    }
+    runs_.AddRing(viewport, graphic, graphic->vertexCount);
+    return true;
+}
+
+void LineRuns::Flush() {
+    if (open_ && !runs_.Empty()) {
+        runs_.Draw(viewport_->dc);
+    }
+}
+
+void LineRuns::Close() {
+    Flush();
+    open_ = false;
 }
 
 void DrawContextDrawInsertion(DrawContext& context, Graphic* insertion, const Matrix* matrix,
@@ -582,7 +710,8 @@ namespace {
 // The progress of a long redraw.
 class RedrawProgress {
 public:
-    RedrawProgress(App* app, int32_t total) : app_(app), total_(total) {
+    // The lines gathered are drawn before the App hears of the progress.
+    RedrawProgress(App* app, int32_t total, LineRuns& runs) : app_(app), total_(total), runs_(runs) {
         if (total_ > kProgressThreshold) {
             if (KDDBLoadString(kRedrawingText, text_, sizeof text_) <= 0) {
                 text_[0] = '\0';
@@ -595,6 +724,7 @@ public:
     }
     ~RedrawProgress() {
         if (total_ > kProgressThreshold && app_ && app_->callbacks.progressEnd) {
+            runs_.Close();
             app_->callbacks.progressEnd();
         }
     }
@@ -605,6 +735,7 @@ public:
     bool Step() {
         ++count_;
         if (total_ > kProgressThreshold && count_ % step_ == 0 && app_ && app_->callbacks.progressStep) {
+            runs_.Close();
             goOn_ = static_cast<uint16_t>(app_->callbacks.progressStep(count_, text_)) != 0;
         }
         return goOn_;
@@ -614,6 +745,7 @@ public:
 private:
     App* app_;
     int32_t total_;
+    LineRuns& runs_;
     int32_t step_ = 1;
     int32_t count_ = 0;
     bool goOn_ = true;
@@ -660,7 +792,7 @@ void DrawEntry(DrawContext& context, DisplayEntry* entry, Graphic* graphic, View
         caller->totallyInside = (DisplayEntryGetMask(entry) & bands.edges) == 0 ? 1 : 0;
     }
     context.SetTopLevelState(copy);
-    DrawContextDrawGraphic(context, graphic, nullptr, copy, mode);
+    DrawContextDrawTopLevel(context, graphic, copy, mode);
 }
 
 // The unselected graphics of the visible layers, in passes by layer order from the lowest up.
@@ -704,13 +836,14 @@ void RedrawNear(DrawContext& context, const std::vector<Graphic*>& near, Viewpor
                                               ? 1
                                               : 0;
         context.SetTopLevelState(copy);
-        DrawContextDrawGraphic(context, graphic, nullptr, copy, mode);
+        DrawContextDrawTopLevel(context, graphic, copy, mode);
     };
     if (flags & REDRAW_UNSELECTED) {
         DrawByLayerOrder(
             context, progress,
             [&](auto visit) {
                 for (size_t i = 0; i < near.size() && progress.GoOn(); ++i) {
+                    PrefetchScattered(near.data(), near.size(), i);
                     visit(near[i], (near[i]->flags & GF_SELECTED) != 0);
                 }
             },
@@ -794,23 +927,27 @@ KDDB_API void DrawingRedraw(Drawing* drawing, Viewport* viewport, const KddbRect
     context.pen.monochrome = context.monochrome;
 
     int32_t total = static_cast<int32_t>(root->liveChildCount);
-    RedrawProgress progress(context.app, total);
+    RedrawProgress progress(context.app, total, context.runs);
     bool selectionPass = root->selectedChildCount > 0;
     int32_t selectionMode =
         flags == REDRAW_UNSELECTED ? int32_t{DRAW_MODE_BY_STATE} : int32_t{DRAW_MODE_NORMAL};
 
     Viewport copy = *viewport;
+    // The last run of lines is drawn before the copy they are drawn through goes.
+    struct RunsClosed {
+        LineRuns& runs;
+        ~RunsClosed() { runs.Close(); }
+    } runsClosed{context.runs};
 
     if (context.allLayersVisible && context.drawingInside && context.noLayerOrder) {
         Graphic* cursor = nullptr;
         if (flags & REDRAW_UNSELECTED) {
-            for (Graphic* child = GraphicFirst(root, &cursor, 0, GF_NORMAL); child && progress.GoOn();
-                 child = GraphicNext(root, &cursor, 0, GF_NORMAL)) {
-                if (child->flags & GF_SELECTED) {
+            for (Graphic* child = root->firstChild; child && progress.GoOn(); child = NextChild(root, child)) {
+                if ((child->flags & (GF_NORMAL | GF_SELECTED)) != GF_NORMAL) {
                     continue;
                 }
                 context.SetTopLevelState(&copy);
-                DrawContextDrawGraphic(context, child, nullptr, &copy, DRAW_MODE_BY_STATE);
+                DrawContextDrawTopLevel(context, child, &copy, DRAW_MODE_BY_STATE);
                 progress.Step();
             }
         }
@@ -818,7 +955,7 @@ KDDB_API void DrawingRedraw(Drawing* drawing, Viewport* viewport, const KddbRect
             for (Graphic* child = GraphicFirst(root, &cursor, 0, GF_NORMAL | GF_SELECTED);
                  child && progress.GoOn(); child = GraphicNext(root, &cursor, 0, GF_NORMAL | GF_SELECTED)) {
                 context.SetTopLevelState(&copy);
-                DrawContextDrawGraphic(context, child, nullptr, &copy, selectionMode);
+                DrawContextDrawTopLevel(context, child, &copy, selectionMode);
                 progress.Step();
             }
         }

@@ -20,11 +20,6 @@ bool IsDirty(const Extents* box) {
     return (box->flags & GF_EXTENTS_DIRTY) != 0;
 }
 
-bool IsEmptyPattern(float bound) {
-    uint32_t bits;
-    std::memcpy(&bits, &bound, sizeof bits);
-    return bits == 0x7F7FFFFFu;
-}
 
 void SetBounds(Extents* box, double x1, double x2, double y1, double y2, double z1, double z2) {
     box->x1 = ToBound(x1);
@@ -348,15 +343,7 @@ KDDB_API void ExtentsCopyFrom(Extents* target, const Extents* source) {
 }
 
 KDDB_API int32_t ExtentsValid(const Extents* box) {
-    if (!box || IsDirty(box) || !(box->x1 <= box->x2) || !(box->y1 <= box->y2)) {
-        return 0;
-    }
-    for (float bound : {box->x1, box->x2, box->y1, box->y2, box->z1, box->z2}) {
-        if (IsEmptyPattern(bound)) {
-            return 0;
-        }
-    }
-    return 1;
+    return box && BoxIsValid(box) ? 1 : 0;
 }
 
 KDDB_API int32_t ExtentsTotallyInExtents(const Extents* inner, const Extents* outer, int32_t strict) {

@@ -4,6 +4,8 @@
 #include "Records.h"
 
 #include <cfloat>
+#include <cstdint>
+#include <cstring>
 
 namespace kddb {
 
@@ -11,6 +13,18 @@ namespace kddb {
 inline constexpr float kEmptyBound = FLT_MAX;
 // Magnitude below which lengths, widths and matrix coefficients count as zero.
 inline constexpr double kTiny = 1e-7;
+
+// Whether a box is up to date and holds bounds (what ExtentsValid answers), inline for the loops that
+// test every graphic of a drawing: not dirty, ordered, no bound left empty.
+inline bool BoxIsValid(const Extents* box) {
+    auto empty = [](float bound) {
+        uint32_t bits;
+        std::memcpy(&bits, &bound, sizeof bits);
+        return bits == 0x7F7FFFFFu;
+    };
+    return !(box->flags & GF_EXTENTS_DIRTY) && box->x1 <= box->x2 && box->y1 <= box->y2 && !empty(box->x1) &&
+           !empty(box->x2) && !empty(box->y1) && !empty(box->y2) && !empty(box->z1) && !empty(box->z2);
+}
 
 // A double as a float bound: values beyond the float range saturate, NaN becomes the empty bound.
 float ToBound(double value);

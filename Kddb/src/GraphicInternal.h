@@ -3,6 +3,8 @@
 
 #include "Records.h"
 
+#include <cstddef>
+
 namespace kddb {
 
 inline constexpr uint32_t kAllChildren = 0xFFFFFFFFu;
@@ -39,6 +41,29 @@ inline Vertex* NextVertex(const Graphic* graphic, const Vertex* vertex) {
 
 inline Vertex* PrevVertex(const Graphic* graphic, const Vertex* vertex) {
     return vertex == graphic->firstVertex ? nullptr : vertex->prev;
+}
+
+// Graphics taken from a list in which they lie scattered over memory (what the spatial index
+// answers) are fetched ahead of their turn: at graphic i, the record of the one some graphics on,
+// the first vertex of a nearer one (its record has come by then) and the second vertex of the next.
+// (Inlined by force: GCC 12 drops the prefetches of this helper when it inlines it of its own accord.)
+[[gnu::always_inline]] inline void PrefetchScattered(Graphic* const* graphics, std::size_t count,
+                                                     std::size_t i) {
+    constexpr std::size_t kAhead = 24;
+    if (i + 3 * kAhead < count) {
+        const char* record = reinterpret_cast<const char*>(graphics[i + 3 * kAhead]);
+        for (std::size_t offset = 0; offset < sizeof(Graphic); offset += 64) {
+            __builtin_prefetch(record + offset);
+        }
+    }
+    if (i + 2 * kAhead < count) {
+        __builtin_prefetch(graphics[i + 2 * kAhead]->firstVertex);
+    }
+    if (i + kAhead < count) {
+        if (const Vertex* first = graphics[i + kAhead]->firstVertex) {
+            __builtin_prefetch(first->next);
+        }
+    }
 }
 
 inline uint32_t NormaliseFilter(uint32_t filter) {

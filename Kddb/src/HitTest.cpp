@@ -23,6 +23,7 @@
 #include "kddb/Table.h"
 #include "kddb/Vertex.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -588,11 +589,14 @@ bool HitTestPrologue(HitContext& ctx, Graphic* g, const Matrix* matrix, Graphic*
             }
         } else {
             // A box that is up to date holds the graphic's geometry whatever widths it allows for,
-            // so a point clearly away from it is rejected without bringing the box up to date.
-            if (!(g->flags & (GF_REGEN | GF_EXTENTS_DIRTY)) && PointClearlyAway(ctx.point, g, ctx.aperture)) {
+            // so a point clearly away from it is rejected without bringing the box up to date; a box
+            // that is up to date and follows no pen width is read as it stands.
+            const bool upToDate = !(g->flags & (GF_REGEN | GF_EXTENTS_DIRTY));
+            if (upToDate && PointClearlyAway(ctx.point, g, ctx.aperture)) {
                 return false;
             }
-            if (!PointNearBox(ctx.point, GraphicGetExtentsSel(g, 0), ctx.aperture)) {
+            const Extents* box = upToDate && !GraphicIsFlexiExtents(g) ? g : GraphicGetExtentsSel(g, 0);
+            if (!PointNearBox(ctx.point, box, ctx.aperture)) {
                 return false;
             }
         }
@@ -657,6 +661,71 @@ bool CandidateBox(const Vertex* point, double aperture, float box[4]) {
     return true;
 }
 
+// Tests the graphics in drawing order, as a search of the root does; answers the last improvement.
+// A graphic whose box is up to date and lies clearly farther from the pick point than the best hit
+// so far can neither come nearer nor as near, and is passed over.
+// Most candidates are passed over by their box alone, which the first line of the record holds:
+// that line is fetched ahead.
+double HitTestList(HitContext& ctx, const std::vector<Graphic*>& graphics, Graphic** hit, uint16_t methodId) {
+    constexpr std::size_t kAhead = 16;
+    double result = kMiss;
+    for (std::size_t i = 0; i < std::min(kAhead, graphics.size()); ++i) {
+        __builtin_prefetch(graphics[i]);
+    }
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        if (i + kAhead < graphics.size()) {
+            __builtin_prefetch(graphics[i + kAhead]);
+        }
+        const Graphic* g = graphics[i];
+        if (ctx.best < HUGE_VAL && !(g->flags & (GF_REGEN | GF_EXTENTS_DIRTY | GF_UNLIMITED)) &&
+            PointClearlyAway(ctx.point, g, std::sqrt(ctx.best))) {
+            continue;
+        }
+        double d = HitTestGraphic(ctx, graphics[i], nullptr, hit, methodId);
+        if (d >= 0) {
+            result = d;
+            *hit = graphics[i];
+        }
+    }
+    return result;
+}
+
+// The search of a drawing's root through its spatial index, nearest first: the graphics whose
+// boxes come within a small reach of the pick point are searched first, and a hit within that reach
+// is the answer of the whole aperture, since every graphic lies inside its box and none farther can
+// come as near; otherwise the reach grows past the distance of the hit, or by steps to the aperture.
+// Each round searches its candidates in drawing order, so that of graphics at the same distance the
+// first in the drawing wins, as in a search of every candidate. A distance the graphics' boxes do
+// not bound (arc centres, answers of a regen method) searches the whole aperture at once. False
+// when the index cannot answer.
+bool HitTestIndexed(HitContext& ctx, Drawing* drawing, Graphic** hit, uint16_t methodId, double* result) {
+    const bool boxesBound = !(ctx.mode & HIT_SNAP_CENTRES) && !((ctx.mode & HIT_METHOD) && methodId != 0);
+    Graphic* const hitBefore = *hit;
+    const double bestBefore = ctx.best;
+    const double bestXBefore = ctx.bestX;
+    const double bestYBefore = ctx.bestY;
+    double reach = boxesBound ? ctx.aperture / 8 : ctx.aperture;
+    std::vector<Graphic*> found;
+    for (;;) {
+        const bool whole = !(reach < ctx.aperture);
+        float around[4];
+        if (!CandidateBox(ctx.point, whole ? ctx.aperture : reach, around) ||
+            !DisplayListFindInBox(drawing, around[0], around[1], around[2], around[3], found)) {
+            return false;
+        }
+        ctx.best = bestBefore;
+        ctx.bestX = bestXBefore;
+        ctx.bestY = bestYBefore;
+        *hit = hitBefore;
+        *result = HitTestList(ctx, found, hit, methodId);
+        if (whole || (*result >= 0 && ctx.best <= reach * reach)) {
+            return true;
+        }
+        // At least twice as far each round: a few rounds reach the aperture.
+        reach = std::max(reach * 2, *result >= 0 ? std::sqrt(ctx.best) * (1 + 1e-9) : reach * 4);
+    }
+}
+
 double HitTestChildren(HitContext& ctx, Graphic* g, const Matrix* matrix, Graphic** hit, uint16_t methodId) {
     double result = kMiss;
     Drawing* drawing = IsRoot(g) ? GraphicGetDrawing(g) : nullptr;
@@ -666,37 +735,7 @@ double HitTestChildren(HitContext& ctx, Graphic* g, const Matrix* matrix, Graphi
     // the pick point, so every entry is visited then, through the bands.
     if (drawing && drawing->root == g && !(g->flags & GF_TEMPORARY)) {
         if (BandGrid* grid = DisplayListPrepare(drawing)) {
-            float around[4];
-            std::vector<Graphic*> found;
-            if (!matrix && CandidateBox(ctx.point, ctx.aperture, around) &&
-                DisplayListFindInBox(drawing, around[0], around[1], around[2], around[3], found)) {
-                // The candidates lie scattered over the graphics' memory: each record is fetched
-                // some candidates ahead, then its first vertex and display entry once it has come,
-                // then the second vertex.
-                constexpr std::size_t kAhead = 8;
-                const std::size_t count = found.size();
-                for (std::size_t i = 0; i < count; ++i) {
-                    if (i + 3 * kAhead < count) {
-                        const char* record = reinterpret_cast<const char*>(found[i + 3 * kAhead]);
-                        for (std::size_t offset = 0; offset < sizeof(Graphic); offset += 64) {
-                            __builtin_prefetch(record + offset);
-                        }
-                    }
-                    if (i + 2 * kAhead < count) {
-                        __builtin_prefetch(found[i + 2 * kAhead]->firstVertex);
-                        __builtin_prefetch(found[i + 2 * kAhead]->displayEntry);
-                    }
-                    if (i + kAhead < count) {
-                        if (const Vertex* first = found[i + kAhead]->firstVertex) {
-                            __builtin_prefetch(first->next);
-                        }
-                    }
-                    double d = HitTestGraphic(ctx, found[i], matrix, hit, methodId);
-                    if (d >= 0) {
-                        result = d;
-                        *hit = found[i];
-                    }
-                }
+            if (!matrix && HitTestIndexed(ctx, drawing, hit, methodId, &result)) {
                 return result;
             }
             uint16_t mask = BAND_ALL;

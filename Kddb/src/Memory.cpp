@@ -32,9 +32,12 @@ struct alignas(16) HeapHeader {
 };
 static_assert(sizeof(HeapHeader) == 16);
 
-// Pools grow by arenas of 1 MiB aligned on their size; an arena is carved into elements as they
-// are needed, so an unused arena costs address space only.
-constexpr std::uintptr_t kArenaSize = std::uintptr_t{1} << 20;
+// Pools grow by arenas of 2 MiB aligned on their size, the size of a huge page; an arena is carved
+// into elements as they are needed.
+constexpr std::uintptr_t kArenaSize = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// Blocks of at least this size are mapped apart (LargeAllocate).
+constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 
 struct FreeElement {
     FreeElement* next;
@@ -89,22 +92,33 @@ void* HeapAlloc(std::size_t size, bool zero) {
     return header + 1;
 }
 
-char* NewArena() {
-    // Map twice the size and keep the aligned middle.
-    void* raw = mmap(nullptr, 2 * kArenaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+// Maps `size` bytes (a multiple of the huge page) aligned on the huge page, asks for huge pages
+// and faults the whole block in: with 4 KiB pages every fault is a trap, and a block of a few
+// hundred megabytes would spend longer faulting than being written. Null when the mapping fails;
+// the advice is only a hint, and a system without huge pages faults the small pages in.
+char* MapHuge(std::size_t size) {
+    void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) {
         return nullptr;
     }
     auto start = reinterpret_cast<std::uintptr_t>(raw);
-    std::uintptr_t aligned = (start + kArenaSize - 1) & ~(kArenaSize - 1);
+    std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     if (aligned > start) {
         munmap(raw, aligned - start);
     }
-    std::uintptr_t end = start + 2 * kArenaSize;
-    if (end > aligned + kArenaSize) {
-        munmap(reinterpret_cast<void*>(aligned + kArenaSize), end - aligned - kArenaSize);
+    std::uintptr_t end = start + size + kHugePage;
+    if (end > aligned + size) {
+        munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
     }
-    return reinterpret_cast<char*>(aligned);
+    auto* block = reinterpret_cast<char*>(aligned);
+    madvise(block, size, MADV_HUGEPAGE);
+    madvise(block, size, MADV_POPULATE_WRITE);
+    return block;
+}
+
+char* NewArena() {
+    return MapHuge(kArenaSize);
 }
 
 bool GrowPool(Pool& pool) {
@@ -119,9 +133,6 @@ bool GrowPool(Pool& pool) {
         munmap(arena, kArenaSize);
         return false;
     }
-    // Fault the arena's pages in at once: a drawing that grows by a million records would
-    // otherwise take one page fault per 4 KiB as it is carved.
-    madvise(arena, kArenaSize, MADV_POPULATE_WRITE); // a hint: failure costs only the faults
     pool.carve = arena;
     pool.carveEnd = arena + (kArenaSize / pool.elementSize) * pool.elementSize;
     KDDB_POISON(arena, kArenaSize);
@@ -202,6 +213,31 @@ bool PoolExists(PoolKind kind) {
 
 void MemoryFailAllocation(long n) {
     g_failCountdown = n;
+}
+
+void* LargeAllocate(std::size_t bytes) {
+    if (bytes < kLargeBlock) {
+        return ::operator new(bytes);
+    }
+    if (bytes > SIZE_MAX - kHugePage) {
+        throw std::bad_alloc();
+    }
+    char* block = MapHuge((bytes + kHugePage - 1) & ~(kHugePage - 1));
+    if (!block) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+void LargeFree(void* block, std::size_t bytes) {
+    if (!block) {
+        return;
+    }
+    if (bytes < kLargeBlock) {
+        ::operator delete(block);
+        return;
+    }
+    munmap(block, (bytes + kHugePage - 1) & ~(kHugePage - 1));
 }
 
 } // namespace kddb

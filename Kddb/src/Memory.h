@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <vector>
 
 namespace kddb {
 
@@ -35,5 +37,28 @@ void MemoryFailAllocation(long n);
 template <typename T> T* PoolNewRecord(PoolKind kind) {
     return static_cast<T*>(PoolNew(kind, sizeof(T)));
 }
+
+// Memory for the engine's large arrays (the spatial index, the draw buffers): a block of 1 MiB or
+// more is mapped in huge pages where the system offers them and faulted in at once, so that a
+// million-item array costs its writing rather than a page fault per 4 KiB; smaller blocks come
+// from the heap. LargeAllocate throws std::bad_alloc when memory runs out.
+void* LargeAllocate(std::size_t bytes);
+void LargeFree(void* block, std::size_t bytes);
+
+template <typename T> struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U> LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(LargeAllocate(n * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t n) { LargeFree(block, n * sizeof(T)); }
+    template <typename U> bool operator==(const LargeAllocator<U>&) const { return true; }
+};
+
+template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
 
 } // namespace kddb

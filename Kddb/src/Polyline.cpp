@@ -17,11 +17,11 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace kddb {
 namespace {
 
-constexpr size_t kBatchPoints = 1000;
 constexpr double kUnlimitedTiny = 1e-7;
 constexpr uint8_t kOutUnlimited = 0x80;
 
@@ -29,24 +29,8 @@ struct Point2 {
     double x, y;
 };
 
-// std::lround as an int, without the library call for the values that fit: halves away from zero.
-int RoundToLogical(double v) {
-    if (!(std::fabs(v) < 2147483647.0)) {
-        return static_cast<int>(std::lround(v));
-    }
-    auto whole = static_cast<int64_t>(v);             // towards zero
-    double fraction = v - static_cast<double>(whole); // exact
-    if (fraction >= 0.5) {
-        ++whole;
-    } else if (fraction <= -0.5) {
-        --whole;
-    }
-    return static_cast<int>(whole);
-}
-
 platform::Point ToLogical(const Viewport* viewport, double x, double y) {
-    return {RoundToLogical((x - viewport->originX) * viewport->scaleX),
-            RoundToLogical((y - viewport->originY) * viewport->scaleY)};
+    return ViewportToLogical(viewport, x, y);
 }
 
 void DeviceMove(Viewport* viewport, Point2 p) {
@@ -276,8 +260,8 @@ void UnlimitedDraw(Viewport* viewport, Point2 c, Point2 v, uint8_t codeC, uint8_
 
 void DrawFastRun(Viewport* viewport, platform::Point* points, size_t count) {
     if (count > 1) {
-        points[count] = {points[count - 1].x, points[count - 1].y + 1};
-        viewport->dc->Polyline(points, count + 1);
+        uint32_t run = static_cast<uint32_t>(count);
+        viewport->dc->PolylineRuns(points, &run, 1);
     }
 }
 
@@ -327,6 +311,51 @@ int32_t GraphicDrawPolylineFill(Viewport* viewport, Graphic* graphic, const Matr
 }
 
 } // namespace
+
+bool PointRuns::Ready() {
+    if (!points_) {
+        points_.reset(new (std::nothrow) platform::Point[kCapacity]);
+        counts_.reset(new (std::nothrow) uint32_t[kCapacity]);
+    }
+    return points_ && counts_;
+}
+
+void PointRuns::AddRing(const Viewport* viewport, const Graphic* graphic, uint32_t count) {
+    const Vertex* first = graphic->firstVertex;
+    platform::Point* points = points_.get();
+    std::size_t start = pointCount_; // the first point of the run being laid
+    std::size_t n = start;
+    points[n++] = ViewportToLogical(viewport, first->x, first->y);
+    auto endRun = [&] {
+        if (n - start > 1) {
+            counts_[runCount_++] = static_cast<uint32_t>(n - start);
+        } else {
+            n = start;
+        }
+        start = n;
+    };
+    const Vertex* vertex = first->next;
+    for (uint32_t i = 1; i < count && vertex && vertex != first; ++i, vertex = vertex->next) {
+        platform::Point p = ViewportToLogical(viewport, vertex->x, vertex->y);
+        if (p == points[n - 1]) {
+            continue;
+        }
+        if (!(vertex->flags & VF_PEN_DOWN)) {
+            endRun();
+        }
+        points[n++] = p;
+    }
+    endRun();
+    pointCount_ = n;
+}
+
+void PointRuns::Draw(platform::DeviceContext* dc) {
+    if (runCount_) {
+        dc->PolylineRuns(points_.get(), counts_.get(), runCount_);
+    }
+    pointCount_ = 0;
+    runCount_ = 0;
+}
 
 PixelPattern& ViewportPixelPattern() {
     static PixelPattern pattern;
@@ -450,6 +479,12 @@ int32_t GraphicDrawPolyline(Viewport* viewport, Graphic* graphic, const Matrix* 
     const Vertex* first = graphic->firstVertex;
 
     if (!matrix && clip == 0 && viewport->styled == 0 && !(graphicFlags & GF_UNLIMITED)) {
+        static PointRuns runs;
+        if (count <= kBatchPoints && runs.Ready()) {
+            runs.AddRing(viewport, graphic, count);
+            runs.Draw(viewport->dc);
+            return result;
+        }
         static platform::Point points[kBatchPoints + 1];
         size_t n = 0;
         points[n++] = ToLogical(viewport, first->x, first->y);

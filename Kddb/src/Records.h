@@ -25,6 +25,9 @@ struct Graphic : GraphicFields {
     uint16_t infoText;
     uint16_t styleTree;
     uint32_t id;
+    // For a top-level graphic of a drawing with a spatial index: the slot of its display entry
+    // there (the index checks it; it fills what would otherwise be padding).
+    uint32_t indexSlot;
     void* parent; // the parent Graphic, or the Drawing when GF_ROOT is set
     Vertex* firstVertex;
     Graphic* firstChild;
@@ -39,6 +42,7 @@ struct Graphic : GraphicFields {
     uint16_t undoRefCount;
     DisplayEntry* displayEntry;
 };
+static_assert(sizeof(Graphic) == 192, "a graphic fills three cache lines");
 
 // The record of one open drawing; its head holds the fields of DrawingFields (the modified flag is
 // set by every change of the graphic tree; the host clears it).

@@ -10,11 +10,15 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -265,14 +269,29 @@ KDDB_API int32_t TableSaveSectionToINI(Table* table, const char* iniFile, const 
     if (!table || path.empty() || !section) {
         return 0;
     }
-    int32_t count = 0;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::pair<std::string, const char*>> entries;
     TableEntryCursor cursor = 0;
     for (TableEntryID id = TableEntryFirst(table, &cursor); id; id = TableEntryNext(table, &cursor)) {
         char name[kNameSize];
         TableEntryGetName(table, id, name, sizeof name);
         Replace(name, ' ', '_');
-        const char* value = static_cast<const char*>(TableEntryGetData(table, id));
-        if (platform::ProfileWriteString(path, section, name, value)) {
+        entries.emplace_back(name, static_cast<const char*>(TableEntryGetData(table, id)));
+    }
+    // The whole section in one rewrite of the file when every entry has a value and the file takes
+    // every key; else key by key, each write counted apart (an entry without a value deletes its key).
+    bool allValues = std::all_of(entries.begin(), entries.end(), [](const auto& entry) { return entry.second; });
+    if (allValues) {
+        for (const auto& [name, value] : entries) {
+            pairs.emplace_back(name, value);
+        }
+        if (platform::ProfileWriteStrings(path, section, pairs)) {
+            return static_cast<int32_t>(pairs.size());
+        }
+    }
+    int32_t count = 0;
+    for (const auto& [name, value] : entries) {
+        if (platform::ProfileWriteString(path, section, name.c_str(), value)) {
             ++count;
         }
     }

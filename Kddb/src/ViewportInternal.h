@@ -6,6 +6,9 @@
 
 #include "platform/GdiObjects.h"
 
+#include <cmath>
+#include <cstdint>
+
 struct Viewport {
     KddbAttachedObject* attached;
     Extents* worldWindow; // made with the viewport, freed with it
@@ -87,6 +90,23 @@ struct PenCache {
     int32_t rop = 13;
 };
 PenCache& ViewportPenCache();
+
+// std::lround as an int, without the library call for the values that fit: halves away from zero.
+inline int RoundToLogical(double v) {
+    if (!(std::fabs(v) < 2147483647.0)) [[unlikely]] {
+        return static_cast<int>(std::lround(v));
+    }
+    auto whole = static_cast<int64_t>(v);             // towards zero
+    double fraction = v - static_cast<double>(whole); // exact
+    whole += (fraction >= 0.5) - (fraction <= -0.5);
+    return static_cast<int>(whole);
+}
+
+// A point of the drawing in the viewport's logical units.
+inline platform::Point ViewportToLogical(const Viewport* viewport, double x, double y) {
+    return {RoundToLogical((x - viewport->originX) * viewport->scaleX),
+            RoundToLogical((y - viewport->originY) * viewport->scaleY)};
+}
 
 // A width of the device scale system in drawing units, without attaching: with no resolution from
 // the device the override, or (right - left) / 11, serves as pixels per inch.

@@ -9,7 +9,9 @@
 #include "PropertyTypes.h"
 #include "kddb/Graphic.h"
 #include "kddb/GraphicProperty.h"
+#include "kddb/HitTest.h"
 #include "kddb/Style.h"
+#include "kddb/Undo.h"
 #include "kddb/Vertex.h"
 
 #include <gtest/gtest.h>
@@ -676,6 +678,124 @@ TEST_F(SpatialIndexTest, StaysEqualToABruteForceScanUnderRandomEdits) {
         }
     }
     EXPECT_GT(found, 4000); // the queries find enough for the comparison to mean something
+}
+
+// What a pick at the point answers: the graphic hit, the squared distance and the nearest point.
+struct Picked {
+    Graphic* hit = nullptr;
+    double distance = -1;
+    double x = 0, y = 0;
+    bool operator==(const Picked&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Picked& p) {
+    return out << p.hit << " at " << p.distance << " (" << p.x << ", " << p.y << ")";
+}
+
+Picked PickIn(Graphic* graphic, Graphic* scratch, double x, double y, double aperture) {
+    Vertex point{};
+    point.x = x;
+    point.y = y;
+    Vertex nearest{};
+    Picked picked;
+    picked.distance = GraphicGetDistanceEx2(graphic, &point, nullptr, &nearest, scratch, &picked.hit,
+                                            aperture, HIT_KINDS | HIT_ACCEPT_ALL, 0, 0);
+    if (picked.distance < 0) {
+        return Picked{};
+    }
+    picked.x = nearest.x;
+    picked.y = nearest.y;
+    return picked;
+}
+
+// Bulk changes as a command that deletes many graphics makes them, undone and redone through the
+// undo engine: what the index answers for windows and for picks stays what a scan of the drawing
+// gives.
+TEST_F(SpatialIndexTest, WindowsAndPicksEqualAScanAfterBulkDeletesUndosAndRedos) {
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> place(0, 1000);
+    std::uniform_real_distribution<double> step(-6, 6);
+    for (int i = 0; i < 3000; ++i) {
+        double x = place(random);
+        double y = place(random);
+        Add(x, y, x + step(random), y + step(random));
+    }
+    Add(0, 0, 900, 700); // across many cells
+    Graphic* endless = Line(100, 100, 200, 150);
+    GraphicSetUnlimited(endless, 1);
+    GraphicAdd(root_, endless);
+    Graphic* scratch = GraphicNewEx(GK_GROUP, nullptr, 0);
+
+    int hits = 0;
+    auto check = [&](const char* when) {
+        for (int q = 0; q < 60; ++q) {
+            double x = place(random);
+            double y = place(random);
+            double size = std::uniform_real_distribution<double>(0, 80)(random);
+            Extents area = Box(x, y, x + size, y + size);
+            ASSERT_EQ(Find(area), Scan(area)) << when << ", window " << q;
+
+            // The pick through the index against every live graphic tried alone, in drawing order.
+            Picked expected;
+            for (Graphic* g : Walk(0)) {
+                Picked alone = PickIn(g, scratch, x, y, 8.0);
+                if (alone.hit && (!expected.hit || alone.distance < expected.distance)) {
+                    expected = alone;
+                    expected.hit = g;
+                }
+            }
+            ASSERT_EQ(PickIn(root_, scratch, x, y, 8.0), expected) << when << ", pick " << q;
+            hits += expected.hit != nullptr;
+        }
+    };
+    auto deleteSome = [&](unsigned every) {
+        UndoEngineStartRecord(drawing_, "Delete");
+        for (Graphic* g : Walk(0)) {
+            if (random() % every == 0) {
+                GraphicSetNormal(g, 0);
+                UndoEngineAddGraphic(drawing_, g);
+            }
+        }
+        UndoEngineEndRecord(drawing_);
+    };
+
+    Find(Box(0, 0, 1, 1)); // lays the index
+    check("laid");
+    deleteSome(2);
+    check("half deleted");
+    ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    check("undone");
+    ASSERT_EQ(UndoEngineRedo(drawing_), 1);
+    check("redone");
+    deleteSome(3);
+    check("a third of the rest deleted");
+    // Deleted graphics that move while they are deleted come back where they now are.
+    int moved = 0;
+    for (Graphic* g : Children()) {
+        if (!kddb::IsLive(g) && moved++ < 200) {
+            VertexSet(g->firstVertex, place(random), place(random), 0);
+        }
+    }
+    ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    check("both undone");
+    ASSERT_EQ(UndoEngineRedo(drawing_), 1);
+    check("one redone");
+    deleteSome(1);
+    check("all deleted");
+    ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    check("all back");
+    for (int i = 0; i < 300; ++i) {
+        double x = place(random);
+        double y = place(random);
+        GraphicInsert(root_, i % 2 ? nullptr : endless, Line(x, y, x + step(random), y + step(random)));
+    }
+    ASSERT_EQ(UndoEngineRedo(drawing_), 1);
+    check("added to, all deleted again");
+    UndoEngineClear(drawing_); // disposes the deleted graphics
+    check("history cleared");
+    EXPECT_GT(hits, 150);
+    GraphicDispose(&scratch);
 }
 
 } // namespace

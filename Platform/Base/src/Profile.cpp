@@ -27,6 +27,7 @@ using textutil::Trim;
 struct Line {
     std::string text;
     std::string end;
+    bool operator==(const Line&) const = default;
 };
 
 enum class LineKind { Other, Section, Key };
@@ -321,8 +322,9 @@ int ProfileGetInt(const std::string& file, const char* section, const char* key,
 namespace {
 
 // Reads the file's lines, lets the edit change them (it answers whether anything changed) and
-// writes them back. Writers of this process take turns, so that no update is lost between reading
-// and renaming.
+// writes them back when they differ from what the file holds: settings saved as they were cost no
+// rewrite. Writers of this process take turns, so that no update is lost between reading and
+// renaming.
 template <typename Edit> bool EditLines(const std::string& file, Edit edit) {
     static std::mutex writeMutex;
     std::lock_guard<std::mutex> lock(writeMutex);
@@ -330,7 +332,8 @@ template <typename Edit> bool EditLines(const std::string& file, Edit edit) {
     auto lines = ReadLines(path);
     if (!lines)
         return false;
-    return !edit(*lines) || WriteLines(path, *lines);
+    const std::vector<Line> before = *lines;
+    return !edit(*lines) || *lines == before || WriteLines(path, *lines);
 }
 
 } // namespace

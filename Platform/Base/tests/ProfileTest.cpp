@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "TestFolder.h"
 #include "platform/Profile.h"
 
@@ -249,6 +251,34 @@ TEST(Profile, WritesManyKeysOfASectionAtOnce) {
     EXPECT_FALSE(ProfileWriteStrings(file, nullptr, {{"x", "1"}}));
     EXPECT_EQ(folder.Read("t.ini"), before);
     EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+} // namespace
+} // namespace platform
+
+namespace platform {
+namespace {
+
+// A write that leaves the text as it was does not rewrite the file (each rewrite is a new file
+// renamed over the old one, so the file would change its inode); one that changes it does.
+TEST(Profile, WritesThatChangeNothingLeaveTheFileAlone) {
+    test::TestFolder folder;
+    ASSERT_TRUE(folder.Valid());
+    folder.Write("t.ini", "[a]\nx=1\ny=2\n");
+    const std::string file = folder.File("t.ini");
+    auto inode = [&] {
+        struct stat info {};
+        return stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(ProfileWriteString(file, "a", "x", "1"));
+    EXPECT_TRUE(ProfileWriteStrings(file, "A", {{"x", "1"}, {"y", "2"}}));
+    EXPECT_TRUE(ProfileDeleteSection(file, "none"));
+    EXPECT_EQ(inode(), first);
+    EXPECT_TRUE(ProfileWriteString(file, "a", "y", "3"));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(folder.Read("t.ini"), "[a]\nx=1\ny=3\n");
 }
 
 } // namespace

@@ -530,6 +530,24 @@ bool DeviceContext::PolylineTo(const Point* points, size_t count) {
     return DrawFigure(figure);
 }
 
+bool DeviceContext::PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) {
+    if (points == nullptr || counts == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    std::vector<Point> run;
+    for (size_t i = 0; i < runCount; points += counts[i], ++i) {
+        if (counts[i] < 2) {
+            ok = false;
+            continue;
+        }
+        run.assign(points, points + counts[i]);
+        run.push_back({run.back().x, run.back().y + 1});
+        ok = Polyline(run.data(), run.size()) && ok;
+    }
+    return ok;
+}
+
 // ---- figures ----
 
 bool DeviceContext::PolyPolygon(const Point* points, const int* counts, size_t polygonCount) {

@@ -138,12 +138,8 @@ QImage PatternImage(const Brush& brush, const BrushColors& colors) {
 
 } // namespace
 
-QBrush MakeQBrush(const Brush& brush, const BrushColors& colors) {
+QImage BrushCell(const Brush& brush, const BrushColors& colors) {
     switch (brush.Style()) {
-    case BrushStyle::Null:
-        return Qt::NoBrush;
-    case BrushStyle::Solid:
-        return QBrush(ToQColor(colors.color));
     case BrushStyle::Hatched: {
         QImage cell(8, 8, QImage::Format_ARGB32_Premultiplied);
         QRgb line = ToQRgb(colors.color);
@@ -153,14 +149,26 @@ QBrush MakeQBrush(const Brush& brush, const BrushColors& colors) {
                 cell.setPixel(x, y, HatchPixel(brush.Hatch(), x, y) ? line : back);
             }
         }
-        return QBrush(cell);
+        return cell;
     }
-    case BrushStyle::Pattern: {
-        QImage image = PatternImage(brush, colors);
-        return image.isNull() ? QBrush(Qt::NoBrush) : QBrush(image);
+    case BrushStyle::Pattern:
+        return PatternImage(brush, colors);
+    default:
+        return {};
+    }
+}
+
+QBrush MakeQBrush(const Brush& brush, const BrushColors& colors) {
+    switch (brush.Style()) {
+    case BrushStyle::Null:
+        return Qt::NoBrush;
+    case BrushStyle::Solid:
+        return QBrush(ToQColor(colors.color));
+    default: {
+        QImage cell = BrushCell(brush, colors);
+        return cell.isNull() ? QBrush(Qt::NoBrush) : QBrush(cell);
     }
     }
-    return Qt::NoBrush;
 }
 
 PatternSampler::PatternSampler(const Brush* brush, const BrushColors& colors, Point origin)

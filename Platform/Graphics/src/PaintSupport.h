@@ -41,6 +41,9 @@ struct BrushColors {
 
 // A Qt brush for the brush, aligned to device pixel (0, 0) when the painter's brush origin is there.
 QBrush MakeQBrush(const Brush& brush, const BrushColors& colors);
+// The cell that a hatch or pattern brush repeats, from the brush origin (a hatch's pixels between its
+// lines are transparent when its background is not painted); null for other brushes.
+QImage BrushCell(const Brush& brush, const BrushColors& colors);
 
 // Samples a brush at device pixels, as blits and fills see it.
 class PatternSampler {

@@ -1,9 +1,7 @@
-// The printer context: drawing through QPainter on a paged device, and the PDF writer behind it.
+// The printer context: drawing through QPainter on a paged device.
 #include "PaintSupport.h"
 
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPen>
 
 namespace platform {
@@ -26,7 +24,7 @@ DeviceMetrics MetricsOf(const QPaintDevice& device) {
 } // namespace
 
 PrinterContext::PrinterContext(QPaintDevice& device, std::function<bool()> newPage)
-    : DeviceContext(MetricsOf(device)), device_(device), newPage_(std::move(newPage)) {}
+    : PagedContext(MetricsOf(device)), device_(device), newPage_(std::move(newPage)) {}
 
 PrinterContext::~PrinterContext() {
     if (painter_ && painter_->isActive()) {
@@ -137,10 +135,23 @@ bool PrinterContext::DrawFigure(const Figure& figure) {
     return true;
 }
 
-bool PrinterContext::DeviceBlit(const Blit& blit) {
-    if (!painter_ || !inPage_) {
+bool PrinterContext::PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) {
+    if (points == nullptr || counts == nullptr) {
         return false;
     }
+    Figure figure;
+    for (size_t i = 0; i < runCount; points += counts[i], ++i) {
+        if (counts[i] >= 2) {
+            figure.lines.emplace_back(points, points + counts[i]);
+            LogicalToDevice(figure.lines.back().data(), counts[i]);
+            figure.closed.push_back(false);
+        }
+    }
+    return figure.lines.empty() || DrawFigure(figure);
+}
+
+bool DeviceContext::PrintableBlit(const Blit& blit, PrintedBlit* printed) const {
+    *printed = PrintedBlit{};
     // A printer cannot read back what it printed: only operations that ignore the destination.
     uint32_t t = (blit.rop >> 16) & 0xFF;
     bool usesDest = ((t >> 1) & 0x55) != (t & 0x55);
@@ -196,12 +207,7 @@ bool PrinterContext::DeviceBlit(const Blit& blit) {
     if (!usesSource && RasterOp3UsesPattern(blit.rop) && pattern.IsNull()) {
         return true;
     }
-    QPainter& painter = *painter_;
-    painter.save();
-    if (state_.clip) {
-        painter.setClipRegion(VisibleRegion());
-    }
-    QRectF target(blit.dest.left, blit.dest.top, blit.dest.Width(), blit.dest.Height());
+    printed->target = QRectF(blit.dest.left, blit.dest.top, blit.dest.Width(), blit.dest.Height());
     if (usesSource) {
         // The part of the destination that the clipped source area covers.
         double fx = double(blit.dest.Width()) / blit.src.Width();
@@ -210,42 +216,40 @@ bool PrinterContext::DeviceBlit(const Blit& blit) {
                                 : area.left() - blit.src.left;
         int offY = blit.mirrorY ? blit.src.top + blit.src.Height() - (area.top() + area.height())
                                 : area.top() - blit.src.top;
-        target = QRectF(blit.dest.left + offX * fx, blit.dest.top + offY * fy, area.width() * fx,
-                        area.height() * fy);
-        result = result.mirrored(blit.mirrorX, blit.mirrorY);
-        painter.drawImage(target, result);
+        printed->target = QRectF(blit.dest.left + offX * fx, blit.dest.top + offY * fy, area.width() * fx,
+                                 area.height() * fy);
+        printed->image = result.mirrored(blit.mirrorX, blit.mirrorY);
     } else {
+        printed->image = std::move(result);
+        printed->tiled = true;
+    }
+    return true;
+}
+
+bool PrinterContext::DeviceBlit(const Blit& blit) {
+    if (!painter_ || !inPage_) {
+        return false;
+    }
+    PrintedBlit printed;
+    if (!PrintableBlit(blit, &printed)) {
+        return false;
+    }
+    if (printed.image.isNull()) {
+        return true;
+    }
+    QPainter& painter = *painter_;
+    painter.save();
+    if (state_.clip) {
+        painter.setClipRegion(VisibleRegion());
+    }
+    if (printed.tiled) {
         painter.setBrushOrigin(state_.brushOrigin.x, state_.brushOrigin.y);
-        painter.fillRect(target, QBrush(result));
+        painter.fillRect(printed.target, QBrush(printed.image));
+    } else {
+        painter.drawImage(printed.target, printed.image);
     }
     painter.restore();
     return true;
 }
-
-// ---- PDF ----
-
-detail::PdfWriterHolder::PdfWriterHolder(std::unique_ptr<QPdfWriter> pdfWriter)
-    : writer(std::move(pdfWriter)) {}
-
-detail::PdfWriterHolder::~PdfWriterHolder() = default;
-
-namespace {
-
-std::unique_ptr<QPdfWriter> MakeWriter(const std::string& path, double widthMm, double heightMm, int dpi) {
-    auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
-    writer->setResolution(dpi > 0 ? dpi : 300);
-    writer->setPageSize(
-        QPageSize(QSizeF(widthMm > 0 ? widthMm : 210, heightMm > 0 ? heightMm : 297), QPageSize::Millimeter));
-    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    return writer;
-}
-
-} // namespace
-
-PdfContext::PdfContext(const std::string& path, double widthMm, double heightMm, int dpi)
-    : detail::PdfWriterHolder(MakeWriter(path, widthMm, heightMm, dpi)),
-      PrinterContext(*writer, [this] { return writer->newPage(); }) {}
-
-PdfContext::~PdfContext() = default;
 
 } // namespace platform

@@ -81,8 +81,8 @@ DirectPen MakeDirectPen(QImage* surface, const QRect& clip, uint32_t color, Rast
 // else through the general mapping.
 class PointMapper {
 public:
-    PointMapper(const DeviceContext& dc, bool shift, int64_t dx, int64_t dy)
-        : dc_(dc), shift_(shift), dx_(dx), dy_(dy) {}
+    explicit PointMapper(const DeviceContext& dc) : dc_(dc) { shift_ = dc.MappingIsShift(&dx_, &dy_); }
+    bool Shift() const { return shift_; }
     Point operator()(Point p) const {
         if (!shift_) {
             return dc_.LogicalToDevice(p);
@@ -114,6 +114,22 @@ void DirectRun(const DirectPen& pen, int64_t index, int64_t count, int64_t major
             remainder -= twoMajor;
             index += minorStep;
         }
+    }
+}
+
+// The one pixel that DirectSegment draws of the line from the point one step down.
+void DirectPixel(DirectPen& pen, Point p) {
+    if (p.x < pen.left || p.x > pen.right || p.y < pen.top || p.y > pen.bottom) {
+        return;
+    }
+    if (pen.bits == nullptr) {
+        pen.bits = reinterpret_cast<uint32_t*>(pen.surface->bits());
+    }
+    uint32_t& pixel = pen.bits[int64_t(p.y) * pen.stride + p.x];
+    if (pen.copy) {
+        pixel = pen.color; // written without being read
+    } else {
+        pixel = 0xFF000000u | ((pixel & pen.andMask) ^ pen.xorMask);
     }
 }
 
@@ -320,10 +336,7 @@ bool RasterContext::Polyline(const Point* points, size_t count) {
     }
     DirectPen pen =
         MakeDirectPen(surface_, clip, ToQRgb(ResolveColor(state_.pen->Color())) & 0xFFFFFF, state_.rop2);
-    int64_t dx = 0;
-    int64_t dy = 0;
-    bool shift = MappingIsShift(&dx, &dy);
-    PointMapper map(*this, shift, dx, dy);
+    PointMapper map(*this);
     Point a = map(points[0]);
     for (size_t i = 1; i < count; ++i) {
         Point b = map(points[i]);
@@ -331,6 +344,45 @@ bool RasterContext::Polyline(const Point* points, size_t count) {
         a = b;
     }
     return true;
+}
+
+bool RasterContext::PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) {
+    if (points == nullptr || counts == nullptr) {
+        return false;
+    }
+    QRect clip;
+    LinePath path = ChooseLinePath(&clip);
+    if (path == LinePath::Figure) {
+        return DeviceContext::PolylineRuns(points, counts, runCount);
+    }
+    if (path != LinePath::Direct) {
+        return path == LinePath::Nothing;
+    }
+    DirectPen pen =
+        MakeDirectPen(surface_, clip, ToQRgb(ResolveColor(state_.pen->Color())) & 0xFFFFFF, state_.rop2);
+    PointMapper map(*this);
+    bool ok = true;
+    for (size_t i = 0; i < runCount; points += counts[i], ++i) {
+        if (counts[i] < 2) {
+            ok = false;
+            continue;
+        }
+        Point a = map(points[0]);
+        for (uint32_t j = 1; j < counts[i]; ++j) {
+            Point b = map(points[j]);
+            DirectSegment(pen, a, b);
+            a = b;
+        }
+        // The last pixel: the one-pixel line from the last point to the logical point below it,
+        // which under a shift is the pixel of the last point itself.
+        const Point& last = points[counts[i] - 1];
+        if (map.Shift() && a.y < INT32_MAX) {
+            DirectPixel(pen, a);
+        } else {
+            DirectSegment(pen, a, map(Point{last.x, last.y + 1}));
+        }
+    }
+    return ok;
 }
 
 bool RasterContext::PolylineTo(const Point* points, size_t count) {
@@ -350,10 +402,7 @@ bool RasterContext::PolylineTo(const Point* points, size_t count) {
     DirectPen pen =
         MakeDirectPen(surface_, clip, ToQRgb(ResolveColor(state_.pen->Color())) & 0xFFFFFF, state_.rop2);
     int64_t base = stylePosition_;
-    int64_t dx = 0;
-    int64_t dy = 0;
-    bool shift = MappingIsShift(&dx, &dy);
-    PointMapper map(*this, shift, dx, dy);
+    PointMapper map(*this);
     Point a = map(from);
     for (size_t i = 0; i < count; ++i) {
         Point b = map(points[i]);

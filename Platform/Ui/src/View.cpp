@@ -250,7 +250,7 @@ void View::OnPrint(platform::DeviceContext& dc, PrintInfo&) {
 
 void View::OnEndPrinting(platform::DeviceContext&, PrintInfo&) {}
 
-bool RunPrintLoop(View& view, platform::PrinterContext& dc, PrintInfo& info) {
+bool RunPrintLoop(View& view, platform::PagedContext& dc, PrintInfo& info) {
     if (!view.OnPreparePrinting(info))
         return false;
     if (!dc.StartDoc())

@@ -11,12 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include <QImage>
 #include <QPainterPath>
+#include <QRectF>
 
-class QImage;
 class QPaintDevice;
 class QPainter;
-class QPdfWriter;
 
 namespace platform {
 
@@ -195,6 +195,9 @@ public:
     Point GetWindowOrg() const { return state_.windowOrg; }
     Point GetViewportOrg() const { return state_.viewportOrg; }
     void LogicalToDevice(Point* points, size_t count) const;
+    // Whether LogicalToDevice is a shift alone: a device point is then the logical one plus (dx, dy),
+    // held to the range of int.
+    bool MappingIsShift(int64_t* dx, int64_t* dy) const;
     void DeviceToLogical(Point* points, size_t count) const;
     Point LogicalToDevice(Point p) const;
     Point DeviceToLogical(Point p) const;
@@ -222,6 +225,11 @@ public:
     virtual bool LineTo(int x, int y);
     virtual bool Polyline(const Point* points, size_t count);
     virtual bool PolylineTo(const Point* points, size_t count);
+    // Thin lines in runs: run i is a polyline through the next counts[i] points (at least two) that
+    // ends on its last point, which is drawn too. A raster device lights that pixel as the one-pixel
+    // line from it to the logical point below it would; this default draws each run as exactly that
+    // polyline, the extra point appended. Devices that draw vectors end each run on its last point.
+    virtual bool PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount);
     virtual bool Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 
     // ---- figures (outlined with the pen, filled with the brush) ----
@@ -340,15 +348,22 @@ protected:
     virtual bool DeviceBlit(const Blit&) { return true; }
     // A bitmap was selected into a memory context; answers false when this context takes none.
     virtual bool AttachBitmap(const BitmapPtr&) { return false; }
+    // What a blit paints on a device that cannot read back what it printed: the image of its
+    // pixels (at source resolution, or one cell of the pattern when it takes no source), the device
+    // area it covers, and whether that area is tiled with the image from the brush origin. False
+    // when the operation needs the destination; true with a null image when it paints nothing.
+    struct PrintedBlit {
+        QImage image;
+        QRectF target;
+        bool tiled = false;
+    };
+    bool PrintableBlit(const Blit& blit, PrintedBlit* printed) const;
     // The visible device area without clipping.
     Rect DeviceBounds() const { return {0, 0, metrics_.widthPixels, metrics_.heightPixels}; }
     // The clip area as a region (the device bounds when there is no clip region).
     QRegion VisibleRegion() const;
     // The pen's width in device pixels (0 and 1 both give 1 pixel: a thin pen).
     int DevicePenWidth() const;
-    // Whether LogicalToDevice is a shift alone: a device point is then the logical one plus (dx, dy),
-    // held to the range of int.
-    bool MappingIsShift(int64_t* dx, int64_t* dy) const;
     Rect ToDeviceRect(int left, int top, int right, int bottom) const;
 
     DeviceMetrics metrics_;
@@ -394,6 +409,7 @@ public:
     bool LineTo(int x, int y) override;
     bool Polyline(const Point* points, size_t count) override;
     bool PolylineTo(const Point* points, size_t count) override;
+    bool PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) override;
 
 protected:
     bool DrawFigure(const Figure& figure) override;
@@ -413,20 +429,33 @@ private:
     bool monochrome_ = false;
 };
 
-// A context over any paint device, drawn through QPainter, with pages. For printers and PDF files.
-class PrinterContext : public DeviceContext {
+// A device with pages: printers and PDF files.
+class PagedContext : public DeviceContext {
 public:
-    // `newPage` starts every page after the first on the device (QPdfWriter::newPage and alike).
+    using DeviceContext::DeviceContext;
+    // Opens the document; false when it cannot be opened or a document is open.
+    virtual bool StartDoc() = 0;
+    virtual bool StartPage() = 0;
+    virtual bool EndPage() = 0;
+    // Finishes the document (the file is complete afterwards).
+    virtual bool EndDoc() = 0;
+    virtual int PageCount() const = 0;
+};
+
+// A context over any paint device, drawn through QPainter, with pages. For printers.
+class PrinterContext : public PagedContext {
+public:
+    // `newPage` starts every page after the first on the device (QPrinter::newPage and alike).
     PrinterContext(QPaintDevice& device, std::function<bool()> newPage);
     ~PrinterContext() override;
 
-    // Opens the device for drawing; false when it cannot be opened or a document is open.
-    bool StartDoc();
-    bool StartPage();
-    bool EndPage();
-    // Finishes the document (the file is complete afterwards).
-    bool EndDoc();
-    int PageCount() const { return pageCount_; }
+    bool StartDoc() override;
+    bool StartPage() override;
+    bool EndPage() override;
+    bool EndDoc() override;
+    int PageCount() const override { return pageCount_; }
+    // The runs are stroked as one path, each ending on its last point.
+    bool PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) override;
 
 protected:
     bool DrawFigure(const Figure& figure) override;
@@ -441,20 +470,32 @@ private:
     bool inPage_ = false;
 };
 
-namespace detail {
-struct PdfWriterHolder {
-    explicit PdfWriterHolder(std::unique_ptr<QPdfWriter> pdfWriter);
-    ~PdfWriterHolder();
-    std::unique_ptr<QPdfWriter> writer;
-};
-} // namespace detail
-
-// A printer context that writes a PDF file.
-class PdfContext : private detail::PdfWriterHolder, public PrinterContext {
+// A context that writes a PDF file of its pages: paths, fills, glyph outlines and images, in the
+// device pixels of the resolution given. The page content names a pen, a colour or a clip only
+// when what is drawn needs another than the one in force, and thin lines handed over in runs go
+// into one path per pen, each run ending on its last point. The file is written beside the target
+// and renamed over it when the document ends.
+class PdfContext : public PagedContext {
 public:
     // Page size in millimetres, resolution in dots per inch.
     PdfContext(const std::string& path, double widthMm, double heightMm, int dpi = 300);
     ~PdfContext() override;
+
+    bool StartDoc() override;
+    bool StartPage() override;
+    bool EndPage() override;
+    bool EndDoc() override;
+    int PageCount() const override;
+    bool PolylineRuns(const Point* points, const uint32_t* counts, size_t runCount) override;
+
+protected:
+    bool DrawFigure(const Figure& figure) override;
+    bool DrawTextRun(const TextRun& run) override;
+    bool DeviceBlit(const Blit& blit) override;
+
+private:
+    class Writer;
+    std::unique_ptr<Writer> writer_;
 };
 
 } // namespace platform

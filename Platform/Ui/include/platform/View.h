@@ -109,9 +109,9 @@ private:
     uint32_t messageTime_ = 0;
 };
 
-// The print loop of a view on a printer context (a printer or a PDF file); false when the view
+// The print loop of a view on a device with pages (a printer or a PDF file); false when the view
 // cancelled or the device failed. The document is finished either way once it was started.
-bool RunPrintLoop(View& view, platform::PrinterContext& dc, PrintInfo& info);
+bool RunPrintLoop(View& view, platform::PagedContext& dc, PrintInfo& info);
 
 // The system's flags of a mouse event (buttons down after it, Shift and Ctrl).
 unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
