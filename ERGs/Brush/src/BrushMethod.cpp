@@ -72,9 +72,7 @@ Graphic* SolidFallback(Graphic* graphic, Graphic* hatch) {
     }
     GraphicGetFields(hatch)->closed = 1;
     GraphicSetBrushStyle(hatch, kSolidBrush);
-    Vertex* cursor = nullptr;
-    for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v;
-         v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
+    for (Vertex* v : erg::VerticesOf(graphic)) {
         const Vertex move = erg::AsVertex(erg::At(v), 0);
         GraphicVertexAdd(hatch, &move);
     }
@@ -207,9 +205,7 @@ void BrushRegen(Graphic* graphic) {
     HatchWriter writer(hatch);
     if (polyline) {
         std::vector<Point> boundary;
-        Vertex* cursor = nullptr;
-        for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v;
-             v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
+        for (Vertex* v : erg::VerticesOf(graphic)) {
             boundary.push_back(erg::At(v));
         }
         SweepPolyline(boundary, families, GraphicGetBrushWinding(graphic) == 1, writer);

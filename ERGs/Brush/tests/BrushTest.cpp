@@ -285,15 +285,9 @@ TEST_F(BrushTest, GraphicsThatNoLongerQualifyLoseTheMethodAndTheHatch) {
 TEST_F(BrushTest, TheNineEntryPoints) {
     platform::Module* module = platform::ModuleLoad("KDBRSH32.DLL");
     ASSERT_NE(module, nullptr) << platform::ModuleLastError();
-    for (const char* suffix : {"Init", "Regen", "GetIDsOfNames", "GetProperty", "SetProperty",
-                               "PropertyCount", "PropertyName", "PropertyType", "GetPropPage"}) {
-        EXPECT_NE(platform::ModuleSymbol(module, (std::string("KDW25Brush") + suffix).c_str()), nullptr)
-            << suffix;
-    }
-    for (const char* suffix : {"SetDefaults", "UpdateDefaults", "Open", "Close"}) {
-        EXPECT_EQ(platform::ModuleSymbol(module, (std::string("KDW25Brush") + suffix).c_str()), nullptr)
-            << suffix;
-    }
+    const std::span<const char* const> all(erg::test::kEntryPoints);
+    erg::test::ExpectExports(module, "KDW25Brush", all.first(9));
+    erg::test::ExpectExports(module, "KDW25Brush", all.subspan(9), false);
     auto init = reinterpret_cast<RegenMethodInitProc>(platform::ModuleSymbol(module, "KDW25BrushInit"));
     auto count = reinterpret_cast<RegenMethodPropertyCountProc>(
         platform::ModuleSymbol(module, "KDW25BrushPropertyCount"));
@@ -320,8 +314,6 @@ TEST_F(BrushTest, TheNineEntryPoints) {
 }
 
 TEST_F(BrushTest, HatchedGraphicsSurviveTheNativeFormat) {
-    erg::test::NativeFormat format;
-    ASSERT_TRUE(format.Loaded()) << platform::ModuleLastError();
     const TableEntryID style = BrushStyleGetID(Styles(), "IUS");
     ASSERT_NE(style, 0);
     // Off the pattern's lines, so that no line grazes a corner.
@@ -330,18 +322,7 @@ TEST_F(BrushTest, HatchedGraphicsSurviveTheNativeFormat) {
     GraphicSetBrushScale(square, 2.0);
     Hatch(square);
     ASSERT_FALSE(Generated(square).empty());
-    for (bool fullPrecision : {true, false}) {
-        SCOPED_TRACE(fullPrecision ? "full precision" : "drawing file");
-        const std::vector<uint8_t> bytes = format.Save(app_, drawing_, root_, fullPrecision);
-        Drawing* loaded = NewDrawing();
-        format.Load(app_, loaded, DrawingRoot(loaded), bytes);
-        std::vector<Graphic*> after = Entities(DrawingRoot(loaded));
-        ASSERT_EQ(after.size(), 1u);
-        EXPECT_EQ(GraphicGetFields(after[0])->regenMethod, Method(kKey));
-        Hatch(after[0]);
-        const int digits = fullPrecision ? 12 : 4;
-        EXPECT_EQ(DescribeVertices(after[0], digits), DescribeVertices(square, digits));
-    }
+    ExpectRoundTrip([this](Graphic* graphic) { Hatch(graphic); }, 4);
 }
 
 } // namespace

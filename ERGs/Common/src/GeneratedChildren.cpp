@@ -91,6 +91,16 @@ bool GeneratedChildren::Any(Graphic* entity) {
     return GraphicFirst(entity, &cursor, 0, GF_GENERATED) != nullptr;
 }
 
+std::vector<Vertex*> VerticesOf(Graphic* graphic) {
+    std::vector<Vertex*> vertices;
+    Vertex* cursor = nullptr;
+    for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v;
+         v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
+        vertices.push_back(v);
+    }
+    return vertices;
+}
+
 void TrimVertices(Graphic* graphic, uint32_t count) {
     while (graphic && GraphicVertexCount(graphic, 0, 0xFFFF) > count) {
         Vertex* first = GraphicVertexAt(graphic, 0);

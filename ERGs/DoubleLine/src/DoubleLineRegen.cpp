@@ -110,17 +110,6 @@ void InsertCorner(OutlineBuilder& outline, const SidePoints& corner, bool revers
     outline.SetAnchor(right);
 }
 
-// The reference vertices in ring order.
-std::vector<Vertex*> ReferenceVertices(Graphic* line) {
-    std::vector<Vertex*> vertices;
-    Vertex* cursor = nullptr;
-    for (Vertex* v = GraphicVertexFirst(line, &cursor, 0, 0xFFFF); v;
-         v = GraphicVertexNext(line, &cursor, 0, 0xFFFF)) {
-        vertices.push_back(v);
-    }
-    return vertices;
-}
-
 bool CutLineOf(Graphic* line, Vertex* end, Point& c1, Point& c2) {
     Vertex a{}, b{};
     if (!DoubleLineGetCutLine(line, end, &a, &b)) {
@@ -347,7 +336,7 @@ void DoubleLineRegen(Graphic* line) {
     const double startSlant = props.GetR8(line, kStartSlant, 0.0);
     const double endSlant = props.GetR8(line, kEndSlant, 0.0);
 
-    std::vector<Vertex*> ref = ReferenceVertices(line);
+    std::vector<Vertex*> ref = erg::VerticesOf(line);
     for (Vertex* v : ref) {
         erg::SetFlags(v, kReferenceSet, kReferenceClear);
     }

@@ -288,11 +288,7 @@ TEST_F(DoubleLineTest, DegenerateLinesBuildNothing) {
 TEST_F(DoubleLineTest, ContractDifferences) {
     platform::Module* module = platform::ModuleLoad("KDDBL32.DLL");
     ASSERT_NE(module, nullptr) << platform::ModuleLastError();
-    for (const char* suffix :
-         {"Init", "Regen", "GetIDsOfNames", "GetProperty", "SetProperty", "PropertyCount", "PropertyName",
-          "PropertyType", "GetPropPage", "SetDefaults", "UpdateDefaults", "Open", "Close"}) {
-        EXPECT_NE(platform::ModuleSymbol(module, (std::string(kKey) + suffix).c_str()), nullptr) << suffix;
-    }
+    erg::test::ExpectExports(module, kKey, erg::test::kEntryPoints);
     auto init = reinterpret_cast<RegenMethodInitProc>(platform::ModuleSymbol(module, "KDW25DblLineInit"));
     EXPECT_EQ(init(RegenMethodInternalTable()), 7);
     auto names = reinterpret_cast<RegenMethodGetIDsOfNamesProc>(
@@ -311,8 +307,6 @@ TEST_F(DoubleLineTest, ContractDifferences) {
 }
 
 TEST_F(DoubleLineTest, EveryKindOfLineSurvivesTheNativeFormat) {
-    erg::test::NativeFormat format;
-    ASSERT_TRUE(format.Loaded()) << platform::ModuleLastError();
     std::vector<Graphic*> before = {
         NewLine({{0, 0}, {10, 0}}, 1),
         NewLine({{0, 0}, {10, 0}, {10, 10}}, 2, 1, 1, 0),
@@ -323,21 +317,7 @@ TEST_F(DoubleLineTest, EveryKindOfLineSurvivesTheNativeFormat) {
     for (Graphic* line : before) {
         Regen(line);
     }
-    for (bool fullPrecision : {true, false}) {
-        SCOPED_TRACE(fullPrecision ? "full precision" : "drawing file");
-        const std::vector<uint8_t> bytes = format.Save(app_, drawing_, root_, fullPrecision);
-        Drawing* loaded = NewDrawing();
-        format.Load(app_, loaded, DrawingRoot(loaded), bytes);
-        std::vector<Graphic*> after = Entities(DrawingRoot(loaded));
-        ASSERT_EQ(after.size(), before.size());
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            EXPECT_EQ(GraphicGetFields(after[i])->regenMethod, Method(kKey));
-            EXPECT_EQ(BlockOf(RecordOf(after[i])), BlockOf(RecordOf(before[i]))) << i;
-            Regen(after[i]);
-            const int digits = fullPrecision ? 12 : 5;
-            EXPECT_EQ(DescribeVertices(after[i], digits), DescribeVertices(before[i], digits)) << i;
-        }
-    }
+    ExpectRoundTrip(Regen);
 }
 
 } // namespace

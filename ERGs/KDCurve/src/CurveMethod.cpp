@@ -140,12 +140,7 @@ void CurveRegen(Graphic* curve) {
         frame = NewFrame(curve);
     }
 
-    std::vector<Vertex*> control;
-    Vertex* cursor = nullptr;
-    for (Vertex* v = GraphicVertexFirst(curve, &cursor, 0, 0xFFFF); v;
-         v = GraphicVertexNext(curve, &cursor, 0, 0xFFFF)) {
-        control.push_back(v);
-    }
+    const std::vector<Vertex*> control = erg::VerticesOf(curve);
     if (framed && frame) {
         for (std::size_t i = 0; i < control.size(); ++i) {
             AddVertex(frame, erg::At(control[i]), static_cast<uint16_t>(kFrameSet | (i ? VF_PEN_DOWN : 0)));

@@ -247,11 +247,7 @@ TEST_F(CurveTest, ADamagedTypeFieldIsReportedAndTheValueUsed) {
 TEST_F(CurveTest, ContractDifferences) {
     platform::Module* module = platform::ModuleLoad("KDCURV32.DLL");
     ASSERT_NE(module, nullptr) << platform::ModuleLastError();
-    for (const char* suffix :
-         {"Init", "Regen", "GetIDsOfNames", "GetProperty", "SetProperty", "PropertyCount", "PropertyName",
-          "PropertyType", "GetPropPage", "SetDefaults", "UpdateDefaults", "Open", "Close"}) {
-        EXPECT_NE(platform::ModuleSymbol(module, (std::string(kKey) + suffix).c_str()), nullptr) << suffix;
-    }
+    erg::test::ExpectExports(module, kKey, erg::test::kEntryPoints);
     auto init = reinterpret_cast<RegenMethodInitProc>(platform::ModuleSymbol(module, "KDW30CURVEInit"));
     EXPECT_EQ(init(RegenMethodInternalTable()), 3);
     auto set =
@@ -267,28 +263,10 @@ TEST_F(CurveTest, ContractDifferences) {
 }
 
 TEST_F(CurveTest, CurvesSurviveTheNativeFormat) {
-    erg::test::NativeFormat format;
-    ASSERT_TRUE(format.Loaded()) << platform::ModuleLastError();
-    std::vector<Graphic*> before = {
-        NewCurve({{0, 0}, {5, 5}, {10, 0}, {15, 5}}, 12, kSpline),
-        NewCurve({{0, 0}, {5, 5}, {10, 0}}, 7, kBezier, 1),
-        NewCurve({{0, 0}, {3, 1}}, 30, kSpline, 1),
-    };
-    for (bool fullPrecision : {true, false}) {
-        SCOPED_TRACE(fullPrecision ? "full precision" : "drawing file");
-        const std::vector<uint8_t> bytes = format.Save(app_, drawing_, root_, fullPrecision);
-        Drawing* loaded = NewDrawing();
-        format.Load(app_, loaded, DrawingRoot(loaded), bytes);
-        std::vector<Graphic*> after = Entities(DrawingRoot(loaded));
-        ASSERT_EQ(after.size(), before.size());
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            EXPECT_EQ(GraphicGetFields(after[i])->regenMethod, Method(kKey));
-            EXPECT_EQ(BlockOf(RecordOf(after[i])), BlockOf(RecordOf(before[i]))) << i;
-            Regen(after[i]);
-            const int digits = fullPrecision ? 12 : 5;
-            EXPECT_EQ(DescribeVertices(after[i], digits), DescribeVertices(before[i], digits)) << i;
-        }
-    }
+    NewCurve({{0, 0}, {5, 5}, {10, 0}, {15, 5}}, 12, kSpline);
+    NewCurve({{0, 0}, {5, 5}, {10, 0}}, 7, kBezier, 1);
+    NewCurve({{0, 0}, {3, 1}}, 30, kSpline, 1);
+    ExpectRoundTrip(Regen);
 }
 
 } // namespace

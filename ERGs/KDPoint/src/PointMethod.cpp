@@ -170,9 +170,7 @@ void PointRegen(Graphic* point) {
         if (at) {
             BuildSymbol(symbol, erg::At(at), size, type);
         }
-        Vertex* cursor = nullptr;
-        for (Vertex* v = GraphicVertexFirst(symbol, &cursor, 0, 0xFFFF); v;
-             v = GraphicVertexNext(symbol, &cursor, 0, 0xFFFF)) {
+        for (Vertex* v : erg::VerticesOf(symbol)) {
             erg::SetFlags(v, kSymbolSet, kSymbolClear);
         }
     }

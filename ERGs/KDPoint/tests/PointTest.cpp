@@ -228,11 +228,7 @@ TEST_F(PointTest, ADamagedTypeFieldIsReportedOnceAndReadAllTheSame) {
 TEST_F(PointTest, ContractDifferences) {
     platform::Module* module = platform::ModuleLoad("KDPNT32.DLL");
     ASSERT_NE(module, nullptr) << platform::ModuleLastError();
-    for (const char* suffix :
-         {"Init", "Regen", "GetIDsOfNames", "GetProperty", "SetProperty", "PropertyCount", "PropertyName",
-          "PropertyType", "GetPropPage", "SetDefaults", "UpdateDefaults", "Open", "Close"}) {
-        EXPECT_NE(platform::ModuleSymbol(module, (std::string(kKey) + suffix).c_str()), nullptr) << suffix;
-    }
+    erg::test::ExpectExports(module, kKey, erg::test::kEntryPoints);
     auto init = reinterpret_cast<RegenMethodInitProc>(platform::ModuleSymbol(module, "KDW30POINTInit"));
     EXPECT_EQ(init(RegenMethodInternalTable()), 2);
     auto names = reinterpret_cast<RegenMethodGetIDsOfNamesProc>(
@@ -269,28 +265,10 @@ TEST_F(PointTest, ContractDifferences) {
 }
 
 TEST_F(PointTest, EveryTypeSurvivesTheNativeFormat) {
-    erg::test::NativeFormat format;
-    ASSERT_TRUE(format.Loaded()) << platform::ModuleLastError();
-    std::vector<Graphic*> before;
     for (uint32_t type : {kSymbolDot, kSymbolStar, kSymbolSquare, kSymbolCross, kSymbolCircle}) {
-        before.push_back(NewPoint({1.5 + type, -2.25}, 0.5 + type, type));
+        NewPoint({1.5 + type, -2.25}, 0.5 + type, type);
     }
-    for (bool fullPrecision : {true, false}) {
-        SCOPED_TRACE(fullPrecision ? "full precision" : "drawing file");
-        const std::vector<uint8_t> bytes = format.Save(app_, drawing_, root_, fullPrecision);
-        Drawing* loaded = NewDrawing();
-        format.Load(app_, loaded, DrawingRoot(loaded), bytes);
-        std::vector<Graphic*> after = Entities(DrawingRoot(loaded));
-        ASSERT_EQ(after.size(), before.size());
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            EXPECT_EQ(GraphicGetFields(after[i])->regenMethod, Method(kKey));
-            EXPECT_EQ(BlockOf(RecordOf(after[i])), BlockOf(RecordOf(before[i]))) << i;
-            Regen(after[i]);
-            EXPECT_EQ(DescribeVertices(after[i], fullPrecision ? 12 : 5),
-                      DescribeVertices(before[i], fullPrecision ? 12 : 5))
-                << i;
-        }
-    }
+    ExpectRoundTrip(Regen);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "kddb/KddbRecords.h"
 
+#include <vector>
+
 namespace erg {
 
 // A new generated child of the kind (with the kind's standard vertices when asked), added to the
@@ -44,6 +46,9 @@ TableEntryID ContinuousLineStyle(Drawing* drawing);
 
 // Disposes of every generated child of the entity (before a regen builds them anew).
 void DisposeGeneratedChildren(Graphic* entity);
+
+// The graphic's vertices in ring order.
+std::vector<Vertex*> VerticesOf(Graphic* graphic);
 
 // Deletes and frees the graphic's first vertices while it holds more than count.
 void TrimVertices(Graphic* graphic, uint32_t count);
