@@ -262,7 +262,7 @@ void SweepArc(Graphic* arc, const std::vector<Family>& families, HatchWriter& ou
                 continue;
             }
             const double root = std::sqrt(disc);
-            double kept[2];
+            double kept[2] = {0.0, 0.0};
             int count = 0;
             for (double t : {(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)}) {
                 if (withinSpan(a + d * t)) {
