@@ -199,18 +199,24 @@ void BrushRegen(Graphic* graphic) {
     GraphicSetPenColor(hatch, brushColor == kColorByPen ? GraphicGetPenColor(graphic) : brushColor);
     GraphicSetDirty(graphic, 0);
 
-    const std::vector<Family> families =
-        FamiliesOf(styles, style, GraphicGetBrushScale(graphic), GraphicGetBrushAngle(graphic),
-                   GraphicGetHatchCross(graphic) == 1, polyline);
+    // The hatch is out of the tree while it is filled: it must not be lost when memory runs out.
     HatchWriter writer(hatch);
-    if (polyline) {
-        std::vector<Point> boundary;
-        for (Vertex* v : erg::VerticesOf(graphic)) {
-            boundary.push_back(erg::At(v));
+    try {
+        const std::vector<Family> families =
+            FamiliesOf(styles, style, GraphicGetBrushScale(graphic), GraphicGetBrushAngle(graphic),
+                       GraphicGetHatchCross(graphic) == 1, polyline);
+        if (polyline) {
+            std::vector<Point> boundary;
+            for (Vertex* v : erg::VerticesOf(graphic)) {
+                boundary.push_back(erg::At(v));
+            }
+            SweepPolyline(boundary, families, GraphicGetBrushWinding(graphic) == 1, writer);
+        } else {
+            SweepArc(graphic, families, writer);
         }
-        SweepPolyline(boundary, families, GraphicGetBrushWinding(graphic) == 1, writer);
-    } else {
-        SweepArc(graphic, families, writer);
+    } catch (...) {
+        GraphicDispose(&hatch);
+        throw;
     }
     if (writer.Exhausted()) {
         hatch = SolidFallback(graphic, hatch);

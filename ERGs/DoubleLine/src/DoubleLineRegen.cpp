@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -57,36 +59,38 @@ struct OutlineVertex {
 };
 
 // The outline as it grows: vertices are appended, or inserted after the anchor, the place where
-// the left side meets the right side.
+// the left side meets the right side (a list, so that long lines insert in constant time).
 class OutlineBuilder {
 public:
+    using Position = std::list<OutlineVertex>::iterator;
+
     bool Empty() const { return vertices_.empty(); }
-    std::size_t Anchor() const { return anchor_; }
-    void Append(const Point& at, bool penDown) { vertices_.push_back({at, penDown}); }
-    void SetAnchor(std::size_t index) { anchor_ = index; }
+    Position Anchor() const { return anchor_; }
+    void SetAnchor(Position at) { anchor_ = at; }
+    // Appends and answers the new vertex.
+    Position Append(const Point& at, bool penDown) {
+        return vertices_.insert(vertices_.end(), {at, penDown});
+    }
     // Inserts after the anchor and makes the new vertex the anchor.
     void InsertAfterAnchor(const Point& at, bool penDown) {
-        const std::size_t at_index = vertices_.empty() ? 0 : anchor_ + 1;
-        vertices_.insert(vertices_.begin() + static_cast<std::ptrdiff_t>(at_index), {at, penDown});
-        anchor_ = at_index;
+        anchor_ = vertices_.insert(vertices_.empty() ? vertices_.end() : std::next(anchor_), {at, penDown});
     }
-    std::vector<OutlineVertex>& Vertices() { return vertices_; }
+    std::list<OutlineVertex>& Vertices() { return vertices_; }
 
 private:
-    std::vector<OutlineVertex> vertices_;
-    std::size_t anchor_ = 0;
+    std::list<OutlineVertex> vertices_;
+    Position anchor_ = vertices_.end();
 };
 
 // The first corner of an outline: A then B, the appended A being the anchor; a reversal appends
 // A, B, A, B with the first B as the anchor.
 void AppendFirst(OutlineBuilder& outline, const SidePoints& corner, bool leftPen, bool reversal) {
-    outline.Append(corner.left, leftPen);
-    outline.Append(corner.right, true);
-    outline.SetAnchor(outline.Vertices().size() - 2);
+    outline.SetAnchor(outline.Append(corner.left, leftPen));
+    const OutlineBuilder::Position right = outline.Append(corner.right, true);
     if (reversal) {
         outline.Append(corner.left, true);
         outline.Append(corner.right, true);
-        outline.SetAnchor(outline.Vertices().size() - 3);
+        outline.SetAnchor(right);
     }
 }
 
@@ -98,13 +102,13 @@ void InsertCorner(OutlineBuilder& outline, const SidePoints& corner, bool revers
         return;
     }
     outline.InsertAfterAnchor(corner.left, true);
-    const std::size_t left = outline.Anchor();
+    const OutlineBuilder::Position left = outline.Anchor();
     outline.InsertAfterAnchor(corner.right, true);
     if (!reversal) {
         outline.SetAnchor(left);
         return;
     }
-    const std::size_t right = outline.Anchor();
+    const OutlineBuilder::Position right = outline.Anchor();
     outline.InsertAfterAnchor(corner.left, true);
     outline.InsertAfterAnchor(corner.right, true);
     outline.SetAnchor(right);
@@ -187,7 +191,7 @@ void BuildClosed(const std::vector<Vertex*>& ref, const Offsets& offsets, Outlin
         return;
     }
     // Close the left ring, then move to the start of the right ring.
-    std::vector<OutlineVertex>& vertices = outline.Vertices();
+    std::list<OutlineVertex>& vertices = outline.Vertices();
     vertices.front().penDown = false;
     const Point first = vertices.front().at;
     const Point last = vertices.back().at;
@@ -351,7 +355,7 @@ void DoubleLineRegen(Graphic* line) {
         } else if (n >= 2) {
             BuildOpen(line, ref, offsets, startCap, endCap, startSlant, endSlant, built);
         }
-        std::vector<OutlineVertex>& vertices = built.Vertices();
+        std::list<OutlineVertex>& vertices = built.Vertices();
         if (!vertices.empty()) {
             // Back to the first vertex as it stands: for an open line the start cap.
             vertices.push_back(vertices.front());
