@@ -27,8 +27,9 @@ App* AppOfDrawing(Drawing* drawing) {
     return app ? app : AppGetCurrentApp();
 }
 
-EntityMethod::EntityMethod(PluginModule& module, EntityProperties& properties, const char* key)
-    : module_(module), properties_(properties), key_(key) {
+EntityMethod::EntityMethod(PluginModule& module, EntityProperties& properties, const char* key,
+                           MethodRules rules)
+    : module_(module), properties_(properties), key_(key), rules_(rules) {
     std::size_t i = 0;
     for (; key[i] && i + 1 < sizeof lookupName_; ++i) {
         lookupName_[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[i])));
@@ -64,6 +65,10 @@ int32_t EntityMethod::BaseOf(const Graphic* graphic) const {
         return 0;
     }
     return RegenMethodGetBaseID(app, method);
+}
+
+int32_t EntityMethod::BaseForIds(const Graphic* graphic) const {
+    return rules_.ownIdsNeedOwnMethod ? BaseOf(graphic) : BaseIn(AppGetCurrentApp());
 }
 
 bool EntityMethod::IsOwn(int32_t base, uint32_t id) const {
@@ -133,7 +138,7 @@ int32_t EntityMethod::GetIDsOfNames(Graphic* graphic, const char** names, int32_
 }
 
 int32_t EntityMethod::GetProperty(Graphic* graphic, uint32_t id, uint16_t vt, void* value) {
-    const int32_t base = BaseOf(graphic);
+    const int32_t base = BaseForIds(graphic);
     if (!IsOwn(base, id)) {
         GraphicVtbl* host = module_.host;
         return host && host->GetProperty ? host->GetProperty(graphic, id, vt, value) : 0;
@@ -142,7 +147,7 @@ int32_t EntityMethod::GetProperty(Graphic* graphic, uint32_t id, uint16_t vt, vo
 }
 
 int32_t EntityMethod::SetProperty(Graphic* graphic, uint32_t id, uint16_t vt, void* value) {
-    const int32_t base = BaseOf(graphic);
+    const int32_t base = BaseForIds(graphic);
     if (!IsOwn(base, id)) {
         GraphicVtbl* host = module_.host;
         return host && host->SetProperty ? host->SetProperty(graphic, id, vt, value) : 0;
@@ -158,7 +163,7 @@ int32_t EntityMethod::PropertyName(Graphic* graphic, uint32_t id, char* buffer, 
     if (buffer && length >= 1) {
         buffer[0] = '\0';
     }
-    const int32_t base = BaseOf(graphic);
+    const int32_t base = BaseForIds(graphic);
     if (!IsOwn(base, id)) {
         GraphicVtbl* host = module_.host;
         return host && host->PropertyName ? host->PropertyName(graphic, id, buffer, length) : 0;
@@ -177,7 +182,7 @@ int32_t EntityMethod::PropertyName(Graphic* graphic, uint32_t id, char* buffer, 
 }
 
 int32_t EntityMethod::PropertyType(Graphic* graphic, uint32_t id) {
-    const int32_t base = BaseOf(graphic);
+    const int32_t base = BaseForIds(graphic);
     if (!IsOwn(base, id)) {
         GraphicVtbl* host = module_.host;
         return host && host->PropertyType ? host->PropertyType(graphic, id) : 0;
@@ -190,7 +195,7 @@ int32_t EntityMethod::GetPropPage(Graphic* graphic, CGraphicPropertySheet* sheet
     if (!graphic) {
         return 0;
     }
-    if (App* app = GraphicGetApp(graphic)) {
+    if (App* app = rules_.pageSetsMethod ? GraphicGetApp(graphic) : nullptr) {
         GraphicGetFields(graphic)->regenMethod = IdIn(app);
     }
     if (!module_.pagesAvailable || !module_.pages) {

@@ -6,12 +6,24 @@
 #include "kddb/Kddb.h"
 #include "kddb/Variables.h"
 
+#include "kddb/App.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace erg {
 
 Table* DrawingVariables(Drawing* drawing) {
     return drawing ? DrawingGetTable(drawing, "_DrawingDefaults_") : nullptr;
+}
+
+bool IsIndeterminate(double value) {
+    const double huge = HUGE_VAL;
+    return DoubleVsDouble(&value, &huge) == 0;
+}
+
+bool IsNearZeroOrIndeterminate(double value) {
+    return std::fabs(value) <= 1e-7 || IsIndeterminate(value);
 }
 
 EntityProperties::EntityProperties(std::span<const PropertyRow> rows, const RecordLayout& layout,
@@ -204,6 +216,11 @@ PropertyValue EntityProperties::ReadValue(Graphic*, uint8_t* record, const Recor
 void EntityProperties::WriteValue(Graphic*, uint8_t* record, const RecordLayout::Entry& entry,
                                   PropertyValue value) {
     layout_.Write(record, entry, value);
+}
+
+void EntityProperties::ReportDamagedType(Graphic* entity, const uint8_t* record,
+                                         const RecordLayout::Entry& entry) const {
+    RUNASSERT(layout_.StoredType(record, entry) == entry.vt, 1, GraphicGetDrawing(entity));
 }
 
 PropertyValue EntityProperties::Stored(const uint8_t* record, uint32_t localId) const {

@@ -1,7 +1,9 @@
 #include "erg/GeneratedChildren.h"
 
 #include "kddb/Graphic.h"
+#include "kddb/LineStyle.h"
 #include "kddb/Vertex.h"
+#include "kddb/Viewport.h"
 
 namespace erg {
 
@@ -45,6 +47,38 @@ void GeneratedChildren::DisposeNext(int count) {
     }
 }
 
+Graphic* RenewPolylineChild(Graphic* entity, Graphic* existing) {
+    Graphic* child = existing;
+    if (!child) {
+        child = NewGeneratedChild(entity, GK_GROUP);
+        if (!child) {
+            return nullptr;
+        }
+        GraphicSetDirty(child, 1);
+    } else {
+        TrimVertices(child, 0);
+        GraphicFields* fields = GraphicGetFields(child);
+        const uint16_t method = fields->regenMethod;
+        GraphicSetStyles(child, entity);
+        fields->regenMethod = method;
+        if (method != 0) {
+            GraphicSetDirty(child, 1);
+        }
+    }
+    GraphicSetExtentsDirty(entity, 1);
+    GraphicSetExtentsDirty(child, 1);
+    return child;
+}
+
+TableEntryID ContinuousLineStyle(Drawing* drawing) {
+    Viewport* cursor = nullptr;
+    if (!drawing || !DrawingViewportFirst(drawing, &cursor)) {
+        return 1;
+    }
+    Table* lineStyles = LineStyleGetHandle(drawing);
+    return lineStyles ? LineStyleGetID(lineStyles, "CONTINUOUS") : 0;
+}
+
 void DisposeGeneratedChildren(Graphic* entity) {
     GeneratedChildren walk(entity);
     for (Graphic* child = walk.Next(); child; child = walk.Next()) {
@@ -55,6 +89,16 @@ void DisposeGeneratedChildren(Graphic* entity) {
 bool GeneratedChildren::Any(Graphic* entity) {
     Graphic* cursor = nullptr;
     return GraphicFirst(entity, &cursor, 0, GF_GENERATED) != nullptr;
+}
+
+std::vector<Vertex*> VerticesOf(Graphic* graphic) {
+    std::vector<Vertex*> vertices;
+    Vertex* cursor = nullptr;
+    for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v;
+         v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
+        vertices.push_back(v);
+    }
+    return vertices;
 }
 
 void TrimVertices(Graphic* graphic, uint32_t count) {

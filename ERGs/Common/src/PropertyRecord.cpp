@@ -52,7 +52,9 @@ uint64_t GetLe64(const uint8_t* at) {
     return value;
 }
 
-RecordLayout::RecordLayout(std::span<const PropertyRow> rows, std::span<const uint32_t> recordOrder) {
+RecordLayout::RecordLayout(std::span<const PropertyRow> rows, std::span<const uint32_t> recordOrder,
+                           uint32_t headerCount)
+    : headerCount_(headerCount) {
     entries_.reserve(recordOrder.size());
     for (uint32_t id : recordOrder) {
         for (const PropertyRow& row : rows) {
@@ -85,7 +87,7 @@ const RecordLayout::Entry* RecordLayout::Find(uint32_t localId) const {
 
 void RecordLayout::FormatHeader(uint8_t* block) const {
     PutLe32(block, size_);
-    PutLe32(block + 4, Count());
+    PutLe32(block + 4, HeaderCount());
 }
 
 void RecordLayout::FormatEntry(uint8_t* block, const Entry& entry) const {
@@ -120,8 +122,8 @@ bool RecordLayout::IsCurrent(const uint8_t* block, uint32_t size) const {
         return false;
     }
     const Entry& last = entries_.back();
-    return GetLe32(block + last.start) == last.localId && GetLe32(block + last.start + 4) == last.typeOffset &&
-           GetLe32(block + last.typeOffset) == last.vt;
+    // The type field is left to the readers: a damaged one is reported, not taken for an older record.
+    return GetLe32(block + last.start) == last.localId && GetLe32(block + last.start + 4) == last.typeOffset;
 }
 
 PropertyValue RecordLayout::Read(const uint8_t* block, const Entry& entry) const {

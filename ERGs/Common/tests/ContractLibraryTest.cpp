@@ -60,6 +60,8 @@ TEST(RecordLayoutTest, EntriesFollowOneAnotherWithoutPadding) {
     EXPECT_TRUE(layout.IsCurrent(block.data(), layout.Size()));
     EXPECT_FALSE(layout.IsCurrent(block.data(), layout.Size() - 1));
     EXPECT_FALSE(layout.IsCurrent(nullptr, 100));
+    block[50] = 9; // the last entry's type field: reported by the readers, still current
+    EXPECT_TRUE(layout.IsCurrent(block.data(), layout.Size()));
     block[42] = 9; // the last entry's id
     EXPECT_FALSE(layout.IsCurrent(block.data(), layout.Size()));
 }

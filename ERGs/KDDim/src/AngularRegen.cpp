@@ -78,7 +78,8 @@ bool FindOrMakeChildren(Graphic* dimension, AngularChildren& c, uint32_t show, d
         c.startArrow = DimNewChild(dimension, GK_GROUP);
         c.endArrow = DimNewChild(dimension, GK_GROUP);
         c.text = DimNewChild(dimension, GK_TEXT);
-        for (Graphic* g : {c.extension1, c.extension2, c.endArc, c.startArc, c.startArrow, c.endArrow, c.text}) {
+        for (Graphic* g :
+             {c.extension1, c.extension2, c.endArc, c.startArc, c.startArrow, c.endArrow, c.text}) {
             if (!g) {
                 return false;
             }
@@ -188,9 +189,8 @@ void AngularDimensionRegen(Graphic* dimension) {
     }
     SetVisible(c.endArc, true);
     SetVisible(c.startArc, true);
-    DimMarkExtentsDirty(dimension,
-                        {c.extension1, c.extension2, c.endArc, c.startArc, c.startArrow, c.endArrow, c.text, c.upper,
-                         c.lower});
+    DimMarkExtentsDirty(dimension, {c.extension1, c.extension2, c.endArc, c.startArc, c.startArrow,
+                                    c.endArrow, c.text, c.upper, c.lower});
 
     double a1 = Atan2Of(d1);
     double a2 = Atan2Of(d2);

@@ -47,8 +47,8 @@ bool FindOrMakeChildren(Graphic* dimension, DatumChildren& c, uint32_t show, dou
     c.leader = walk.NextOfKind(GK_GROUP);
     c.arrow = c.leader ? walk.Next() : nullptr;
     c.text = c.arrow ? walk.Next() : nullptr;
-    const bool complete = c.text && GraphicGetFields(c.arrow)->kind == GK_GROUP &&
-                          GraphicGetFields(c.text)->kind == GK_TEXT;
+    const bool complete =
+        c.text && GraphicGetFields(c.arrow)->kind == GK_GROUP && GraphicGetFields(c.text)->kind == GK_TEXT;
     if (complete) {
         DimTrimVertices(c.leader, 4);
         Vertex model = AsVertex({});

@@ -7,8 +7,8 @@
 
 #include "kddb/DrawingScale.h"
 #include "kddb/Geometry.h"
-#include "kddb/Kddb.h"
 #include "kddb/Graphic.h"
+#include "kddb/Kddb.h"
 #include "kddb/Style.h"
 #include "kddb/UnitText.h"
 #include "kddb/Units.h"
@@ -29,15 +29,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr uint32_t kBrushColourOfPen = 0xFFFFFFFBu; // -5
 
-std::vector<Vertex*> VerticesOf(Graphic* graphic) {
-    std::vector<Vertex*> vertices;
-    Vertex* cursor = nullptr;
-    for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v;
-         v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
-        vertices.push_back(v);
-    }
-    return vertices;
-}
+using erg::VerticesOf;
 
 } // namespace
 
@@ -187,7 +179,8 @@ double DimChordAngle(double radius, double chord) {
 
 void DimSetPolarPoint(Vertex* vertex, const Point& centre, double distance, double angle) {
     if (vertex) {
-        VertexSet(vertex, centre.x + distance * std::cos(angle), centre.y + distance * std::sin(angle), vertex->z);
+        VertexSet(vertex, centre.x + distance * std::cos(angle), centre.y + distance * std::sin(angle),
+                  vertex->z);
     }
 }
 
@@ -265,7 +258,8 @@ namespace {
 void Place(Graphic* arrowhead, int index, const Point& p, bool penDown, bool link) {
     Vertex* v = GraphicVertexAt(arrowhead, index);
     Put(v, p);
-    SetFlags(v, static_cast<uint16_t>((penDown ? VF_PEN_DOWN : 0) | (link ? VF_LINK : 0)), VF_PEN_DOWN | VF_LINK);
+    SetFlags(v, static_cast<uint16_t>((penDown ? VF_PEN_DOWN : 0) | (link ? VF_LINK : 0)),
+             VF_PEN_DOWN | VF_LINK);
 }
 
 void Fill(Graphic* arrowhead) {
@@ -352,7 +346,8 @@ void DimClipArrowhead(DimTextBlock& block, Graphic* arrowhead, uint32_t style) {
 double DimShownValue(Graphic* dimension, double measured, ValueKind kind) {
     double value = kind == ValueKind::Angular ? measured * kDegreesPerRadian
                                               : measured * DimR8(dimension, kDimLfac, 1.0);
-    return DimRoundValue(value, DimR8(dimension, kDimRnd, 0.0), erg::DrawingVariables(GraphicGetDrawing(dimension)));
+    return DimRoundValue(value, DimR8(dimension, kDimRnd, 0.0),
+                         erg::DrawingVariables(GraphicGetDrawing(dimension)));
 }
 
 std::string DimValueText(Graphic* dimension, double shown, ValueKind kind, const char* prefix) {

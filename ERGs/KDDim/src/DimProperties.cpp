@@ -61,25 +61,25 @@ static_assert(std::size(kRows) == kDimPropertyCount);
 
 // The entries of the record in their stored order.
 constexpr uint32_t kRecordOrder[] = {
-    kDimAso,  kDimAsz,  kDimStyle, kDimBlk,  kDimBlk1, kDimBlk2,  kDimClrd,     kDimClre,
-    kDimClrt, kDimDle,  kDimExe,   kDimExo,  kDimGap,  kDimScale, kDimSd1,      kDimSd2,
-    kDimSe1,  kDimSe2,  kDimSoxd,  kDimTad,  kDimTfac, kDimTih,   kDimTix,      kDimTm,
-    kDimTp,   kDimTofl, kDimToh,   kDimTol,  kDimTsz,  kDimTvp,   kDimTxt,      kDimZin,
-    kArrowInside, kDimDli, kDimLfac, kDimRnd, kPenColor, kExplodeScale, kDimAun,
+    kDimAso,      kDimAsz,  kDimStyle, kDimBlk, kDimBlk1,  kDimBlk2,      kDimClrd, kDimClre,
+    kDimClrt,     kDimDle,  kDimExe,   kDimExo, kDimGap,   kDimScale,     kDimSd1,  kDimSd2,
+    kDimSe1,      kDimSe2,  kDimSoxd,  kDimTad, kDimTfac,  kDimTih,       kDimTix,  kDimTm,
+    kDimTp,       kDimTofl, kDimToh,   kDimTol, kDimTsz,   kDimTvp,       kDimTxt,  kDimZin,
+    kArrowInside, kDimDli,  kDimLfac,  kDimRnd, kPenColor, kExplodeScale, kDimAun,
 };
 static_assert(std::size(kRecordOrder) == kDimPropertyCount);
 
 // The drawing variables of SetDefaults and UpdateDefaults, in their order.
 constexpr erg::DefaultVariable kVariables[] = {
-    {kDimAso, 20695, false},  {kDimAsz, 20675, false},  {kDimBlk, 20694, false},  {kDimBlk1, 20708, false},
-    {kDimBlk2, 20709, false}, {kDimClrd, 20711, false}, {kDimClre, 20712, false}, {kDimClrt, 20713, false},
-    {kDimDle, 20679, false},  {kDimDli, 20677, false},  {kDimExe, 20680, false},  {kDimExo, 20676, false},
-    {kDimGap, 20718, false},  {kDimScale, 20674, false}, {kDimSd1, 20715, false}, {kDimSd2, 20716, false},
-    {kDimSe1, 20690, false},  {kDimSe2, 20691, false},  {kDimSoxd, 20706, false}, {kDimTad, 20692, false},
-    {kDimTfac, 20714, false}, {kDimTih, 20688, false},  {kDimTix, 20705, false},  {kDimTm, 20682, false},
-    {kDimTp, 20681, false},   {kDimTofl, 20703, false}, {kDimToh, 20689, false},  {kDimTol, 20686, false},
-    {kDimTsz, 20685, true},   {kDimTvp, 20704, false},  {kDimTxt, 20683, false},  {kDimZin, 20693, false},
-    {kDimLfac, 20702, false}, {kDimRnd, 20678, false},  {kDimAun, 20717, false},
+    {kDimAso, 20695, false},  {kDimAsz, 20675, false},   {kDimBlk, 20694, false},  {kDimBlk1, 20708, false},
+    {kDimBlk2, 20709, false}, {kDimClrd, 20711, false},  {kDimClre, 20712, false}, {kDimClrt, 20713, false},
+    {kDimDle, 20679, false},  {kDimDli, 20677, false},   {kDimExe, 20680, false},  {kDimExo, 20676, false},
+    {kDimGap, 20718, false},  {kDimScale, 20674, false}, {kDimSd1, 20715, false},  {kDimSd2, 20716, false},
+    {kDimSe1, 20690, false},  {kDimSe2, 20691, false},   {kDimSoxd, 20706, false}, {kDimTad, 20692, false},
+    {kDimTfac, 20714, false}, {kDimTih, 20688, false},   {kDimTix, 20705, false},  {kDimTm, 20682, false},
+    {kDimTp, 20681, false},   {kDimTofl, 20703, false},  {kDimToh, 20689, false},  {kDimTol, 20686, false},
+    {kDimTsz, 20685, true},   {kDimTvp, 20704, false},   {kDimTxt, 20683, false},  {kDimZin, 20693, false},
+    {kDimLfac, 20702, false}, {kDimRnd, 20678, false},   {kDimAun, 20717, false},
 };
 
 const erg::RecordLayout& DimLayout() {
@@ -89,11 +89,6 @@ const erg::RecordLayout& DimLayout() {
 
 constexpr uint32_t kIndeterminateColor = 0xFFFFFFFFu;
 constexpr uint32_t kNoColor = 0xFFFFFFFEu;
-
-bool NearZeroOrIndeterminate(double value) {
-    const double huge = HUGE_VAL;
-    return std::fabs(value) <= 1e-7 || DoubleVsDouble(&value, &huge) == 0;
-}
 
 } // namespace
 
@@ -107,7 +102,7 @@ DimensionProperties& DimProps() {
 void DimensionProperties::CheckStoredType(Graphic* dimension, const uint8_t* record,
                                           const erg::RecordLayout::Entry& entry) {
     if (entry.localId == kDimAso || entry.localId == kDimSe1) {
-        RUNASSERT(Layout().StoredType(record, entry) == VT_UI2, 1, GraphicGetDrawing(dimension));
+        ReportDamagedType(dimension, record, entry);
     }
 }
 
@@ -133,8 +128,8 @@ erg::PropertyValue DimensionProperties::ReadValue(Graphic* dimension, uint8_t* r
     return value;
 }
 
-void DimensionProperties::WriteValue(Graphic* dimension, uint8_t* record, const erg::RecordLayout::Entry& entry,
-                                     erg::PropertyValue value) {
+void DimensionProperties::WriteValue(Graphic* dimension, uint8_t* record,
+                                     const erg::RecordLayout::Entry& entry, erg::PropertyValue value) {
     CheckStoredType(dimension, record, entry);
     switch (entry.localId) {
     case kPenColor:
@@ -147,15 +142,16 @@ void DimensionProperties::WriteValue(Graphic* dimension, uint8_t* record, const 
     case kExplodeScale: {
         // A scale factor applied to the dimension: sizes grow with it, shown values stay.
         const double factor = value.r8;
-        if (NearZeroOrIndeterminate(factor)) {
+        if (erg::IsNearZeroOrIndeterminate(factor)) {
             return;
         }
         Store(record, kExplodeScale, value);
         erg::PropertyValue scale = Stored(record, kDimScale);
-        scale.r8 = NearZeroOrIndeterminate(scale.r8) ? factor : scale.r8 * factor;
+        scale.r8 = erg::IsNearZeroOrIndeterminate(scale.r8) ? factor : scale.r8 * factor;
         Store(record, kDimScale, scale);
         erg::PropertyValue lengthFactor = Stored(record, kDimLfac);
-        lengthFactor.r8 = NearZeroOrIndeterminate(lengthFactor.r8) ? 1.0 / factor : lengthFactor.r8 / factor;
+        lengthFactor.r8 =
+            erg::IsNearZeroOrIndeterminate(lengthFactor.r8) ? 1.0 / factor : lengthFactor.r8 / factor;
         Store(record, kDimLfac, lengthFactor);
         return;
     }

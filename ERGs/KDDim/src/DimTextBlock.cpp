@@ -2,9 +2,9 @@
 
 #include "erg/EntityProperties.h"
 
+#include "kddb/Geometry.h"
 #include "kddb/Graphic.h"
 #include "kddb/Intersect.h"
-#include "kddb/Geometry.h"
 #include "kddb/Kddb.h"
 #include "kddb/Style.h"
 #include "kddb/Text.h"
@@ -254,8 +254,8 @@ int DimTextBlock::ClipArc(const Point& centre, double radius, double start, doub
     int count = 0;
     for (int i = 0; i < 4; ++i) {
         double angles[2] = {0.0, 0.0};
-        const int32_t n = ArcSegmentIntersection(&c, radius, start, end, &box_[i], &box_[i + 1], &angles[0],
-                                                 &angles[1]);
+        const int32_t n =
+            ArcSegmentIntersection(&c, radius, start, end, &box_[i], &box_[i + 1], &angles[0], &angles[1]);
         for (int k = 0; k < n && k < 2; ++k) {
             double angle = angles[k];
             if (angle < start) {
@@ -300,14 +300,16 @@ void DimTextBlock::SplitAtBox(Graphic* graphic) {
             }
             Vertex* after = from;
             if (t0 > 0.0) {
-                const Vertex entry = AsVertex(q + (v - q) * t0, static_cast<uint16_t>(to->flags | VF_PEN_DOWN));
+                const Vertex entry =
+                    AsVertex(q + (v - q) * t0, static_cast<uint16_t>(to->flags | VF_PEN_DOWN));
                 after = GraphicVertexInsert(graphic, from, &entry);
                 if (!after) {
                     return;
                 }
             }
             if (t1 < 1.0) {
-                const Vertex exit = AsVertex(q + (v - q) * t1, static_cast<uint16_t>(to->flags & ~VF_PEN_DOWN));
+                const Vertex exit =
+                    AsVertex(q + (v - q) * t1, static_cast<uint16_t>(to->flags & ~VF_PEN_DOWN));
                 if (!GraphicVertexInsert(graphic, after, &exit)) {
                     return;
                 }
@@ -332,7 +334,8 @@ void DimTextBlock::HideIfOverlapping(Graphic* graphic) {
     Vertex* cursor = nullptr;
     for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v && !inside;
          v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
-        inside = VertexInTriangle(v, &box_[0], &box_[1], &box_[2]) || VertexInTriangle(v, &box_[2], &box_[3], &box_[4]);
+        inside = VertexInTriangle(v, &box_[0], &box_[1], &box_[2]) ||
+                 VertexInTriangle(v, &box_[2], &box_[3], &box_[4]);
     }
     if (!inside) {
         return;

@@ -126,11 +126,13 @@ void LeaderRegen(Graphic* dimension) {
     const double co = std::cos(angle);
     const bool left = end.x < previous.x;
     const Point along = left ? Point{-co * gap, -s * gap, 0.0} : Point{co * gap, s * gap, 0.0};
-    const Point across = above == 0 ? Point{-s * height * shift, co * height * shift, 0.0} : Point{-s * gap, co * gap, 0.0};
+    const Point across =
+        above == 0 ? Point{-s * height * shift, co * height * shift, 0.0} : Point{-s * gap, co * gap, 0.0};
     const uint16_t code = static_cast<uint16_t>((left ? 2 : 0) + (above == 0 ? 4 : 8));
     const Point automatic = end + along + across;
 
-    const Point textAt = DimTextPlace(GraphicVertexAt(dimension, 0), GraphicVertexAt(dimension, 1), automatic);
+    const Point textAt =
+        DimTextPlace(GraphicVertexAt(dimension, 0), GraphicVertexAt(dimension, 1), automatic);
 
     GraphicSetPenColor(c.text, textColour);
     const std::string own = DimOwnText(dimension);

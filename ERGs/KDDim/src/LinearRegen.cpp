@@ -30,7 +30,8 @@ struct LinearChildren {
 };
 
 // The children of an earlier regeneration (with their old tolerance texts disposed), or new ones.
-bool FindOrMakeChildren(Graphic* dimension, LinearChildren& children, uint32_t show, double plus, double minus) {
+bool FindOrMakeChildren(Graphic* dimension, LinearChildren& children, uint32_t show, double plus,
+                        double minus) {
     erg::GeneratedChildren walk(dimension);
     Graphic* first = walk.NextOfKind(GK_GROUP);
     bool complete = first != nullptr;
@@ -138,8 +139,8 @@ void LinearDimensionRegen(Graphic* dimension) {
     Graphic* arrowA = children.child[kArrowA];
     Graphic* arrowB = children.child[kArrowB];
     Graphic* text = children.child[kValueText];
-    DimMarkExtentsDirty(dimension, {extension1, extension2, half1, half2, arrowA, arrowB, text, children.upper,
-                                    children.lower});
+    DimMarkExtentsDirty(dimension, {extension1, extension2, half1, half2, arrowA, arrowB, text,
+                                    children.upper, children.lower});
 
     // Directions: n across the dimension line (along the extension lines), u along it from the
     // second extension line towards the first.
@@ -185,8 +186,8 @@ void LinearDimensionRegen(Graphic* dimension) {
         }
     } else {
         const Point offset = At(v[3]) - At(v[2]);
-        alignedAngle = Length(offset) > kTiny ? std::atan2(-offset.x, offset.y) + kPi
-                                              : std::atan2(-n.x, n.y) + kPi;
+        alignedAngle =
+            Length(offset) > kTiny ? std::atan2(-offset.x, offset.y) + kPi : std::atan2(-n.x, n.y) + kPi;
     }
 
     const uint32_t lineColour = DimInt(dimension, kDimClrd, 0);
@@ -331,7 +332,8 @@ void LinearDimensionRegen(Graphic* dimension) {
     Point reference = middle;
     if (!textInside) {
         const Point start = At(GraphicVertexAt(half2, 0));
-        reference = horizontal ? start + Point{k * (width / 2.0 + gap), 0.0, 0.0} : start - u * (width / 2.0 + gap);
+        reference =
+            horizontal ? start + Point{k * (width / 2.0 + gap), 0.0, 0.0} : start - u * (width / 2.0 + gap);
         block.SetAngle(textAngle);
         block.Place(&reference, 5);
         width = block.Width();
@@ -369,8 +371,8 @@ void LinearDimensionRegen(Graphic* dimension) {
             Put(GraphicVertexAt(half2, 3), run);
         } else {
             Vertex* start = GraphicVertexAt(half2, 0);
-            const Point moved = horizontal ? At(start) + Point{k * (gap + width), 0.0, 0.0}
-                                           : At(start) - u * (gap + width);
+            const Point moved =
+                horizontal ? At(start) + Point{k * (gap + width), 0.0, 0.0} : At(start) - u * (gap + width);
             Put(start, moved);
         }
     }

@@ -262,7 +262,8 @@ void RadialDimensionRegen(Graphic* dimension, bool diameter) {
             Point q = base + u * reach;
             if (std::fabs(lift) > kTiny) {
                 const Point r = q - base;
-                const bool right = (arrowInside && circle.x >= centre.x) || (!arrowInside && circle.x < centre.x);
+                const bool right =
+                    (arrowInside && circle.x >= centre.x) || (!arrowInside && circle.x < centre.x);
                 const Point normal = right ? Point{r.y, -r.x, 0.0} / reach : Point{-r.y, r.x, 0.0} / reach;
                 q = q + normal * lift;
             }
@@ -345,7 +346,8 @@ void RadialDimensionRegen(Graphic* dimension, bool diameter) {
             const bool drawn = forceLine && (diameter || !arrowInside);
             SetPenDown(l[4], drawn);
             SetPenDown(l[5], drawn);
-        } else if (!horizontal && (above != 0 || Compare(std::fabs(shift * height), std::fabs(height) / 2.0) > 0)) {
+        } else if (!horizontal &&
+                   (above != 0 || Compare(std::fabs(shift * height), std::fabs(height) / 2.0) > 0)) {
             SetPenDown(l[4], true);
             SetPenDown(l[5], true);
         } else if (moved) {
@@ -362,8 +364,9 @@ void RadialDimensionRegen(Graphic* dimension, bool diameter) {
         }
 
         PutXY(l[7], arrowInside ? base + u * asz : base + u * (radius + asz));
-        SetPenDown(l[7], !forceInside ? (forceLine && (diameter || !arrowInside || tick2)) || (!forceLine && tick2)
-                                      : tick2 && tick != 0.0);
+        SetPenDown(l[7], !forceInside
+                             ? (forceLine && (diameter || !arrowInside || tick2)) || (!forceLine && tick2)
+                             : tick2 && tick != 0.0);
         PutXY(l[8], p);
         SetPenDown(l[8], !forceInside);
         Point landing;

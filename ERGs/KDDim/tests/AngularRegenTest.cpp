@@ -71,7 +71,8 @@ TEST_F(AngularRegenTest, ArcPointPicksTheSector) {
 }
 
 TEST_F(AngularRegenTest, TwoLinesMeetAtTheApex) {
-    Graphic* dimension = NewDimension("KDW25DimAng", {{9, 9}, {1, 0}, {0, 1}, {2, 0}, {0, 2}, {1.5, 1.5}, {0, 0}, {0, 0}});
+    Graphic* dimension =
+        NewDimension("KDW25DimAng", {{9, 9}, {1, 0}, {0, 1}, {2, 0}, {0, 2}, {1.5, 1.5}, {0, 0}, {0, 0}});
     Regen(dimension);
     EXPECT_POINT(At(GraphicVertexAt(dimension, 0)), 0, 0, 1e-12);
     std::vector<Graphic*> children = Generated(dimension);
@@ -79,7 +80,8 @@ TEST_F(AngularRegenTest, TwoLinesMeetAtTheApex) {
     EXPECT_EQ(TextOf(children[kText]), "90\xB0");
     EXPECT_POINT(PointsOf(children[kExt1])[0], 2.0625, 0, 1e-12);
 
-    Graphic* parallel = NewDimension("KDW25DimAng", {{9, 9}, {0, 0}, {0, 1}, {1, 0}, {1, 1}, {1.5, 1.5}, {0, 0}, {0, 0}});
+    Graphic* parallel =
+        NewDimension("KDW25DimAng", {{9, 9}, {0, 0}, {0, 1}, {1, 0}, {1, 1}, {1.5, 1.5}, {0, 0}, {0, 0}});
     GraphicSetDirty(parallel, 1);
     Regen(parallel);
     EXPECT_TRUE(Generated(parallel).empty());
@@ -142,7 +144,8 @@ TEST_F(AngularRegenTest, TickAtTheStart) {
     Set(dimension, kDimDle, 0.1);
     Regen(dimension);
     std::vector<Graphic*> children = Generated(dimension);
-    EXPECT_NEAR(std::remainder(ArcGetStart(children[kStartArc]) + DimChordAngle(2.0, 0.1), kTwoPi), 0.0, 1e-9);
+    EXPECT_NEAR(std::remainder(ArcGetStart(children[kStartArc]) + DimChordAngle(2.0, 0.1), kTwoPi), 0.0,
+                1e-9);
     std::vector<Point> tick = PointsOf(children[kStartArrow]);
     ASSERT_EQ(tick.size(), 4u);
     EXPECT_POINT(tick[1], 2, 0, 1e-12);

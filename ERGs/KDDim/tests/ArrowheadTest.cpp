@@ -19,7 +19,8 @@ protected:
     }
     std::vector<bool> Links() {
         std::vector<bool> links;
-        for (Vertex* v = GraphicVertexAt(arrow_, 0); v; v = v->next == GraphicVertexAt(arrow_, 0) ? nullptr : v->next) {
+        for (Vertex* v = GraphicVertexAt(arrow_, 0); v;
+             v = v->next == GraphicVertexAt(arrow_, 0) ? nullptr : v->next) {
             links.push_back(v->flags & VF_LINK);
         }
         return links;
@@ -210,9 +211,12 @@ TEST_F(TextBoxTest, TolerancesTexts) {
     EXPECT_NEAR(TextGetH(upper, nullptr), 0.09, 1e-12);
     EXPECT_EQ(GraphicGetPenColor(lower), 0x0000FFu);
     block.MakeTolerances(0.05, 0.05, 1, 1.0, 0.18);
-    EXPECT_EQ(TextOf(upper), "\xB1" "0.05");
+    EXPECT_EQ(TextOf(upper), "\xB1"
+                             "0.05");
     block.MakeTolerances(0.07, 0.05, 0, 1.0, 0.18);
-    EXPECT_EQ(TextOf(upper), "\xB1" "0.05") << "nothing without the show flag";
+    EXPECT_EQ(TextOf(upper), "\xB1"
+                             "0.05")
+        << "nothing without the show flag";
 }
 
 TEST_F(TextBoxTest, SplittingLeavesAMoveInsideTheBox) {

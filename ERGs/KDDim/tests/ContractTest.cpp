@@ -10,11 +10,6 @@
 namespace kddim::test {
 namespace {
 
-constexpr const char* kSuffixes[] = {"Init",          "Regen",        "GetIDsOfNames", "GetProperty",
-                                     "SetProperty",   "PropertyCount", "PropertyName", "PropertyType",
-                                     "GetPropPage",   "SetDefaults",  "UpdateDefaults", "Open",
-                                     "Close"};
-
 class ContractTest : public DimFixture {
 protected:
     void SetUp() override {
@@ -36,10 +31,7 @@ protected:
 
 TEST_F(ContractTest, EveryMethodExportsItsThirteenEntryPoints) {
     for (const char* key : kMethodKeys) {
-        for (const char* suffix : kSuffixes) {
-            EXPECT_NE(platform::ModuleSymbol(module_, (std::string(key) + suffix).c_str()), nullptr)
-                << key << suffix;
-        }
+        erg::test::ExpectExports(module_, key, erg::test::kEntryPoints);
         EXPECT_EQ(platform::ModuleSymbol(module_, (std::string(key) + "GetMetrics").c_str()), nullptr);
         EXPECT_EQ(platform::ModuleSymbol(module_, (std::string(key) + "GetDistance").c_str()), nullptr);
         EXPECT_NE(Method(key), 0) << key;

@@ -129,7 +129,8 @@ TEST_F(LeaderRegenTest, AlignedTextFollowsTheLastLeg) {
     const double angle = std::atan2(1.0, 2.0);
     EXPECT_NEAR(TextGetA(text, nullptr), angle, 1e-12);
     const Point start{2 + 0.09 * std::cos(angle), 1 + 0.09 * std::sin(angle)};
-    EXPECT_POINT(Midpoint(At(GraphicVertexAt(text, 1)), At(GraphicVertexAt(text, 2))), start.x, start.y, 1e-9);
+    EXPECT_POINT(Midpoint(At(GraphicVertexAt(text, 1)), At(GraphicVertexAt(text, 2))), start.x, start.y,
+                 1e-9);
     EXPECT_POINT(At(GraphicVertexAt(dimension, 0)), start.x, start.y, 1e-12);
     // The line starts where the arrowhead ends and runs to the leader's end.
     std::vector<Point> line = PointsOf(children[kLine]);

@@ -18,6 +18,7 @@
 #include "platform/Module.h"
 
 #include <cstring>
+#include <memory>
 
 namespace kddim::test {
 namespace {
@@ -26,15 +27,8 @@ class DrawingRoundTripTest : public DimFixture {
 protected:
     void SetUp() override {
         DimFixture::SetUp();
-        filter_ = platform::ModuleLoad("KD25IO32.DLL");
-        ASSERT_NE(filter_, nullptr) << platform::ModuleLastError();
-        write_ = reinterpret_cast<FilterWriteProc>(platform::ModuleSymbol(filter_, "KDWWRITE"));
-        read_ = reinterpret_cast<FilterReadProc>(platform::ModuleSymbol(filter_, "KDWREAD"));
-        ASSERT_TRUE(write_ && read_);
-    }
-    void TearDown() override {
-        platform::ModuleFree(filter_);
-        DimFixture::TearDown();
+        format_ = std::make_unique<erg::test::NativeFormat>();
+        ASSERT_TRUE(format_->Loaded()) << platform::ModuleLastError();
     }
     void OwnText(Graphic* dimension, const char* text) {
         const std::size_t size = std::strlen(text) + 1;
@@ -43,57 +37,19 @@ protected:
         GraphicGetFields(dimension)->data = block;
         GraphicGetFields(dimension)->dataSize = static_cast<uint32_t>(size);
     }
-    // The drawing's native stream; an autosave copy holds doubles, a drawing file floats.
     std::vector<uint8_t> Save(Drawing* drawing, bool fullPrecision) {
-        platform::MemoryStream stream;
-        {
-            platform::Archive archive(stream, platform::Archive::Mode::Store);
-            std::string path = fullPrecision ? "plan.asv" : "plan.kdw";
-            EXPECT_EQ(write_(path.data(), &archive, DrawingRoot(drawing), drawing, app_, 1), 0);
-            archive.Flush();
-        }
-        return stream.Bytes();
+        return format_->Save(app_, drawing, DrawingRoot(drawing), fullPrecision);
     }
     void Load(Drawing* drawing, const std::vector<uint8_t>& bytes) {
-        platform::MemoryStream stream(bytes);
-        platform::Archive archive(stream, platform::Archive::Mode::Load);
-        char path[] = "plan.kdw";
-        EXPECT_EQ(read_(path, &archive, DrawingRoot(drawing), drawing, app_, 0, 0), 0);
+        format_->Load(app_, drawing, DrawingRoot(drawing), bytes);
     }
-    static std::vector<Graphic*> Dimensions(Graphic* root) {
-        std::vector<Graphic*> found;
-        Graphic* cursor = nullptr;
-        for (Graphic* g = GraphicFirst(root, &cursor, 0, GF_NORMAL); g; g = GraphicNext(root, &cursor, 0, GF_NORMAL)) {
-            if (GraphicGetFields(g)->regenMethod) {
-                found.push_back(g);
-            }
-        }
-        return found;
-    }
-    // The children as text: kind, texts, visibility, every vertex with its pen bit, to the digits.
+    static std::vector<Graphic*> Dimensions(Graphic* root) { return Entities(root); }
+    // The children as text, with their texts.
     static std::string Describe(Graphic* dimension, int digits) {
-        std::string out;
-        char line[160];
-        for (Graphic* child : Generated(dimension)) {
-            const GraphicFields* f = GraphicGetFields(child);
-            std::snprintf(line, sizeof line, "[%u %s vis%d]", f->kind, TextOf(child).c_str(),
-                          (f->flags & GF_VISIBLE) ? 1 : 0);
-            out += line;
-            std::vector<Point> points = PointsOf(child);
-            std::vector<bool> pens = PenDown(child);
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                std::snprintf(line, sizeof line, " %.*f,%.*f%s", digits, points[i].x + 0.0, digits, points[i].y + 0.0,
-                              pens[i] ? "" : "u");
-                out += line;
-            }
-            out += "\n";
-        }
-        return out;
+        return DescribeVertices(dimension, digits, TextOf);
     }
 
-    platform::Module* filter_ = nullptr;
-    FilterWriteProc write_ = nullptr;
-    FilterReadProc read_ = nullptr;
+    std::unique_ptr<erg::test::NativeFormat> format_;
 };
 
 TEST_F(DrawingRoundTripTest, EveryKindRegeneratesToTheSameChildrenAfterSaveAndLoad) {
@@ -180,7 +136,8 @@ protected:
     std::vector<std::string> Values() {
         std::vector<std::string> values;
         Graphic* cursor = nullptr;
-        for (Graphic* g = GraphicFirst(root_, &cursor, 0, GF_NORMAL); g; g = GraphicNext(root_, &cursor, 0, GF_NORMAL)) {
+        for (Graphic* g = GraphicFirst(root_, &cursor, 0, GF_NORMAL); g;
+             g = GraphicNext(root_, &cursor, 0, GF_NORMAL)) {
             if (GraphicGetFields(g)->regenMethod) {
                 if (GraphicGetFields(g)->flags & GF_REGEN) {
                     Regen(g);
@@ -197,7 +154,8 @@ protected:
 
 TEST_F(AssociativityTest, DimensionsFollowADraggedCornerAndComeBackWithUndo) {
     EXPECT_EQ(Values(), (std::vector<std::string>{"10", "5"}));
-    Graphic* dragged = GraphicCopyEx(rectangle_, nullptr, 0, GRAPHIC_COPY_KEEP_IDENTITY | GRAPHIC_COPY_VERTICES);
+    Graphic* dragged =
+        GraphicCopyEx(rectangle_, nullptr, 0, GRAPHIC_COPY_KEEP_IDENTITY | GRAPHIC_COPY_VERTICES);
     VertexSet(GraphicVertexAt(dragged, 1), 12, 1, 0);
     Replace(rectangle_, dragged);
     EXPECT_EQ(Values(), (std::vector<std::string>{"12", "4"}));
@@ -216,7 +174,8 @@ TEST_F(AssociativityTest, DimensionsFollowATurnOfTheirSubject) {
     // The bottom edge now stands upright: its horizontal dimension measures its horizontal extent.
     Graphic* cursor = nullptr;
     std::vector<Graphic*> live;
-    for (Graphic* g = GraphicFirst(root_, &cursor, 0, GF_NORMAL); g; g = GraphicNext(root_, &cursor, 0, GF_NORMAL)) {
+    for (Graphic* g = GraphicFirst(root_, &cursor, 0, GF_NORMAL); g;
+         g = GraphicNext(root_, &cursor, 0, GF_NORMAL)) {
         if (GraphicGetFields(g)->regenMethod) {
             live.push_back(g);
         }

@@ -40,7 +40,7 @@ TEST_F(HelpersTest, RoundingGoesToTheNearestStepWithHalvesUpwards) {
     struct Case {
         double value, step, expected;
     } cases[] = {
-        {1.125, 0.25, 1.25}, {1.1, 0.25, 1.0}, {-0.125, 0.25, 0.0}, {-0.2, 0.25, -0.25},
+        {1.125, 0.25, 1.25},     {1.1, 0.25, 1.0},         {-0.125, 0.25, 0.0}, {-0.2, 0.25, -0.25},
         {3.14159, 0.0, 3.14159}, {3.14159, -0.0, 3.14159}, {7.0, 0.5, 7.0},
     };
     for (const Case& c : cases) {
@@ -59,7 +59,7 @@ TEST_F(HelpersTest, StepsSnapToFractionsInFractionalSystems) {
         {2, 3, 0, 0.3, 0.3},
         {5, 20, 0, 0.1, 3277.0 / 32768.0}, // the precision is limited to 15 bits
         {5, 0, 0, 0.6, 1.0},
-        {5, 3, 1, 0.3, 0.3},               // with $GDSPACE 1 the system counts as decimal
+        {5, 3, 1, 0.3, 0.3}, // with $GDSPACE 1 the system counts as decimal
     };
     for (const Case& c : cases) {
         SetVariable("$LUNITS", c.units);

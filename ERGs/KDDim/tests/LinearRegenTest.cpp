@@ -20,8 +20,9 @@ protected:
     }
     // The horizontal dimension of the examples: origins (0, 0) and (x2, 0), the line through (3, 5).
     Graphic* Horizontal(double x2, bool withTextPoints = false) {
-        Graphic* dimension = withTextPoints ? NewDimension("KDW25DimLin", {{-1, 0}, {0, 0}, {x2, 0}, {3, 5}, {0, 0}, {0, 0}})
-                                            : NewDimension("KDW25DimLin", {{-1, 0}, {0, 0}, {x2, 0}, {3, 5}});
+        Graphic* dimension =
+            withTextPoints ? NewDimension("KDW25DimLin", {{-1, 0}, {0, 0}, {x2, 0}, {3, 5}, {0, 0}, {0, 0}})
+                           : NewDimension("KDW25DimLin", {{-1, 0}, {0, 0}, {x2, 0}, {3, 5}});
         return dimension;
     }
     enum { kExt1, kExt2, kHalf1, kHalf2, kArrowA, kArrowB, kText, kUpper, kLower };
@@ -178,7 +179,8 @@ TEST_F(LinearRegenTest, TolerancesStandBesideTheValue) {
     EXPECT_EQ(TextOf(upper), "+0.02");
     EXPECT_EQ(TextOf(lower), "-0.01");
     EXPECT_NEAR(TextGetH(upper, nullptr), 0.18, 1e-12);
-    const Point right = Midpoint(At(GraphicVertexAt(children[kText], 3)), At(GraphicVertexAt(children[kText], 4)));
+    const Point right =
+        Midpoint(At(GraphicVertexAt(children[kText], 3)), At(GraphicVertexAt(children[kText], 4)));
     EXPECT_POINT(At(GraphicVertexAt(upper, 2)), right.x, right.y, 1e-9); // above the middle of the right edge
     EXPECT_POINT(At(GraphicVertexAt(lower, 1)), right.x, right.y, 1e-9); // hanging below it
 
@@ -187,7 +189,8 @@ TEST_F(LinearRegenTest, TolerancesStandBesideTheValue) {
     Regen(dimension);
     children = Generated(dimension);
     ASSERT_EQ(children.size(), 8u);
-    EXPECT_EQ(TextOf(children[kUpper]), "\xB1" "0.02");
+    EXPECT_EQ(TextOf(children[kUpper]), "\xB1"
+                                        "0.02");
     SetInt(dimension, kDimTol, 0);
     Regen(dimension);
     EXPECT_EQ(Generated(dimension).size(), 7u);

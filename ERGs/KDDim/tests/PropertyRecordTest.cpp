@@ -17,77 +17,32 @@ using erg::VT_R8;
 using erg::VT_UI2;
 using erg::VT_UI4;
 
-// The record as drawing files hold it: each entry's local id, where it starts, where its value
-// lies, its type and its default.
-struct EntryImage {
-    uint32_t id, start, value;
-    uint16_t vt;
-    double initial;
-};
+using erg::test::CountRecords;
+using erg::test::EntryImage;
+
+// The record as drawing files hold it.
 constexpr EntryImage kImage[] = {
-    {1, 8, 20, VT_UI2, 1},          {2, 22, 34, VT_R8, 0.18},     {19, 42, 54, VT_UI2, 0},
-    {3, 56, 68, VT_UI2, 1},         {4, 70, 82, VT_UI2, 1},       {5, 84, 96, VT_UI2, 1},
-    {6, 98, 110, VT_UI4, 0},        {7, 114, 126, VT_UI4, 0},     {8, 130, 142, VT_UI4, 0},
-    {9, 146, 158, VT_R8, 0.0},      {10, 166, 178, VT_R8, 0.18},  {11, 186, 198, VT_R8, 0.0625},
-    {12, 206, 218, VT_R8, 0.09},    {13, 226, 238, VT_R8, 1.0},   {14, 246, 258, VT_UI2, 0},
-    {15, 260, 272, VT_UI2, 0},      {16, 274, 286, VT_UI2, 0},    {17, 288, 300, VT_UI2, 0},
-    {18, 302, 314, VT_UI2, 0},      {20, 316, 328, VT_UI2, 0},    {21, 330, 342, VT_R8, 1.0},
-    {22, 350, 362, VT_UI2, 1},      {23, 364, 376, VT_UI2, 0},    {24, 378, 390, VT_R8, 0.0},
-    {25, 398, 410, VT_R8, 0.0},     {26, 418, 430, VT_UI2, 1},    {27, 432, 444, VT_UI2, 1},
-    {28, 446, 458, VT_UI2, 0},      {29, 460, 472, VT_UI2, 0},    {30, 474, 486, VT_R8, 0.0},
-    {31, 494, 506, VT_R8, 0.18},    {32, 514, 526, VT_UI2, 0},    {33, 528, 540, VT_UI2, 0},
-    {34, 542, 554, VT_R8, 0.38},    {35, 562, 574, VT_R8, 1.0},   {36, 582, 594, VT_R8, 0.0},
-    {37, 602, 614, VT_UI4, 0},      {38, 618, 630, VT_R8, 1.0},   {39, 638, 650, VT_UI2, 0},
+    {1, 8, 20, VT_UI2, 1},       {2, 22, 34, VT_R8, 0.18},    {19, 42, 54, VT_UI2, 0},
+    {3, 56, 68, VT_UI2, 1},      {4, 70, 82, VT_UI2, 1},      {5, 84, 96, VT_UI2, 1},
+    {6, 98, 110, VT_UI4, 0},     {7, 114, 126, VT_UI4, 0},    {8, 130, 142, VT_UI4, 0},
+    {9, 146, 158, VT_R8, 0.0},   {10, 166, 178, VT_R8, 0.18}, {11, 186, 198, VT_R8, 0.0625},
+    {12, 206, 218, VT_R8, 0.09}, {13, 226, 238, VT_R8, 1.0},  {14, 246, 258, VT_UI2, 0},
+    {15, 260, 272, VT_UI2, 0},   {16, 274, 286, VT_UI2, 0},   {17, 288, 300, VT_UI2, 0},
+    {18, 302, 314, VT_UI2, 0},   {20, 316, 328, VT_UI2, 0},   {21, 330, 342, VT_R8, 1.0},
+    {22, 350, 362, VT_UI2, 1},   {23, 364, 376, VT_UI2, 0},   {24, 378, 390, VT_R8, 0.0},
+    {25, 398, 410, VT_R8, 0.0},  {26, 418, 430, VT_UI2, 1},   {27, 432, 444, VT_UI2, 1},
+    {28, 446, 458, VT_UI2, 0},   {29, 460, 472, VT_UI2, 0},   {30, 474, 486, VT_R8, 0.0},
+    {31, 494, 506, VT_R8, 0.18}, {32, 514, 526, VT_UI2, 0},   {33, 528, 540, VT_UI2, 0},
+    {34, 542, 554, VT_R8, 0.38}, {35, 562, 574, VT_R8, 1.0},  {36, 582, 594, VT_R8, 0.0},
+    {37, 602, 614, VT_UI4, 0},   {38, 618, 630, VT_R8, 1.0},  {39, 638, 650, VT_UI2, 0},
 };
 
 void PutLe(std::vector<uint8_t>& bytes, uint32_t at, uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) {
-        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
+    erg::test::PutLeBytes(bytes, at, value, size);
 }
 
 std::vector<uint8_t> ExpectedImage() {
-    std::vector<uint8_t> bytes(652, 0);
-    PutLe(bytes, 0, 652, 4);
-    PutLe(bytes, 4, 39, 4);
-    for (const EntryImage& e : kImage) {
-        PutLe(bytes, e.start, e.id, 4);
-        PutLe(bytes, e.start + 4, e.start + 8, 4);
-        PutLe(bytes, e.start + 8, e.vt, 4);
-        if (e.vt == VT_R8) {
-            uint64_t bits = 0;
-            std::memcpy(&bits, &e.initial, 8);
-            PutLe(bytes, e.value, bits, 8);
-        } else {
-            PutLe(bytes, e.value, static_cast<uint64_t>(e.initial), e.vt == VT_UI2 ? 2 : 4);
-        }
-    }
-    return bytes;
-}
-
-std::vector<uint8_t> BlockOf(Graphic* record) {
-    const GraphicFields* fields = GraphicGetFields(record);
-    const auto* data = static_cast<const uint8_t*>(fields->data);
-    return std::vector<uint8_t>(data, data + fields->dataSize);
-}
-
-Graphic* AddRecord(Graphic* dimension, const std::vector<uint8_t>& bytes) {
-    Graphic* record = GraphicNewEx(GK_DATA, nullptr, 1);
-    void* block = KDDBNew(static_cast<uint32_t>(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    GraphicGetFields(record)->data = block;
-    GraphicGetFields(record)->dataSize = static_cast<uint32_t>(bytes.size());
-    GraphicAdd(dimension, record);
-    return record;
-}
-
-uint32_t CountRecords(Graphic* dimension) {
-    uint32_t count = 0;
-    Graphic* cursor = nullptr;
-    for (Graphic* g = GraphicFirst(dimension, &cursor, 0, GF_NORMAL); g; g = GraphicNext(dimension, &cursor, 0, GF_NORMAL)) {
-        count += GraphicGetFields(g)->kind == GK_DATA ? 1 : 0;
-    }
-    return count;
+    return erg::test::RecordImage(652, 39, kImage);
 }
 
 class PropertyRecordTest : public DimFixture {};
@@ -151,9 +106,9 @@ TEST_F(PropertyRecordTest, OlderRecordIsUpgradedKeepingItsValues) {
     const double size = 0.5;
     uint64_t bits = 0;
     std::memcpy(&bits, &size, 8);
-    PutLe(old, 34, bits, 8);  // $DIMASZ
-    PutLe(old, 54, 7, 2);     // $DIMSTYLE
-    PutLe(old, 540, 1, 2);    // $$ArrowInside
+    PutLe(old, 34, bits, 8); // $DIMASZ
+    PutLe(old, 54, 7, 2);    // $DIMSTYLE
+    PutLe(old, 540, 1, 2);   // $$ArrowInside
     Graphic* dimension = NewDimension("KDW25DimLin", {{0, 0}, {1, 0}, {0, 0}, {1, 1}});
     AddRecord(dimension, old);
 
@@ -169,7 +124,8 @@ TEST_F(PropertyRecordTest, OlderRecordIsUpgradedKeepingItsValues) {
     EXPECT_EQ(erg::GetLe32(&upgraded[642]), 646u);
     EXPECT_EQ(erg::GetLe32(&upgraded[646]), static_cast<uint32_t>(VT_UI2));
     EXPECT_EQ(Int(dimension, kDimAun), 1u) << "the new entry comes from the drawing";
-    EXPECT_DOUBLE_EQ(R8(dimension, kDimScale), 1.0) << "the drawing's $DIMSCALE does not replace the old value";
+    EXPECT_DOUBLE_EQ(R8(dimension, kDimScale), 1.0)
+        << "the drawing's $DIMSCALE does not replace the old value";
     EXPECT_EQ(Int(dimension, kDimStyle), 7u);
     EXPECT_EQ(CountRecords(dimension), 1u);
 }
@@ -242,8 +198,7 @@ TEST_F(PropertyRecordTest, ExplodeScaleScalesSizesAndKeepsShownValues) {
     struct Case {
         double scale, lengthFactor, factor, expectedScale, expectedFactor, expectedExplode;
     } cases[] = {
-        {1.0, 1.0, 2.0, 2.0, 0.5, 2.0},
-        {2.0, 0.5, 2.0, 4.0, 0.25, 2.0},
+        {1.0, 1.0, 2.0, 2.0, 0.5, 2.0},      {2.0, 0.5, 2.0, 4.0, 0.25, 2.0},
         {1.0, 1.0, 0.0, 1.0, 1.0, 1.0},      // no factor: nothing changes
         {1.0, 1.0, HUGE_VAL, 1.0, 1.0, 1.0}, // indeterminate: nothing changes
         {0.0, 0.0, 4.0, 4.0, 0.25, 4.0},     // a zero scale takes the factor itself

@@ -66,7 +66,8 @@ TEST_F(RadialRegenTest, DiameterLeaderEndIsPushedOffTheCircle) {
     Regen(dimension);
     EXPECT_POINT(At(GraphicVertexAt(dimension, 2)), 2.36, 0, 1e-12);
     std::vector<Graphic*> children = Generated(dimension);
-    EXPECT_EQ(TextOf(children[kText]), "\xD8" "4");
+    EXPECT_EQ(TextOf(children[kText]), "\xD8"
+                                       "4");
     // The diameter draws both arrowheads, at both ends of the line through the centre.
     std::vector<Point> far = PointsOf(children[kFar]);
     std::vector<Point> near = PointsOf(children[kNear]);
@@ -134,7 +135,8 @@ TEST_F(RadialRegenTest, MovedTextKeepsItsPlace) {
     const Point circle = At(GraphicVertexAt(dimension, 1));
     const Point leader = At(GraphicVertexAt(dimension, 2));
     EXPECT_NEAR(std::hypot(circle.x - 0.5, circle.y), radius, 1e-12);
-    EXPECT_NEAR((circle.x - 0.5) * (leader.y - 0) - circle.y * (leader.x - 0.5), 0.0, 1e-12) << "on the leader's ray";
+    EXPECT_NEAR((circle.x - 0.5) * (leader.y - 0) - circle.y * (leader.x - 0.5), 0.0, 1e-12)
+        << "on the leader's ray";
 }
 
 TEST_F(RadialRegenTest, TolerancesAndPrefixedValues) {
@@ -154,7 +156,8 @@ TEST_F(RadialRegenTest, TolerancesAndPrefixedValues) {
     Graphic* diameter = Radial("KDW25DimDia", {1.5, 0}, {3, 0});
     Set(diameter, kDimLfac, 2.0);
     Regen(diameter);
-    EXPECT_EQ(TextOf(Generated(diameter)[kText]), "\xD8" "6");
+    EXPECT_EQ(TextOf(Generated(diameter)[kText]), "\xD8"
+                                                  "6");
 }
 
 TEST_F(RadialRegenTest, TooFewVerticesBuildNothing) {

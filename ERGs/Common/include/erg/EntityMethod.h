@@ -36,10 +36,21 @@ struct PluginModule {
     PropertyPages* pages = nullptr;
 };
 
+// The points in which the methods of the plug-ins differ.
+struct MethodRules {
+    // Own ids serve only graphics of the method: base = the method's base in the graphic's App when
+    // the graphic's method id is the method's, else 0 (every id forwarded). When clear, base is the
+    // method's base in the current App whatever the graphic.
+    bool ownIdsNeedOwnMethod = true;
+    // GetPropPage gives the graphic the method whose page it asks for; when clear the graphic's
+    // method id is left as it is.
+    bool pageSetsMethod = true;
+};
+
 class EntityMethod {
 public:
     // key: the method's name as the settings file spells it ("KDW25DimLin"); it outlives the object.
-    EntityMethod(PluginModule& module, EntityProperties& properties, const char* key);
+    EntityMethod(PluginModule& module, EntityProperties& properties, const char* key, MethodRules rules = {});
     EntityMethod(const EntityMethod&) = delete;
     EntityMethod& operator=(const EntityMethod&) = delete;
 
@@ -54,6 +65,8 @@ public:
     int32_t BaseIn(App* app) const;
     // The base id when the graphic is of this method (in its App, else the current App), else 0.
     int32_t BaseOf(const Graphic* graphic) const;
+    // The base against which the graphic's property ids are told (MethodRules); 0 = none own.
+    int32_t BaseForIds(const Graphic* graphic) const;
     // Whether the id is one of this method's own ids above the base (0 = none of them).
     bool IsOwn(int32_t base, uint32_t id) const;
 
@@ -80,6 +93,7 @@ private:
     PluginModule& module_;
     EntityProperties& properties_;
     const char* key_;
+    MethodRules rules_;
     char lookupName_[64];
 };
 

@@ -69,13 +69,18 @@ protected:
     virtual void WriteValue(Graphic* entity, uint8_t* record, const RecordLayout::Entry& entry,
                             PropertyValue value);
 
+    // Makes the engine's corrupt-data report (once per drawing) when the record's own type field of
+    // the entry does not hold the entry's type; the value is used all the same.
+    void ReportDamagedType(Graphic* entity, const uint8_t* record, const RecordLayout::Entry& entry) const;
+
     // The stored value of a property (its default when the layout lacks it) and a plain store.
     PropertyValue Stored(const uint8_t* record, uint32_t localId) const;
     void Store(uint8_t* record, uint32_t localId, PropertyValue value) const;
 
 private:
     // The row, the entry and the record block of an own property; null when one is missing.
-    uint8_t* Locate(Graphic* entity, uint32_t localId, const PropertyRow*& row, const RecordLayout::Entry*& entry);
+    uint8_t* Locate(Graphic* entity, uint32_t localId, const PropertyRow*& row,
+                    const RecordLayout::Entry*& entry);
     // Copies the variables of the entries that a record of keptBytes bytes did not hold (all of
     // them for 0; the last entry, which an upgrade rewrites, always).
     void CopyDefaultsFrom(Graphic* entity, Drawing* drawing, uint32_t keptBytes);
@@ -87,5 +92,10 @@ private:
 
 // The variable table of the drawing (its current-property variables), or null.
 Table* DrawingVariables(Drawing* drawing);
+
+// Whether a double property holds its indeterminate value (HUGE_VAL: the graphics of a sheet
+// differ), and whether it is that or has a magnitude of 1e-7 or less (no usable factor).
+bool IsIndeterminate(double value);
+bool IsNearZeroOrIndeterminate(double value);
 
 } // namespace erg

@@ -6,6 +6,8 @@
 
 #include "kddb/KddbRecords.h"
 
+#include <vector>
+
 namespace erg {
 
 // A new generated child of the kind (with the kind's standard vertices when asked), added to the
@@ -32,8 +34,21 @@ private:
     bool started_ = false;
 };
 
+// A generated polyline made ready for a regen that rebuilds its vertices. The existing child loses
+// its vertices and takes the entity's styles again but keeps its own regen method id (a nonzero
+// one marks it for regeneration); without one a new kind-11 child is made (marked for
+// regeneration). The extents of both are marked dirty. Null when the child cannot be made.
+Graphic* RenewPolylineChild(Graphic* entity, Graphic* existing);
+
+// The id of the line style "CONTINUOUS" of the drawing, as its viewports draw it (0 when the drawing
+// lacks it); 1 without a drawing or when the drawing has no viewport.
+TableEntryID ContinuousLineStyle(Drawing* drawing);
+
 // Disposes of every generated child of the entity (before a regen builds them anew).
 void DisposeGeneratedChildren(Graphic* entity);
+
+// The graphic's vertices in ring order.
+std::vector<Vertex*> VerticesOf(Graphic* graphic);
 
 // Deletes and frees the graphic's first vertices while it holds more than count.
 void TrimVertices(Graphic* graphic, uint32_t count);

@@ -59,11 +59,16 @@ public:
         double defaultValue;
     };
 
-    // Entries in the given order of local ids, each taking its type and default from its row.
-    RecordLayout(std::span<const PropertyRow> rows, std::span<const uint32_t> recordOrder);
+    // Entries in the given order of local ids, each taking its type and default from its row. The
+    // header's count field holds the number of entries unless headerCount gives the value that
+    // stored records hold there (some formats count one entry less than they carry).
+    RecordLayout(std::span<const PropertyRow> rows, std::span<const uint32_t> recordOrder,
+                 uint32_t headerCount = 0);
 
     uint32_t Size() const { return size_; }
     uint32_t Count() const { return static_cast<uint32_t>(entries_.size()); }
+    // The value of the header's count field.
+    uint32_t HeaderCount() const { return headerCount_ ? headerCount_ : Count(); }
     const std::vector<Entry>& Entries() const { return entries_; }
     // The entry of the local id, or null.
     const Entry* Find(uint32_t localId) const;
@@ -72,10 +77,10 @@ public:
     void Format(uint8_t* block) const;
     // Writes one entry's head and its default value.
     void FormatEntry(uint8_t* block, const Entry& entry) const;
-    // Writes the header (size and count).
+    // Writes the header (size and count field).
     void FormatHeader(uint8_t* block) const;
-    // A block is current when it holds at least Size() bytes and its last entry's head is the
-    // layout's; anything else is an older (or damaged) record that is upgraded.
+    // A block is current when it holds at least Size() bytes and its last entry's id and type
+    // offset are the layout's; anything else is an older (or damaged) record that is upgraded.
     bool IsCurrent(const uint8_t* block, uint32_t size) const;
 
     // Reads and writes a value at the entry's fixed offset; the block holds Size() bytes.
@@ -87,6 +92,7 @@ public:
 private:
     std::vector<Entry> entries_;
     uint32_t size_ = 8;
+    uint32_t headerCount_ = 0;
 };
 
 } // namespace erg
