@@ -11,6 +11,7 @@
 #include "kddb/Layer.h"
 #include "kddb/LineStyle.h"
 #include "kddb/Style.h"
+#include "kddb/Text.h"
 #include "kddb/Vertex.h"
 
 #include <cmath>
@@ -110,7 +111,7 @@ protected:
             return;
         }
         EXPECT_STREQ(layer, line[3].c_str()) << what;
-        if (kind != "POINT") {
+        if (kind != "POINT" && kind != "TEXT" && kind != "MTEXT") {
             EXPECT_EQ(GraphicGetPenStyle(g), ExpectedStyle(drawing_, line[5])) << what;
         }
         EXPECT_EQ(GraphicGetPenColor(g), ExpectedColour(std::stoi(line[4]))) << what;
@@ -168,6 +169,27 @@ protected:
                 EXPECT_EQ(GraphicGetBrushStyle(g), 1) << what;
                 EXPECT_EQ(GraphicGetBrushColor(g), static_cast<uint32_t>(-5)) << what;
             }
+        } else if (kind == "TEXT" || kind == "MTEXT") {
+            // A line's cell is 4/3 of the capitals' height, lines 5/3 apart; a text's anchor sits on
+            // the cell's bottom, a third of the height below the baseline.
+            ASSERT_EQ(g->kind, GK_TEXT) << what;
+            const double h = v[3];
+            const double lines = kind == "MTEXT" ? v[4] : 1.0;
+            EXPECT_NEAR(TextGetH(g, nullptr), lines * 5 * h / 3 - h / 3, 1e-6) << what;
+            if (kind == "TEXT") {
+                ExpectPoint(At(GraphicVertexAt(g, 0)), {v[0], v[1] - h / 3, v[2]}, 0, what);
+            } else {
+                ExpectPoint(At(GraphicVertexAt(g, 0)), v, 0, what);
+            }
+        } else if (kind == "POLYLINE") {
+            ASSERT_EQ(g->kind, GK_GROUP) << what;
+            const bool closed = v[0] != 0.0;
+            const std::size_t count = (v.size() - 1) / 3;
+            EXPECT_EQ(g->closed, closed ? 1 : 0) << what;
+            ASSERT_EQ(GraphicVertexCount(g, 0, 0xFFFF), count + (closed ? 1 : 0)) << what;
+            for (std::size_t i = 0; i < count; ++i) {
+                ExpectPoint(At(GraphicVertexAt(g, static_cast<int32_t>(i))), v, 1 + 3 * i, what);
+            }
         } else if (kind == "INSERT") {
             ASSERT_EQ(g->kind, GK_INSERT) << what;
             Table* blocks = BlocksFromDrawing(drawing_);
@@ -199,8 +221,8 @@ bool Degenerate(const std::vector<std::string>& line) {
 }
 
 bool Converted(const std::string& kind) {
-    static const char* kinds[] = {"LINE", "POINT", "CIRCLE", "ARC",  "ELLIPSE", "TRACE",
-                                  "SOLID", "3DFACE", "RAY",   "XLINE", "INSERT"};
+    static const char* kinds[] = {"LINE",   "POINT", "CIRCLE", "ARC",    "ELLIPSE", "TRACE", "SOLID",
+                                  "3DFACE", "RAY",   "XLINE",  "INSERT", "TEXT",    "MTEXT", "POLYLINE"};
     for (const char* k : kinds) {
         if (kind == k) {
             return true;
