@@ -591,6 +591,22 @@ bool ImportContext::RestoreCustomEntity() {
 bool ImportContext::ConvertRestoredInsert(const EntityRecord& record, Asks& asks) {
     const std::string name = record.As<InsertData>().block.str().substr(0, 31);
     const bool group = name.size() >= 2 && name.compare(0, 2, "*G") == 0;
+    if (!group && !restore_.method && restore_.kind != kRestoreBrush) {
+        // The entity's method is not installed: its drawn form is kept as an insertion of its
+        // anonymous block, with the section as the insertion's extended data.
+        restore_ = RestoreState{};
+        const TableEntryID id = BlocksFindBlock(temporaryBlocks_, name.c_str());
+        if (Graphic* block = id ? BlockGetGraphic(temporaryBlocks_, id) : nullptr) {
+            BlockSetGraphic(temporaryBlocks_, id, nullptr);
+            BlockDelete(temporaryBlocks_, id);
+            if (!BlocksAddBlock(blocks_, name.c_str(), block)) {
+                GraphicDispose(&block);
+                status_ |= kStatusMemory;
+                return false;
+            }
+        }
+        return ConvertInsert(record, asks);
+    }
     if (restore_.method || group) {
         if (!NewCurrent(GK_GROUP, nullptr)) {
             return false;

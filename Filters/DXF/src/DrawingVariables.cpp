@@ -128,6 +128,10 @@ void ImportContext::PaperAndScale() {
     if (!variables_) {
         return;
     }
+    // A root without bounded children has the drawing's limits for its box: nothing to fit.
+    if (targetRoot_->liveChildCount == targetRoot_->unlimitedChildCount) {
+        return;
+    }
     const Extents* box = GraphicGetExtentsSel(targetRoot_, 0);
     if (!box || !ExtentsValid(box)) {
         return;

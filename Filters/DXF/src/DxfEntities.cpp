@@ -353,7 +353,8 @@ bool DxfReader::ReadAttributes(EntityRecord& insert) {
 // The VERTEXes of a POLYLINE, converted before it.
 bool DxfReader::ReadVertices(EntityRecord& polyline) {
     if (!ValueIs("VERTEX")) {
-        return true;
+        // A polyline without vertices still ends with its SEQEND.
+        return !ValueIs("SEQEND") || RequireSeqend();
     }
     bool invalid = polyline.invalidValue;
     PolylineData& data = polyline.As<PolylineData>();

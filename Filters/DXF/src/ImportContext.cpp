@@ -25,6 +25,7 @@
 
 #include "platform/SystemColors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -523,6 +524,7 @@ void ImportContext::FillEmptyBlocks() {
         if (!BlockGetGraphic(blocks_, id)) {
             if (Graphic* empty = GraphicNewEx(GK_GROUP, nullptr, 1)) {
                 BlockSetGraphic(blocks_, id, empty);
+                filledBlocks_.push_back(id);
             }
         }
     }
@@ -638,7 +640,8 @@ void ImportContext::MoveTemporaryBlocks() {
         }
         if (graphic) {
             TableEntryID existing = BlocksFindBlock(blocks_, name);
-            if (!existing || (options_ & kImportOverwriteBlocks) || !BlockGetGraphic(blocks_, existing)) {
+            const bool filled = std::find(filledBlocks_.begin(), filledBlocks_.end(), existing) != filledBlocks_.end();
+            if (!existing || (options_ & kImportOverwriteBlocks) || !BlockGetGraphic(blocks_, existing) || filled) {
                 // The base point is the graphic's first vertex and moves with it.
                 BlockSetGraphic(temporaryBlocks_, id, nullptr);
                 if (!BlocksAddBlock(blocks_, name, graphic)) {

@@ -219,6 +219,9 @@ private:
         Matrix* matrix;
     };
     std::vector<ViewportNode> viewports_;
+    // The blocks named by insertions but never defined, which the end of the import filled with
+    // an empty graphic: a block set aside under that name still takes their place.
+    std::vector<TableEntryID> filledBlocks_;
     bool viewportsPresent_ = false;
     Graphic* overallViewport_ = nullptr;
     bool overallViewportSeen_ = false;
