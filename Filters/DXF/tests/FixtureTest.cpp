@@ -9,10 +9,13 @@
 #include "kddb/Arc.h"
 #include "kddb/Insert.h"
 #include "kddb/Layer.h"
+#include "kddb/RegenMethod.h"
 #include "kddb/LineStyle.h"
 #include "kddb/Style.h"
 #include "kddb/Text.h"
 #include "kddb/Vertex.h"
+
+#include "platform/Paths.h"
 
 #include <cmath>
 #include <cstdio>
@@ -332,6 +335,91 @@ TEST_F(DxfTest, WithTheDefaultOptionsRelease12OpensAndLaterReleasesAskForIgnoreU
     char text[256];
     DxfExplain(kResultStructure, text, sizeof text);
     EXPECT_NE(std::string(text).find("Ignore Unknown Objects"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace dxf::test
+
+namespace dxf::test {
+namespace {
+
+// The structure of a drawing made by another program: nested blocks, a block that inserts itself
+// (refused, the rest imports), dimensions of each kind as dimension entities, and a paper-space
+// viewport that shows model space.
+class StructureFixture : public DxfTest {
+protected:
+    void SetUp() override {
+        platform::SetProgramFolder(KDW_BIN_DIR);
+        DxfTest::SetUp();
+    }
+    void TearDown() override {
+        DxfTest::TearDown();
+        platform::SetProgramFolder("");
+    }
+};
+
+TEST_F(StructureFixture, BlocksDimensionsAndLayoutsOpenWhole) {
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    ASSERT_NE(RegenMethodFromName(app_, "KDW25DIMLIN"), 0) << "KDDIM32 did not load";
+    IgnoreUnknown();
+    ASSERT_GT(ReadText(kddb::test::TempFolder::ReadFile(FixturePath("structure-r2000.dxf"))), 0);
+    Table* blocks = BlocksFromDrawing(drawing_);
+
+    // Three levels of blocks, each inserting the next.
+    const char* chain[][2] = {{"OUTER", "MIDDLE"}, {"MIDDLE", "INNER"}};
+    for (const auto& link : chain) {
+        auto children = Block(link[0]);
+        ASSERT_EQ(children.size(), 1u) << link[0];
+        ASSERT_EQ(children[0]->kind, GK_INSERT) << link[0];
+        EXPECT_EQ(InsertGetBlockID(children[0]), BlocksFindBlock(blocks, link[1])) << link[0];
+    }
+    EXPECT_EQ(Block("INNER").size(), 1u);
+    // The block that inserts itself keeps its circle; its insertion of itself is left out.
+    auto itself = Block("SELF");
+    ASSERT_EQ(itself.size(), 1u);
+    EXPECT_EQ(itself[0]->kind, GK_ARC);
+    EXPECT_EQ(report_.Count("INSERT"), 1u);
+
+    // Model space: the two insertions, the line and one dimension entity per DIMENSION.
+    std::map<std::string, int> methods;
+    int insertions = 0;
+    for (Graphic* g : ModelSpace()) {
+        if (g->kind == GK_INSERT) {
+            ++insertions;
+        } else if (g->regenMethod) {
+            char name[32] = "";
+            RegenMethodName(app_, g->regenMethod, name, sizeof name);
+            ++methods[name];
+        }
+    }
+    EXPECT_EQ(insertions, 2);
+    EXPECT_EQ(methods, (std::map<std::string, int>{
+                           {"KDW25DimAng", 1}, {"KDW25DimDat", 1}, {"KDW25DimDia", 1}, {"KDW25DimLin", 2}, {"KDW25DimRad", 1}}));
+    // The dimensions' own blocks are thrown away.
+    for (const char* name : {"*D1", "*D2", "*D6"}) {
+        EXPECT_EQ(BlocksFindBlock(blocks, name), 0) << name;
+    }
+
+    // Paper space: the text and the viewport's view of model space, its view centre (25, 15)
+    // shown at the viewport's centre (5, 4), 30 units of view height on 6 of paper.
+    Finish();
+    Graphic* view = nullptr;
+    int texts = 0;
+    for (Graphic* g : Children(root_)) {
+        if (g->kind == GK_INSERT && InsertIsView(g)) {
+            view = g;
+        } else if (g->kind == GK_TEXT) {
+            ++texts;
+        }
+    }
+    EXPECT_EQ(texts, 1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(InsertGetBlockID(view), BlocksFindBlock(blocks, "$MODEL_SPACE"));
+    Vertex* origin = GraphicVertexAt(view, 0);
+    Vertex* xAxis = GraphicVertexAt(view, 1);
+    ASSERT_TRUE(origin && xAxis);
+    ExpectPoint(At(origin), {5 - 25 * 0.2, 4 - 15 * 0.2, 0}, 0, "view origin");
+    ExpectPoint({xAxis->x - origin->x, xAxis->y - origin->y, xAxis->z - origin->z}, {0.2, 0, 0}, 0, "view x axis");
 }
 
 } // namespace
