@@ -461,6 +461,12 @@ TEST_F(Import, CustomEntitiesComeBackFromTheirSections) {
         EXPECT_EQ(g[0]->kind, GK_INSERT);
         Finish();
         EXPECT_EQ(Block("*L1", drawing).size(), 1u);
+    } else {
+        // With the method: a marker other than 2 or 3 leaves the double line out.
+        g = ReadInto(drawing, lineBlock + EntitiesFile(doubleLine + Groups({{0, "LINE"}, {11, "1"}})));
+        ASSERT_EQ(g.size(), 1u);
+        EXPECT_EQ(g[0]->regenMethod, 0);
+        Finish();
     }
 
     // A group: the anonymous block's contents in a group marked as one; "{" directly followed by "}".
