@@ -48,6 +48,12 @@ def values(entity):
         return numbers(*(dxf.get('vtx%d' % i) for i in range(4)), dxf.get('invisible', 0))
     if kind in ('RAY', 'XLINE'):
         return numbers(dxf.start, dxf.unit_vector)
+    if kind == 'TEXT':
+        return numbers(wcs(entity, dxf.insert), dxf.height)
+    if kind == 'MTEXT':
+        return numbers(dxf.insert, dxf.char_height, len(entity.plain_text().split('\n')))
+    if kind == 'POLYLINE':
+        return numbers(1 if entity.is_closed else 0, *(v.dxf.location for v in entity.vertices))
     if kind == 'INSERT':
         return '%s %s' % (dxf.name, numbers(wcs(entity, dxf.insert), dxf.get('xscale', 1), dxf.get('yscale', 1),
                                             dxf.get('zscale', 1), math.radians(dxf.get('rotation', 0))))

@@ -87,7 +87,34 @@ def later(release, name):
     doc.saveas(os.path.join(HERE, name))
 
 
+def structure(name):
+    """Blocks nested three deep, a block that inserts itself, dimensions of each kind and a
+    paper-space layout with a viewport onto model space."""
+    doc = ezdxf.new('R2000')
+    doc.blocks.new('INNER').add_line((0, 0), (1, 0))
+    doc.blocks.new('MIDDLE').add_blockref('INNER', (2, 0))
+    doc.blocks.new('OUTER').add_blockref('MIDDLE', (0, 3), dxfattribs={'rotation': 90})
+    itself = doc.blocks.new('SELF')
+    itself.add_circle((0, 0), 1)
+    itself.add_blockref('SELF', (5, 5))
+    msp = doc.modelspace()
+    msp.add_blockref('OUTER', (10, 10))
+    msp.add_blockref('SELF', (20, 0))
+    msp.add_line((0, 0), (50, 30))
+    msp.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0)).render()
+    msp.add_aligned_dim(p1=(0, 0), p2=(10, 10), distance=2).render()
+    msp.add_angular_dim_2l(base=(5, 5), line1=((0, 0), (10, 0)), line2=((0, 0), (10, 10))).render()
+    msp.add_diameter_dim(center=(20, 20), radius=5, angle=45).render()
+    msp.add_radius_dim(center=(30, 20), radius=4, angle=30).render()
+    msp.add_ordinate_x_dim(feature_location=(3, 4), offset=(1, 2)).render()
+    sheet = doc.layouts.get('Layout1')
+    sheet.add_viewport(center=(5, 4), size=(8, 6), view_center_point=(25, 15), view_height=30)
+    sheet.add_text('Sheet', dxfattribs={'insert': (1, 1), 'height': 0.25})
+    doc.saveas(os.path.join(HERE, name))
+
+
 if __name__ == '__main__':
     r12()
     later('R2000', 'objects-r2000.dxf')
     later('R2018', 'objects-r2018.dxf')
+    structure('structure-r2000.dxf')

@@ -353,7 +353,8 @@ bool DxfReader::ReadAttributes(EntityRecord& insert) {
 // The VERTEXes of a POLYLINE, converted before it.
 bool DxfReader::ReadVertices(EntityRecord& polyline) {
     if (!ValueIs("VERTEX")) {
-        return true;
+        // A polyline without vertices still ends with its SEQEND.
+        return !ValueIs("SEQEND") || RequireSeqend();
     }
     bool invalid = polyline.invalidValue;
     PolylineData& data = polyline.As<PolylineData>();
@@ -604,6 +605,31 @@ bool DxfReader::EntityGroup(EntityRecord& record) {
         if ((axis = AxisOf(code_, 10)) >= 0) {
             data.SetReal(ViewportData::kCentre + 8 * static_cast<std::size_t>(axis), Real());
             return true;
+        }
+        // Later releases carry the view in the entity's own groups, not in its extended data.
+        if ((axis = AxisOf(code_, 16)) >= 0) {
+            data.SetReal(ViewportData::kViewDirection + 8 * static_cast<std::size_t>(axis), Real());
+            return true;
+        }
+        if ((axis = AxisOf(code_, 17)) >= 0) {
+            data.SetReal(ViewportData::kViewTarget + 8 * static_cast<std::size_t>(axis), Real());
+            return true;
+        }
+        static constexpr struct {
+            int16_t code;
+            std::size_t offset;
+        } kViewGroups[] = {
+            {12, ViewportData::kViewCentreX},   {22, ViewportData::kViewCentreY},  {13, ViewportData::kSnapBaseX},
+            {23, ViewportData::kSnapBaseY},     {14, ViewportData::kSnapSpacingX}, {24, ViewportData::kSnapSpacingY},
+            {15, ViewportData::kGridSpacingX},  {25, ViewportData::kGridSpacingY}, {42, ViewportData::kLensLength},
+            {43, ViewportData::kFrontClip},     {44, ViewportData::kBackClip},     {45, ViewportData::kViewHeight},
+            {51, ViewportData::kViewTwist},
+        };
+        for (const auto& group : kViewGroups) {
+            if (code_ == group.code) {
+                data.SetReal(group.offset, code_ == 51 ? Angle() : Real());
+                return true;
+            }
         }
         switch (code_) {
         case 40:

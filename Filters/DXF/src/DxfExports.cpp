@@ -1,5 +1,6 @@
 // The exported entry points of the DXF filter KDDXF32 (format key DXF).
 #include "DxfFilter.h"
+#include "OptionDialogs.h"
 
 #define DXF_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -14,4 +15,8 @@ DXF_EXPORT int32_t DXFREAD(char* path, void* archive, Graphic* root, Drawing* dr
 
 DXF_EXPORT int32_t DXFEXPLAIN(int32_t code, char* message, int32_t size) {
     return dxf::DxfExplain(code, message, size);
+}
+
+DXF_EXPORT int32_t DXFSETUP(App* app, int32_t readFlag) {
+    return dxf::DxfSetup(app, readFlag);
 }

@@ -15,6 +15,7 @@
 #include "kddb/Graphic.h"
 #include "kddb/GraphicCopy.h"
 #include "kddb/Insert.h"
+#include "kddb/Kddb.h"
 #include "kddb/Layer.h"
 #include "kddb/LineStyle.h"
 #include "kddb/Matrix.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <unordered_set>
 #include <vector>
@@ -92,6 +94,8 @@ int ImportContext::Convert(EntityRecord& record, uint16_t presentGroups) {
         return 0;
     }
     scratch_->flags |= VF_PEN_DOWN;
+    FlushPendingPoint();
+    DetectCustomEntity();
     currentParent_ = record.paperSpace == 1 ? paperParent_ : modelParent_;
     record.thickness *= unitScale_;
 
@@ -107,9 +111,11 @@ int ImportContext::Convert(EntityRecord& record, uint16_t presentGroups) {
         return 1;
     }
     if (current_ && current_ != modelSpace_) {
+        ForgetMlinesIn(current_);
         GraphicDispose(&current_);
     }
     current_ = nullptr;
+    restore_ = RestoreState{};
     DisposeExtendedData();
     if (status_ == kStatusLeftOut) {
         status_ = 0;
@@ -148,22 +154,23 @@ bool ImportContext::Dispatch(EntityRecord& record, Asks& asks) {
     case kTypeBlock:
         return ConvertBlock(record);
     case kTypeInsert:
-        return ConvertInsert(record, asks);
+        return restore_.active ? ConvertRestoredInsert(record, asks) : ConvertInsert(record, asks);
+    case kTypeViewport:
+        return ConvertViewport(record, asks);
     case kTypeVertex:
-        // A vertex of the open polyline: the polyline is built when its record arrives.
-        asks.keepCurrent = true;
-        return true;
+        return ConvertVertex(record, asks);
     case kTypePolyline:
-        // Polylines are not converted by this filter yet: the open polyline goes.
-        if (current_ && !current_->parent) {
-            GraphicDispose(&current_);
-        }
-        current_ = nullptr;
-        LeaveOut(record);
-        return true;
+        return ConvertPolyline(record, asks);
+    case kTypeMline:
+        return ConvertMline(record);
+    case kTypeText:
+        return ConvertText(record, asks);
+    case kTypeMtext:
+        return ConvertMtext(record, asks);
+    case kTypeDimension:
+        return ConvertDimension(record, asks);
     default:
-        // Kinds that make nothing here: skipped entities, and the kinds this filter does not
-        // convert (shapes, attributes, texts, dimensions, multilines, viewports, 3-D lines).
+        // Kinds that make nothing: skipped entities, shapes, attributes and 3-D lines.
         LeaveOut(record);
         return true;
     }
@@ -172,13 +179,19 @@ bool ImportContext::Dispatch(EntityRecord& record, Asks& asks) {
 void ImportContext::Epilogue(const EntityRecord& record, uint16_t presentGroups, const Asks& asks) {
     if (extendedData_) {
         FlushPendingPoint();
-        if (current_ && GraphicAdd(current_, extendedData_)) {
+        if (restore_.active) {
+            if (current_) {
+                RestoreCustomEntity();
+            }
+        } else if (current_ && GraphicAdd(current_, extendedData_)) {
             extendedData_ = nullptr;
             items_ = nullptr;
         }
         DisposeExtendedData();
     }
+    restore_ = RestoreState{};
     if (!current_ || current_->kind == GK_DATA) {
+        current_ = asks.keepCurrent ? current_ : nullptr;
         return;
     }
     if (GraphicGetLayer(current_) == 0) {
@@ -636,6 +649,7 @@ bool ImportContext::ConvertBlock(EntityRecord& record) {
     };
     auto newDiscard = [&]() -> Graphic* {
         if (discard_) {
+            ForgetMlinesIn(discard_);
             GraphicDispose(&discard_);
         }
         discard_ = GraphicNewEx(GK_GROUP, nullptr, 1);
@@ -678,6 +692,9 @@ bool ImportContext::ConvertBlock(EntityRecord& record) {
             }
         } else {
             parent = GraphicNewEx(GK_GROUP, nullptr, 1);
+            if (existing) {
+                ForgetMlinesIn(BlockGetGraphic(blocks_, existing)); // the old definition goes
+            }
             TableEntryID id = parent ? BlocksAddBlock(blocks_, name.c_str(), parent) : 0;
             if (!id) {
                 GraphicDispose(&parent);
@@ -779,6 +796,118 @@ bool ImportContext::ConvertInsert(const EntityRecord& record, Asks& asks) {
         return false;
     }
     GraphicAdd(currentParent_, insertion);
+    asks.penColour = true;
+    asks.penStyle = true;
+    return true;
+}
+
+} // namespace dxf
+
+namespace dxf {
+
+// Viewports: a paper-space viewport shows model space through an insertion of the model-space
+// block inside its frame; the paper-space overall viewport (id 1) keeps its record and sets the
+// visible area.
+bool ImportContext::ConvertViewport(EntityRecord& record, Asks& asks) {
+    ViewportData& data = record.As<ViewportData>();
+    using V = ViewportData;
+    const std::size_t lengths[] = {V::kCentre,      V::kCentre + 8,     V::kCentre + 16, V::kWidth,
+                                   V::kHeight,      V::kViewCentreX,    V::kViewCentreY, V::kViewHeight,
+                                   V::kViewTarget,  V::kViewTarget + 8, V::kViewTarget + 16};
+    for (std::size_t offset : lengths) {
+        data.SetReal(offset, data.Real(offset) * unitScale_);
+    }
+    auto point = [&data](std::size_t offset) {
+        return Point3{data.Real(offset), data.Real(offset + 8), data.Real(offset + 16)};
+    };
+    const Point3 centre = point(ViewportData::kCentre);
+    const double width = data.Real(ViewportData::kWidth);
+    const double height = data.Real(ViewportData::kHeight);
+    const Point2 viewCentre{data.Real(ViewportData::kViewCentreX), data.Real(ViewportData::kViewCentreY)};
+    const double viewHeight = data.Real(ViewportData::kViewHeight);
+    const int16_t status = data.Int(ViewportData::kStatus);
+
+    if (data.Int(ViewportData::kId) == 1) {
+        if (overallViewportSeen_) {
+            return true; // only the first overall viewport counts
+        }
+        overallViewportSeen_ = true;
+        Graphic* overall = NewCurrent(GK_DATA, nullptr);
+        if (!overall) {
+            return false;
+        }
+        void* copy = KDDBNew(static_cast<uint32_t>(kViewportImageSize));
+        if (!copy) {
+            status_ |= kStatusMemory;
+            return false;
+        }
+        std::memcpy(copy, data.image.data(), kViewportImageSize);
+        if (overall->data) {
+            KDDBDispose(overall->data);
+        }
+        overall->data = copy;
+        overall->dataSize = static_cast<uint32_t>(kViewportImageSize);
+        overallViewport_ = overall;
+        const double halfWidth = std::fabs(height) > kTiny ? width / height * viewHeight / 2 : 0.0;
+        SetViewLimits(viewCentre.x - halfWidth, viewCentre.x + halfWidth, viewCentre.y - viewHeight / 2,
+                      viewCentre.y + viewHeight / 2);
+        return true;
+    }
+
+    viewportsPresent_ = true;
+    MatrixChain chain;
+    AppendViewTransform(chain, point(ViewportData::kViewTarget), point(ViewportData::kViewDirection),
+                        data.Real(ViewportData::kViewTwist), viewCentre, height, viewHeight, centre);
+    if (!chain.Get()) {
+        status_ |= kStatusMatrix;
+        return false;
+    }
+    viewports_.push_back({nullptr, chain.Release()});
+    ViewportNode& node = viewports_.back();
+
+    Graphic* frame = GraphicNewEx(GK_GROUP, nullptr, 1);
+    Graphic* insertion = frame ? GraphicNewEx(GK_INSERT, nullptr, 1) : nullptr;
+    if (!insertion) {
+        GraphicDispose(&frame);
+        status_ |= kStatusMemory;
+        return false;
+    }
+    const uint16_t saved = scratch_->flags;
+    if (status < 0) {
+        scratch_->flags &= static_cast<uint16_t>(~VF_LINK);
+    }
+    const double left = centre.x - width / 2, right = centre.x + width / 2;
+    const double bottom = centre.y - height / 2, top = centre.y + height / 2;
+    AddVertex(frame, left, bottom, centre.z);
+    AddVertex(frame, left, top, centre.z);
+    AddVertex(frame, right, top, centre.z);
+    AddVertex(frame, right, bottom, centre.z);
+    AddVertex(frame, left, bottom, centre.z);
+    scratch_->flags = saved;
+    frame->closed = 1;
+    if (!InsertSetData(insertion, blocks_, modelSpaceId_, node.matrix)) {
+        GraphicDispose(&frame);
+        GraphicDispose(&insertion);
+        status_ |= kStatusMemory;
+        return false;
+    }
+    InsertSetFlags(insertion, INSERT_VIEW);
+    if (status == 0) {
+        prGraphicSetFlags(insertion, prGraphicGetFlags(insertion) & ~static_cast<uint32_t>(GF_VISIBLE));
+    }
+    if (currentParent_ == modelSpace_) {
+        // A viewport inside model space would show model space in itself.
+        GraphicDispose(&frame);
+        GraphicDispose(&insertion);
+        return true;
+    }
+    GraphicAdd(insertion, frame);
+    current_ = frame;
+    if (overallViewport_) {
+        GraphicAdd(insertion, overallViewport_);
+        overallViewport_ = nullptr;
+    }
+    node.insertion = insertion;
     asks.penColour = true;
     asks.penStyle = true;
     return true;

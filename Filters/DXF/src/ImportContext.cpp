@@ -25,6 +25,7 @@
 
 #include "platform/SystemColors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -134,15 +135,29 @@ ImportContext::ImportContext(App* app, Graphic* root, Drawing* drawing, LeftOutR
 ImportContext::~ImportContext() {
     if (drawing_ && targetRoot_) {
         FillEmptyBlocks();
+        if (overallViewport_ && !InTree(overallViewport_)) {
+            GraphicDispose(&overallViewport_);
+        }
+        overallViewport_ = nullptr;
         TableEntryID modelSpace = BlocksFindBlock(blocks_, modelSpaceName_);
         if (modelSpace && modelSpace == modelSpaceId_) {
+            // The styles go onto the multilines before model space may be copied into the drawing.
+            ApplyMlineStyles();
             PlaceModelSpace();
             MoveTemporaryBlocks();
-            // Multiline styles and the paper of the drawing come with the conversions that need them.
+            if (discard_) {
+                GraphicDispose(&discard_);
+            }
+            PaperAndScale();
         }
     }
+    mlines_.clear();
+    DisposeViewports();
+    if (overallViewport_ && !InTree(overallViewport_)) {
+        GraphicDispose(&overallViewport_);
+    }
     DisposeExtendedData();
-    if (current_ && !current_->parent) {
+    if (current_ && !InTree(current_)) {
         // A polyline left open by a failed read is not placed.
         GraphicDispose(&current_);
     }
@@ -158,13 +173,46 @@ ImportContext::~ImportContext() {
             ids.push_back(id);
         }
         for (TableEntryID id : ids) {
-            BlockDispose(temporaryBlocks_, id);
+            DisposeTemporaryBlock(id);
         }
         TableDispose(&temporaryBlocks_);
     }
     if (scratch_) {
         VertexDispose(&scratch_);
     }
+}
+
+void ImportContext::DisposeViewports() {
+    for (ViewportNode& node : viewports_) {
+        if (node.insertion && !InTree(node.insertion)) {
+            GraphicDispose(&node.insertion);
+        }
+        if (node.matrix) {
+            MatrixDispose(&node.matrix);
+        }
+    }
+    viewports_.clear();
+}
+
+bool ImportContext::InTree(const Graphic* graphic) {
+    return graphic && graphic->parent && !(prGraphicGetFlags(graphic) & GF_ROOT);
+}
+
+void ImportContext::Detach(Graphic* graphic) {
+    if (graphic && graphic->parent && (prGraphicGetFlags(graphic) & GF_ROOT)) {
+        GraphicAttach(graphic, nullptr);
+    }
+}
+
+void ImportContext::DisposeTemporaryBlock(TableEntryID id) {
+    Graphic* graphic = BlockGetGraphic(temporaryBlocks_, id);
+    if (InTree(graphic)) {
+        // A restored group whose block was never defined: it stays in the drawing.
+        BlockSetGraphic(temporaryBlocks_, id, nullptr);
+        BlockDelete(temporaryBlocks_, id);
+        return;
+    }
+    BlockDispose(temporaryBlocks_, id);
 }
 
 // Progress.
@@ -203,11 +251,6 @@ uint32_t ImportContext::ConvertedColour(int colour) const {
 }
 
 // Records that the end of the import or later conversions use.
-
-void ImportContext::HeaderVariables(HeaderRecord* /*header*/) {
-    // The drawing variables that follow the file's header are set with the variables' own
-    // conversion; the record is taken with the tables.
-}
 
 void ImportContext::SetMlineStyles(RecordList<MlineStyleRecord>* styles) {
     mlineStyles_ = styles;
@@ -360,9 +403,7 @@ void ImportContext::SetTables(HeaderRecord* header, TableLists* tables) {
         v.viewTarget.x *= unitScale_;
         v.viewTarget.y *= unitScale_;
         v.viewTarget.z *= unitScale_;
-        viewportLimitsSet_ = true;
-        // The drawing variables that follow the active viewport are set with the variables' own
-        // conversion.
+        ActiveViewportVariables(v);
     }
 }
 
@@ -483,12 +524,17 @@ void ImportContext::FillEmptyBlocks() {
         if (!BlockGetGraphic(blocks_, id)) {
             if (Graphic* empty = GraphicNewEx(GK_GROUP, nullptr, 1)) {
                 BlockSetGraphic(blocks_, id, empty);
+                filledBlocks_.push_back(id);
             }
         }
     }
 }
 
-void ImportContext::MoveBlockContents(Table* blocks, TableEntryID id, const Matrix* matrix, bool dispose) {
+void ImportContext::MoveBlockContents(Table* blocks, TableEntryID id, const Matrix* matrix, bool dispose,
+                                      Graphic* target) {
+    if (!target) {
+        target = targetRoot_;
+    }
     Graphic* block = BlockGetGraphic(blocks, id);
     if (block) {
         bool moved = matrix && !MatrixIsIdentity(matrix);
@@ -510,7 +556,7 @@ void ImportContext::MoveBlockContents(Table* blocks, TableEntryID id, const Matr
                     continue;
                 }
             }
-            GraphicAdd(targetRoot_, placed);
+            GraphicAdd(target, placed);
             GraphicSetDirty(placed, 1);
         }
     }
@@ -521,8 +567,24 @@ void ImportContext::MoveBlockContents(Table* blocks, TableEntryID id, const Matr
 
 bool ImportContext::PlaceModelSpace() {
     Graphic* block = BlockGetGraphic(blocks_, modelSpaceId_);
-    bool modelSpaceOn = (options_ & kImportModelSpace) != 0;
-    if (status_ == 0 && block && block->liveChildCount > 0 && !(modelSpaceOn && modelSpaceExisted_)) {
+    const bool modelSpaceOn = (options_ & kImportModelSpace) != 0;
+    if (viewportsPresent_) {
+        if (modelSpaceOn && modelSpaceExisted_) {
+            // The drawing keeps its own views of its model space.
+            DisposeViewports();
+        } else if (modelSpaceOn) {
+            for (ViewportNode& node : viewports_) {
+                if (node.insertion) {
+                    GraphicAdd(targetRoot_, node.insertion);
+                }
+            }
+        } else if (!viewports_.empty()) {
+            // Model space is drawn once, through the last viewport.
+            ViewportNode& last = viewports_.back();
+            MoveBlockContents(blocks_, modelSpaceId_, last.matrix, false);
+            TableSetIntVarEx(variables_, "$TILEMODE", 1);
+        }
+    } else if (status_ == 0 && block && block->liveChildCount > 0 && !(modelSpaceOn && modelSpaceExisted_)) {
         Graphic* insertion = GraphicNewEx(GK_INSERT, nullptr, 1);
         if (!insertion) {
             status_ |= kStatusMemory;
@@ -531,13 +593,8 @@ bool ImportContext::PlaceModelSpace() {
         } else {
             const VportRecord& v = *activeViewport_;
             MatrixChain chain;
-            chain.Offset(-v.viewTarget.x, -v.viewTarget.y, -v.viewTarget.z);
-            AppendInverseOcs(chain, v.viewDirection);
-            if (std::fabs(v.viewTwist) > 1e-5) {
-                chain.RotateZ(v.viewTwist);
-            }
-            chain.Offset(-v.viewCentre.x, -v.viewCentre.y, 0.0);
-            chain.Offset(v.viewCentre.x, v.viewCentre.y, 0.0);
+            AppendViewTransform(chain, v.viewTarget, v.viewDirection, v.viewTwist, v.viewCentre, 1.0, 1.0,
+                                {v.viewCentre.x, v.viewCentre.y, 0.0});
             if (!chain.Get()) {
                 status_ |= kStatusMatrix;
                 GraphicDispose(&insertion);
@@ -552,6 +609,8 @@ bool ImportContext::PlaceModelSpace() {
             }
         }
     }
+    // The insertions not placed go, then the list.
+    DisposeViewports();
     if (!modelSpaceOn) {
         BlockDispose(blocks_, modelSpaceId_);
         modelSpaceId_ = 0;
@@ -574,9 +633,15 @@ void ImportContext::MoveTemporaryBlocks() {
         Graphic* graphic = BlockGetGraphic(temporaryBlocks_, id);
         char name[256] = "";
         TableEntryGetName(temporaryBlocks_, id, name, sizeof name);
+        if (InTree(graphic)) {
+            // A restored group whose block never came: it stays where it is.
+            BlockSetGraphic(temporaryBlocks_, id, nullptr);
+            graphic = nullptr;
+        }
         if (graphic) {
             TableEntryID existing = BlocksFindBlock(blocks_, name);
-            if (!existing || (options_ & kImportOverwriteBlocks) || !BlockGetGraphic(blocks_, existing)) {
+            const bool filled = std::find(filledBlocks_.begin(), filledBlocks_.end(), existing) != filledBlocks_.end();
+            if (!existing || (options_ & kImportOverwriteBlocks) || !BlockGetGraphic(blocks_, existing) || filled) {
                 // The base point is the graphic's first vertex and moves with it.
                 BlockSetGraphic(temporaryBlocks_, id, nullptr);
                 if (!BlocksAddBlock(blocks_, name, graphic)) {

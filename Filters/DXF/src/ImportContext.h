@@ -8,11 +8,13 @@
 #include "ImportSink.h"
 #include "LeftOutReport.h"
 
+#include "kddb/KddbRecords.h"
 #include "kddb/KddbTypes.h"
 #include "kddb/Table.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dxf {
 
@@ -49,6 +51,17 @@ public:
     // table's entry for the absolute number (the window colour from 256 up).
     uint32_t ConvertedColour(int colour) const;
 
+    // The custom entities that extended data restores.
+    enum RestoreKind : int {
+        kRestoreNone = 0,
+        kRestoreDoubleLine = 1,
+        kRestoreBrush = 2,
+        kRestoreCurve = 3,
+        kRestorePoint = 4,
+        kRestoreLeader = 5,
+        kRestoreGroup = 6,
+    };
+
 private:
     // What one conversion asks of the epilogue.
     struct Asks {
@@ -74,6 +87,55 @@ private:
     bool ConvertRay(const EntityRecord& record);
     bool ConvertBlock(EntityRecord& record);
     bool ConvertInsert(const EntityRecord& record, Asks& asks);
+    bool ConvertViewport(EntityRecord& record, Asks& asks);
+
+    // Polylines and multilines.
+    bool ConvertVertex(const EntityRecord& record, Asks& asks);
+    bool ConvertPolyline(const EntityRecord& record, Asks& asks);
+    void WidenPolyline(double width, bool mayFill);
+    bool MakeMesh(const PolylineData& data);
+    bool ConvertMline(const EntityRecord& record);
+    void ApplyMlineStyles();
+    void ApplyMlineStyle(Graphic* group, const std::string& name);
+    // Forgets the multilines inside a tree that is about to be disposed.
+    void ForgetMlinesIn(const Graphic* tree);
+
+    // Texts.
+    const StyleRecord* FindTextStyle(std::string_view name) const;
+    // The text height of a record: its own, else the style's fixed height, else the style's last
+    // height; false (status 0x10) when the file has no such style.
+    bool TextHeight(std::string_view styleName, double height, double& h);
+    bool PlaceText(Graphic* text, const Vertex& anchor, uint16_t code, const EntityRecord& record, Asks& asks);
+    bool ConvertText(const EntityRecord& record, Asks& asks);
+    bool ConvertMtext(const EntityRecord& record, Asks& asks);
+
+    // Dimensions and custom entities.
+    struct EedItem {
+        uint16_t code = 0;
+        std::string text;
+        int32_t integer = 0;
+        double real = 0.0;
+        double point[3] = {0.0, 0.0, 0.0};
+    };
+    struct RestoreState {
+        bool active = false;
+        RestoreKind kind = kRestoreNone;
+        TableEntryID method = 0;
+        std::size_t next = 0; // the next item of the section
+    };
+    bool ConvertDimension(const EntityRecord& record, Asks& asks);
+    void CollectItems();
+    void DetectCustomEntity();
+    // The next item of the section when it has the code, else null.
+    const EedItem* Take(uint16_t code);
+    bool SetMethodProperty(Graphic* graphic, uint32_t number, uint16_t vt, const EedItem& item, bool scaled);
+    bool ReadGraphicBlock(Graphic* graphic);
+    bool ReadBrushSection(Graphic* graphic);
+    bool ReadOptionalBrush(Graphic* graphic);
+    bool ReadSection(Graphic* graphic);
+    bool RestoreCustomEntity();
+    bool ConvertRestoredInsert(const EntityRecord& record, Asks& asks);
+    bool RestoreGroupInsertion(const std::string& name);
     // A new group graphic as the current graphic, added to the parent; false (status 0x8) when it
     // cannot be made.
     Graphic* NewCurrent(uint8_t kind, Graphic* parent);
@@ -93,8 +155,24 @@ private:
     uint16_t LineStyleOf(std::string_view name, bool present);
     bool PlaceModelSpace();
     void MoveTemporaryBlocks();
-    void MoveBlockContents(Table* blocks, TableEntryID id, const Matrix* matrix, bool dispose);
+    // Takes an entry out of the temporary blocks with its graphic, unless the graphic is a restored
+    // group already in the drawing, which stays there.
+    void DisposeTemporaryBlock(TableEntryID id);
+    // Moves the block's normal children into the target (the target root for null), copied through
+    // the matrix when it is given and is not the identity.
+    void MoveBlockContents(Table* blocks, TableEntryID id, const Matrix* matrix, bool dispose,
+                           Graphic* target = nullptr);
     void FillEmptyBlocks();
+    void DisposeViewports();
+    // True for a graphic that has a parent graphic (not only a drawing it is attached to).
+    static bool InTree(const Graphic* graphic);
+    // Undoes GraphicAttach before the graphic goes into a tree.
+    static void Detach(Graphic* graphic);
+
+    // Drawing variables.
+    void ActiveViewportVariables(const VportRecord& viewport);
+    void SetViewLimits(double xMin, double xMax, double yMin, double yMax);
+    void PaperAndScale();
 
     // Extended data.
     void FlushPendingPoint();
@@ -133,6 +211,35 @@ private:
     Table* layers_ = nullptr;
     Table* lineStyles_ = nullptr;
     Vertex* scratch_ = nullptr;
+
+    // The paper-space viewports: the insertion of model space each shows (none for one that lies
+    // in model space) and its view matrix; the overall viewport's record while it waits for one.
+    struct ViewportNode {
+        Graphic* insertion;
+        Matrix* matrix;
+    };
+    std::vector<ViewportNode> viewports_;
+    // The blocks named by insertions but never defined, which the end of the import filled with
+    // an empty graphic: a block set aside under that name still takes their place.
+    std::vector<TableEntryID> filledBlocks_;
+    bool viewportsPresent_ = false;
+    Graphic* overallViewport_ = nullptr;
+    bool overallViewportSeen_ = false;
+
+    // The open polyline's last vertex and its bulge.
+    Vertex previousVertex_{};
+    double previousBulge_ = 0.0;
+    bool vertexSeen_ = false;
+    // The multilines waiting for their style.
+    struct MlineEntry {
+        Graphic* group;
+        std::string style;
+    };
+    std::vector<MlineEntry> mlines_;
+
+    // The custom entity being restored and the items of the entity's extended data.
+    RestoreState restore_;
+    std::vector<EedItem> eedItems_;
 
     // The extended data of the entity being read, and its point item still being assembled.
     Graphic* extendedData_ = nullptr;

@@ -123,3 +123,22 @@ void AppendInverseOcs(MatrixChain& chain, const Point3& extrusion) {
 }
 
 } // namespace dxf
+
+namespace dxf {
+
+void AppendViewTransform(MatrixChain& chain, const Point3& target, const Point3& direction, double twist,
+                         const Point2& centre, double paperHeight, double viewHeight, const Point3& destination) {
+    chain.Offset(-target.x, -target.y, -target.z);
+    AppendInverseOcs(chain, direction);
+    if (std::fabs(twist) > 1e-5) {
+        chain.RotateZ(twist);
+    }
+    chain.Offset(-centre.x, -centre.y, 0.0);
+    if (std::fabs(paperHeight - viewHeight) > std::fabs(viewHeight) * 1e-7 + 1e-7 && std::fabs(viewHeight) > 1e-7) {
+        const double scale = paperHeight / viewHeight;
+        chain.Scale(scale, scale, scale);
+    }
+    chain.Offset(destination.x, destination.y, destination.z);
+}
+
+} // namespace dxf

@@ -41,3 +41,13 @@ void AppendOcs(MatrixChain& chain, const Point3& extrusion);
 void AppendInverseOcs(MatrixChain& chain, const Point3& extrusion);
 
 } // namespace dxf
+
+namespace dxf {
+
+// Appends the view of a viewport: from model space around the view target, seen along the view
+// direction and turned by the twist, to the viewport's place, the view's height shown as the
+// paper height.
+void AppendViewTransform(MatrixChain& chain, const Point3& target, const Point3& direction, double twist,
+                         const Point2& centre, double paperHeight, double viewHeight, const Point3& destination);
+
+} // namespace dxf

@@ -315,10 +315,11 @@ TEST_F(Reader, TextStylesAndRecordDefaults) {
             break;
         }
     };
-    std::string text = EntitiesFile(
-        Groups({{0, "TEXT"}, {1, "a"}, {7, ""}, {0, "TEXT"}, {1, "b"}, {0, "TEXT"}, {7, "ROMANS"}, {0, "ATTDEF"},
-                {2, "TAG"}, {0, "ATTDEF"}, {2, "TAG"}, {7, ""}, {0, "ELLIPSE"}, {10, "0"}, {11, "1"}, {40, "0.5"},
-                {0, "INSERT"}, {2, "B"}}));
+    std::string text =
+        Section("TABLES", Table("STYLE", {{70, "1"}}, Groups({{0, "STYLE"}, {2, "ROMANS"}, {70, "0"}, {40, "0"}}))) +
+        EntitiesFile(Groups({{0, "TEXT"}, {1, "a"}, {7, ""}, {0, "TEXT"}, {1, "b"}, {0, "TEXT"}, {7, "ROMANS"},
+                             {0, "ATTDEF"}, {2, "TAG"}, {0, "ATTDEF"}, {2, "TAG"}, {7, ""}, {0, "ELLIPSE"},
+                             {10, "0"}, {11, "1"}, {40, "0.5"}, {0, "INSERT"}, {2, "B"}}));
     ASSERT_EQ(ReadText(text), 7);
     EXPECT_EQ(styles, (std::vector<std::string>{"STANDARD", "STANDARD", "ROMANS", "(null)", "STANDARD"}));
     EXPECT_EQ(values, (std::vector<double>{1.0, 2 * std::numbers::pi, 1, 1}));

@@ -9,9 +9,13 @@
 #include "kddb/Arc.h"
 #include "kddb/Insert.h"
 #include "kddb/Layer.h"
+#include "kddb/RegenMethod.h"
 #include "kddb/LineStyle.h"
 #include "kddb/Style.h"
+#include "kddb/Text.h"
 #include "kddb/Vertex.h"
+
+#include "platform/Paths.h"
 
 #include <cmath>
 #include <cstdio>
@@ -110,7 +114,7 @@ protected:
             return;
         }
         EXPECT_STREQ(layer, line[3].c_str()) << what;
-        if (kind != "POINT") {
+        if (kind != "POINT" && kind != "TEXT" && kind != "MTEXT") {
             EXPECT_EQ(GraphicGetPenStyle(g), ExpectedStyle(drawing_, line[5])) << what;
         }
         EXPECT_EQ(GraphicGetPenColor(g), ExpectedColour(std::stoi(line[4]))) << what;
@@ -168,6 +172,27 @@ protected:
                 EXPECT_EQ(GraphicGetBrushStyle(g), 1) << what;
                 EXPECT_EQ(GraphicGetBrushColor(g), static_cast<uint32_t>(-5)) << what;
             }
+        } else if (kind == "TEXT" || kind == "MTEXT") {
+            // A line's cell is 4/3 of the capitals' height, lines 5/3 apart; a text's anchor sits on
+            // the cell's bottom, a third of the height below the baseline.
+            ASSERT_EQ(g->kind, GK_TEXT) << what;
+            const double h = v[3];
+            const double lines = kind == "MTEXT" ? v[4] : 1.0;
+            EXPECT_NEAR(TextGetH(g, nullptr), lines * 5 * h / 3 - h / 3, 1e-6) << what;
+            if (kind == "TEXT") {
+                ExpectPoint(At(GraphicVertexAt(g, 0)), {v[0], v[1] - h / 3, v[2]}, 0, what);
+            } else {
+                ExpectPoint(At(GraphicVertexAt(g, 0)), v, 0, what);
+            }
+        } else if (kind == "POLYLINE") {
+            ASSERT_EQ(g->kind, GK_GROUP) << what;
+            const bool closed = v[0] != 0.0;
+            const std::size_t count = (v.size() - 1) / 3;
+            EXPECT_EQ(g->closed, closed ? 1 : 0) << what;
+            ASSERT_EQ(GraphicVertexCount(g, 0, 0xFFFF), count + (closed ? 1 : 0)) << what;
+            for (std::size_t i = 0; i < count; ++i) {
+                ExpectPoint(At(GraphicVertexAt(g, static_cast<int32_t>(i))), v, 1 + 3 * i, what);
+            }
         } else if (kind == "INSERT") {
             ASSERT_EQ(g->kind, GK_INSERT) << what;
             Table* blocks = BlocksFromDrawing(drawing_);
@@ -199,8 +224,8 @@ bool Degenerate(const std::vector<std::string>& line) {
 }
 
 bool Converted(const std::string& kind) {
-    static const char* kinds[] = {"LINE", "POINT", "CIRCLE", "ARC",  "ELLIPSE", "TRACE",
-                                  "SOLID", "3DFACE", "RAY",   "XLINE", "INSERT"};
+    static const char* kinds[] = {"LINE",   "POINT", "CIRCLE", "ARC",    "ELLIPSE", "TRACE", "SOLID",
+                                  "3DFACE", "RAY",   "XLINE",  "INSERT", "TEXT",    "MTEXT", "POLYLINE"};
     for (const char* k : kinds) {
         if (kind == k) {
             return true;
@@ -310,6 +335,91 @@ TEST_F(DxfTest, WithTheDefaultOptionsRelease12OpensAndLaterReleasesAskForIgnoreU
     char text[256];
     DxfExplain(kResultStructure, text, sizeof text);
     EXPECT_NE(std::string(text).find("Ignore Unknown Objects"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace dxf::test
+
+namespace dxf::test {
+namespace {
+
+// The structure of a drawing made by another program: nested blocks, a block that inserts itself
+// (refused, the rest imports), dimensions of each kind as dimension entities, and a paper-space
+// viewport that shows model space.
+class StructureFixture : public DxfTest {
+protected:
+    void SetUp() override {
+        platform::SetProgramFolder(KDW_BIN_DIR);
+        DxfTest::SetUp();
+    }
+    void TearDown() override {
+        DxfTest::TearDown();
+        platform::SetProgramFolder("");
+    }
+};
+
+TEST_F(StructureFixture, BlocksDimensionsAndLayoutsOpenWhole) {
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    ASSERT_NE(RegenMethodFromName(app_, "KDW25DIMLIN"), 0) << "KDDIM32 did not load";
+    IgnoreUnknown();
+    ASSERT_GT(ReadText(kddb::test::TempFolder::ReadFile(FixturePath("structure-r2000.dxf"))), 0);
+    Table* blocks = BlocksFromDrawing(drawing_);
+
+    // Three levels of blocks, each inserting the next.
+    const char* chain[][2] = {{"OUTER", "MIDDLE"}, {"MIDDLE", "INNER"}};
+    for (const auto& link : chain) {
+        auto children = Block(link[0]);
+        ASSERT_EQ(children.size(), 1u) << link[0];
+        ASSERT_EQ(children[0]->kind, GK_INSERT) << link[0];
+        EXPECT_EQ(InsertGetBlockID(children[0]), BlocksFindBlock(blocks, link[1])) << link[0];
+    }
+    EXPECT_EQ(Block("INNER").size(), 1u);
+    // The block that inserts itself keeps its circle; its insertion of itself is left out.
+    auto itself = Block("SELF");
+    ASSERT_EQ(itself.size(), 1u);
+    EXPECT_EQ(itself[0]->kind, GK_ARC);
+    EXPECT_EQ(report_.Count("INSERT"), 1u);
+
+    // Model space: the two insertions, the line and one dimension entity per DIMENSION.
+    std::map<std::string, int> methods;
+    int insertions = 0;
+    for (Graphic* g : ModelSpace()) {
+        if (g->kind == GK_INSERT) {
+            ++insertions;
+        } else if (g->regenMethod) {
+            char name[32] = "";
+            RegenMethodName(app_, g->regenMethod, name, sizeof name);
+            ++methods[name];
+        }
+    }
+    EXPECT_EQ(insertions, 2);
+    EXPECT_EQ(methods, (std::map<std::string, int>{
+                           {"KDW25DimAng", 1}, {"KDW25DimDat", 1}, {"KDW25DimDia", 1}, {"KDW25DimLin", 2}, {"KDW25DimRad", 1}}));
+    // The dimensions' own blocks are thrown away.
+    for (const char* name : {"*D1", "*D2", "*D6"}) {
+        EXPECT_EQ(BlocksFindBlock(blocks, name), 0) << name;
+    }
+
+    // Paper space: the text and the viewport's view of model space, its view centre (25, 15)
+    // shown at the viewport's centre (5, 4), 30 units of view height on 6 of paper.
+    Finish();
+    Graphic* view = nullptr;
+    int texts = 0;
+    for (Graphic* g : Children(root_)) {
+        if (g->kind == GK_INSERT && InsertIsView(g)) {
+            view = g;
+        } else if (g->kind == GK_TEXT) {
+            ++texts;
+        }
+    }
+    EXPECT_EQ(texts, 1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(InsertGetBlockID(view), BlocksFindBlock(blocks, "$MODEL_SPACE"));
+    Vertex* origin = GraphicVertexAt(view, 0);
+    Vertex* xAxis = GraphicVertexAt(view, 1);
+    ASSERT_TRUE(origin && xAxis);
+    ExpectPoint(At(origin), {5 - 25 * 0.2, 4 - 15 * 0.2, 0}, 0, "view origin");
+    ExpectPoint({xAxis->x - origin->x, xAxis->y - origin->y, xAxis->z - origin->z}, {0.2, 0, 0}, 0, "view x axis");
 }
 
 } // namespace
