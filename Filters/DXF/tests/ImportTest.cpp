@@ -423,6 +423,17 @@ TEST_F(Import, CustomEntitiesComeBackFromTheirSections) {
     char info[16] = "";
     GraphicGetInfoString(g[0], info, sizeof info);
     EXPECT_STREQ(info, "info");
+    // The section's type and size become the point method's two properties.
+    const TableEntryID pointMethod = RegenMethodFromName(app_, "KDW30POINT");
+    ASSERT_NE(pointMethod, 0) << "the point method KDPNT32 is built beside the filter";
+    EXPECT_EQ(g[0]->regenMethod, pointMethod);
+    const auto pointBase = static_cast<uint32_t>(RegenMethodGetBaseID(app_, pointMethod));
+    uint16_t pointType = 0xFFFF;
+    double pointSize = -1;
+    RegenMethodGetProperty(app_, pointMethod, g[0], pointBase + 1, 18, &pointType);
+    RegenMethodGetProperty(app_, pointMethod, g[0], pointBase + 2, 5, &pointSize);
+    EXPECT_EQ(pointType, 2);
+    EXPECT_DOUBLE_EQ(pointSize, 1.5);
 
     // A leader: its text becomes its data block; the drawn form in its anonymous block goes.
     std::string blocks = Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "*A1"}, {70, "1"}, {10, "0"}, {20, "0"},
