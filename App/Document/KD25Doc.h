@@ -214,6 +214,8 @@ private:
     AutosaveLock autosave_;
     std::string templatePath_;
     std::string autosavePath_;
+    // The target of the store in progress.
+    std::string storePath_;
     // The library of the filter that wrote the drawing data last (for "VersionInfo").
     std::string lastFilter_;
     std::tm created_{};

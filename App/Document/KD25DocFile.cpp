@@ -406,7 +406,9 @@ bool CKD25Doc::OnSaveDocument(const std::string& path) {
     bool ok = false;
     try {
         const bool normalStore = !embedded_ && !autosaving_ && !sending_ && !itemTransfer_;
+        storePath_ = path;
         ok = compound ? WriteCompound(path, normalStore, rename) : WriteForeign(path);
+        storePath_.clear();
         if (ok && rename)
             compound_ = compound;
     } catch (const kdoc::ReportedFailure&) {
@@ -415,6 +417,7 @@ bool CKD25Doc::OnSaveDocument(const std::string& path) {
         ReportFileError(error.what(), path, kdw::kIdsFailedToSave);
         ok = false;
     }
+    storePath_.clear();
     EndTransfer(ok);
     platform::Host().EndWaitCursor();
     saveBusy_ = busy;

@@ -38,7 +38,10 @@ bool CKD25Doc::InitSummaryInfo() {
     summary_ = OleStdInitSummaryInfo(0);
     if (summary_ == nullptr)
         return false;
-    SetSumInfoString(summary_, kPidTitle, GetPathName().empty() ? "" : GetTitle().c_str());
+    // While a save stores the drawing under its new name, that name is the document's title.
+    const std::string title =
+        !storePath_.empty() ? GetFileNamePart(storePath_) : (GetPathName().empty() ? std::string() : GetTitle());
+    SetSumInfoString(summary_, kPidTitle, title.c_str());
     if (!templatePath_.empty())
         SetSumInfoString(summary_, kPidTemplate, GetFileNamePart(templatePath_).substr(0, 256).c_str());
     char user[256] = {};

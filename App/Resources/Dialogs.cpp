@@ -30,7 +30,7 @@ const DialogItem kSummaryInfoItems[] = {
     {-1, "STATIC", "&Comments:", kChild | kSsLeft, 7, 101, 48, 8},
     {107, "EDIT", "", kEdit | kEsMultiline | kEsWantReturn | kWsVScroll, 58, 99, 150, 36},
     {-1, "BUTTON", "Preview picture", kChild | kBsGroupBox, 7, 140, 201, 48},
-    {108, "BUTTON", "&None", kChild | kWsTabStop | kWsGroup | kBsAutoRadioButton, 14, 151, 180, 10},
+    {108, "BUTTON", "&None", kChild | kWsTabStop | kWsGroup | kBsAutoRadioButton, 14, 151, 40, 10},
     {109, "BUTTON", "&Bitmap (for large files, less detail)", kChild | kBsAutoRadioButton, 14, 163, 180, 10},
     {110, "BUTTON", "&Metafile (for small files, more detail)", kChild | kBsAutoRadioButton, 14, 175, 180,
      10},
