@@ -157,6 +157,7 @@ public:
     static Table* GetSymbolLibraryTable(Drawing* drawing);
     static Table* GetScriptTable(Drawing* drawing);
     static TableEntryID AddNamedStringEntry(Table* table, const char* name, const char* text);
+    // The uses of the entry that remain (0: it is gone), -1 without table or entry.
     static int DeleteNamedStringEntry(Table* table, TableEntryID id);
     static int GetNamedStringText(Table* table, TableEntryID id, char* buffer, int32_t size);
     static int SetNamedStringText(Table* table, TableEntryID id, const char* text);

@@ -113,9 +113,13 @@ TableEntryID CKD25Doc::AddNamedStringEntry(Table* table, const char* name, const
 
 int CKD25Doc::DeleteNamedStringEntry(Table* table, TableEntryID id) {
     if (table == nullptr || id == 0)
-        return 0;
-    KDDBDispose(TableEntryGetData(table, id));
-    return TableEntryDelete(table, id);
+        return -1;
+    void* text = TableEntryGetData(table, id);
+    // The entry's own text goes with its last use only.
+    const int32_t uses = TableEntryDelete(table, id);
+    if (uses == 0)
+        KDDBDispose(text);
+    return uses;
 }
 
 int CKD25Doc::GetNamedStringText(Table* table, TableEntryID id, char* buffer, int32_t size) {

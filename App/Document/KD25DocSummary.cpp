@@ -39,8 +39,8 @@ bool CKD25Doc::InitSummaryInfo() {
     if (summary_ == nullptr)
         return false;
     // While a save stores the drawing under its new name, that name is the document's title.
-    const std::string title =
-        !storePath_.empty() ? GetFileNamePart(storePath_) : (GetPathName().empty() ? std::string() : GetTitle());
+    const std::string title = !storePath_.empty() ? GetFileNamePart(storePath_)
+                                                  : (GetPathName().empty() ? std::string() : GetTitle());
     SetSumInfoString(summary_, kPidTitle, title.c_str());
     if (!templatePath_.empty())
         SetSumInfoString(summary_, kPidTemplate, GetFileNamePart(templatePath_).substr(0, 256).c_str());

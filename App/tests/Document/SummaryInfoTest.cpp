@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "DocumentTesting.h"
 #include "Document/SummaryInfoDialog.h"
+#include "DocumentTesting.h"
 #include "kdprop/SummaryInfo.h"
 #include "platform/CompoundFile.h"
 #include "platform/Dialog.h"
@@ -85,8 +85,9 @@ TEST_F(SummaryInfo, CancelInTheDialogEndsTheFirstSave) {
     SetSys(kPromptSumInfo, 1);
     CKD25Doc* doc = NewDoc();
     AddLine(doc, 0, 0, 1, 1);
-    runner.ExpectDialog([](ui::Dialog& dialog) { ui::testing::Click(dialog, static_cast<int>(ui::kIdCancel)); },
-                        kSummaryDialog);
+    runner.ExpectDialog(
+        [](ui::Dialog& dialog) { ui::testing::Click(dialog, static_cast<int>(ui::kIdCancel)); },
+        kSummaryDialog);
     EXPECT_FALSE(doc->DoSave(folder.File("plan.kdw"), true));
     EXPECT_FALSE(std::filesystem::exists(folder.File("plan.kdw")));
     EXPECT_EQ(doc->GetSummaryInfo(), nullptr);
@@ -96,11 +97,11 @@ TEST_F(SummaryInfo, CancelInTheDialogEndsTheFirstSave) {
 TEST_F(SummaryInfo, ThePictureChoiceFollowsTheDrawingsSize) {
     struct Case {
         int graphics;
-        int stored;   // $THUMBNAIL before
-        int shown;    // the radio button checked: 0 None, 1 Bitmap, 2 Metafile
-        bool metafile; // the metafile choice is enabled
-        int click;    // the button clicked, or -1
-        int after;    // $THUMBNAIL after OK
+        int stored;      // $THUMBNAIL before
+        int shown;       // the radio button checked: 0 None, 1 Bitmap, 2 Metafile
+        bool metafile;   // the metafile choice is enabled
+        int click;       // the button clicked, or -1
+        int after;       // $THUMBNAIL after OK
         uint32_t format; // the thumbnail format saved
     };
     const Case cases[] = {
