@@ -99,6 +99,7 @@ inline constexpr unsigned kIdInsertFile = 38003;
 inline constexpr unsigned kIdSummaryInfo = 38187;
 inline constexpr unsigned kIdSaveDesktop = 38111;
 inline constexpr unsigned kIdSingleLine = 32798;
+inline constexpr unsigned kIdCancel = 38075;
 
 // The command-id ranges.
 inline constexpr unsigned kFirstEditBarKey = 1, kLastEditBarKey = 3;
