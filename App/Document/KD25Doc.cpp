@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Document/DocSupport.h"
+#include "Document/KD25DocTemplate.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/KD25App.h"
 #include "Shell/NotAvailable.h"
@@ -31,6 +32,10 @@
 #include "platform/View.h"
 
 namespace {
+
+// The snap-mode bits of relative and polar coordinates.
+constexpr uint32_t kRelativeCoordinates = 0x2000;
+constexpr uint32_t kPolarCoordinates = 0x4000;
 
 // The paper of a drawing without printer, in tenths of a millimetre (width, height).
 constexpr int32_t kDefaultPaperWidth = 2794;
@@ -271,8 +276,32 @@ void CKD25Doc::SetMagneticPoint(double x, double y, double z) {
         magneticPoint_->y = y;
         magneticPoint_->z = z;
     }
-    // The marker is drawn again (hint 2) when the snap engine's mode shows relative or polar
-    // coordinates; the snap engine asks for that itself.
+    CKD25App* app = KdwApp();
+    if (app != nullptr && (app->GetSnapMode() & (kRelativeCoordinates | kPolarCoordinates)) != 0)
+        UpdateAllViews(nullptr, 2);
+}
+
+int CKD25Doc::GetDefaultMenu(ui::FrameWnd* frame) {
+    int set = 0;
+    if (inPlaceActive_) {
+        set = 4;
+    } else if (embedded_) {
+        set = 3;
+    } else {
+        CKD25App* app = KdwApp();
+        int32_t shortMenus = 0;
+        set = app != nullptr && app->GetSysInt(var::kShortMenus, &shortMenus) && shortMenus != 0 ? 1 : 0;
+    }
+    menuSet_ = set;
+    if (auto* documentTemplate = dynamic_cast<CKD25DocTemplate*>(GetDocTemplate()))
+        documentTemplate->SelectMenu(set, frame);
+    return set;
+}
+
+void CKD25Doc::OnDrawingSetup(unsigned id) {
+    // The Drawing Setup sheet starts on the page of the command (39239 Display ... 39246 Layers).
+    (void)id;
+    ShowNotAvailable("The Drawing Setup sheet");
 }
 
 void CKD25Doc::OnCloseDocument() {
@@ -304,6 +333,7 @@ const ui::CommandMap* CKD25Doc::GetCommandMap() const {
         ui::OnUpdate<&CKD25Doc::OnUpdateFileSave>(ui::kIdFileSave),
         ui::OnCommand<&CKD25Doc::OnInsertFile>(kdw::kIdInsertFile),
         ui::OnCommand<&CKD25Doc::OnSummaryInfo>(kdw::kIdSummaryInfo),
+        ui::OnCommandRange<&CKD25Doc::OnDrawingSetup>(kdw::kIdFirstDrawingSetup, kdw::kIdLastDrawingSetup),
     };
     static const ui::CommandMap kMap{ui::Document::GetCommandMap(), kEntries};
     return &kMap;

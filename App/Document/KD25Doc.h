@@ -21,6 +21,10 @@ class CPropertySet;
 struct Extents;
 struct KddbSize;
 
+namespace ui {
+class FrameWnd;
+}
+
 namespace platform {
 class Archive;
 class CompoundFile;
@@ -75,6 +79,12 @@ public:
     bool IsReadOnly() const { return readOnly_; }
     bool IsRecovered() const { return recovered_; }
     void SetMagneticPoint(double x, double y, double z);
+    // The menu set the document shows (0 full, 1 short, 3 embedded, 4 in place), made the
+    // template's shared menu in the frame.
+    int GetDefaultMenu(ui::FrameWnd* frame);
+    int MenuSet() const { return menuSet_; }
+    void SetInPlaceActive(bool active) { inPlaceActive_ = active; }
+    void OnDrawingSetup(unsigned id);
 
     // Set by the templates while they make the document.
     void SetSymbolDocument(bool symbol) { symbol_ = symbol; }
@@ -225,6 +235,8 @@ private:
     bool lastSavedSet_ = false;
     std::time_t autosaveDue_ = 0;
     int startup_ = 0;
+    int menuSet_ = -1;
+    bool inPlaceActive_ = false;
     int transferNesting_ = 0;
     int pageDisplay_ = 0;
     bool compound_ = true;

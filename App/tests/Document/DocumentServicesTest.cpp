@@ -13,6 +13,7 @@
 #include "kddb/Units.h"
 #include "platform/CompoundFile.h"
 #include "platform/GlobalMemory.h"
+#include "platform/View.h"
 
 namespace {
 
@@ -199,6 +200,67 @@ TEST_F(DocumentServices, TheEmbeddedItemGraphicIsFoundByItsMark) {
     GraphicGetFields(group)->flags |= 0x8000;
     EXPECT_EQ(CKD25Doc::FindEmbeddedItemGraphic(doc->GetRootGraphic()), group);
     EXPECT_EQ(CKD25Doc::FindEmbeddedItemGraphic(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using kdwtest::DocumentTest;
+
+// A view that notes the hints it is sent.
+class HintView : public ui::View {
+public:
+    void OnUpdate(ui::View*, intptr_t hint, void*) override { hints.push_back(static_cast<int>(hint)); }
+    std::vector<int> hints;
+};
+
+using DocumentWindows = DocumentTest;
+
+TEST_F(DocumentWindows, TheMenuSetFollowsTheDocumentsState) {
+    struct Case {
+        int shortMenus;
+        bool embedded;
+        bool inPlace;
+        int set;
+    };
+    const Case cases[] = {
+        {0, false, false, 0}, {1, false, false, 1}, {1, true, false, 3}, {0, true, true, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shortMenus << c.embedded << c.inPlace);
+        SetSys(20769, c.shortMenus); // $SHORTMENUS
+        CKD25Doc* doc = NewDoc();
+        doc->SetEmbedded(c.embedded);
+        doc->SetInPlaceActive(c.inPlace);
+        EXPECT_EQ(doc->GetDefaultMenu(nullptr), c.set);
+        // The embedded and in-place menus exist only where another program hosts the drawing.
+        if (c.set <= 1) {
+            EXPECT_EQ(app->DrawingTemplate()->SelectedMenuIndex(), c.set);
+        }
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(DocumentWindows, TheMagneticPointIsErasedMovedAndShownAsTheSnapModeSays) {
+    CKD25Doc* doc = NewDoc();
+    HintView view;
+    doc->AddView(&view);
+    doc->SetMagneticPoint(3, 4, 0);
+    // Absolute coordinates (the mode before the snap engine exists): erased, moved, not shown.
+    EXPECT_EQ(view.hints, std::vector<int>{1});
+    EXPECT_DOUBLE_EQ(doc->GetMagneticPoint()->x, 3);
+    EXPECT_DOUBLE_EQ(doc->GetMagneticPoint()->y, 4);
+    doc->RemoveView(&view);
+}
+
+TEST_F(DocumentWindows, DrawingSetupCommandsSayTheSheetIsNotThereYet) {
+    CKD25Doc* doc = NewDoc();
+    for (unsigned id : {39239u, 39246u}) {
+        platform::DefaultHeadlessHost().ClearCalls();
+        EXPECT_TRUE(doc->OnCmdMsg(id, 0, nullptr));
+        ASSERT_EQ(kdwtest::MessageTexts().size(), 1u);
+        EXPECT_NE(kdwtest::MessageTexts().front().find("not available yet"), std::string::npos);
+    }
 }
 
 } // namespace
