@@ -13,6 +13,7 @@
 #include "kddb/Units.h"
 #include "platform/CompoundFile.h"
 #include "platform/GlobalMemory.h"
+#include "platform/UiIds.h"
 #include "platform/View.h"
 
 namespace {
@@ -261,6 +262,54 @@ TEST_F(DocumentWindows, DrawingSetupCommandsSayTheSheetIsNotThereYet) {
         ASSERT_EQ(kdwtest::MessageTexts().size(), 1u);
         EXPECT_NE(kdwtest::MessageTexts().front().find("not available yet"), std::string::npos);
     }
+}
+
+TEST_F(DocumentWindows, TheFileCommandsReachTheDocument) {
+    CKD25Doc* doc = NewDoc();
+    AddLine(doc, 0, 0, 1, 1);
+    // File Save of an untitled drawing asks for a name.
+    platform::DefaultHeadlessHost().QueueFileName(folder.File("menu.kdw"));
+    EXPECT_TRUE(doc->OnCmdMsg(ui::kIdFileSave, 0, nullptr));
+    EXPECT_EQ(doc->GetPathName(), folder.File("menu.kdw"));
+    EXPECT_FALSE(doc->IsModified());
+    // Save As always asks.
+    platform::DefaultHeadlessHost().QueueFileName(folder.File("other.kdw"));
+    EXPECT_TRUE(doc->OnCmdMsg(ui::kIdFileSaveAs, 0, nullptr));
+    EXPECT_EQ(doc->GetPathName(), folder.File("other.kdw"));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("menu.kdw")));
+    // Save is enabled unless the drawing is read-only.
+    ui::CmdUI state(ui::kIdFileSave);
+    EXPECT_TRUE(doc->OnCmdMsg(ui::kIdFileSave, ui::kCnUpdateCommandUI, &state));
+    // File Close of a changed drawing asks first; Cancel keeps it.
+    AddLine(doc, 1, 1, 2, 2);
+    platform::DefaultHeadlessHost().QueueAnswer(platform::kIdCancel);
+    EXPECT_TRUE(doc->OnCmdMsg(ui::kIdFileClose, 0, nullptr));
+    ASSERT_EQ(app->DrawingTemplate()->Documents().size(), 1u);
+    platform::DefaultHeadlessHost().QueueAnswer(platform::kIdNo);
+    EXPECT_TRUE(doc->OnCmdMsg(ui::kIdFileClose, 0, nullptr));
+    EXPECT_TRUE(app->DrawingTemplate()->Documents().empty());
+}
+
+TEST_F(DocumentWindows, ARecoveredDrawingAsksToBeSavedEvenUnchanged) {
+    CKD25Doc* doc = NewDoc();
+    ASSERT_TRUE(doc->DoSave(folder.File("plan.kdw"), true));
+    doc->OnCloseDocument();
+    auto* recovered = new CKD25Doc;
+    app->DrawingTemplate()->AddDocument(recovered);
+    recovered->SetOpenedForRecovery(true);
+    ASSERT_TRUE(recovered->OnOpenDocument(folder.File("plan.kdw")));
+    EXPECT_FALSE(recovered->IsModified());
+    platform::DefaultHeadlessHost().ClearCalls();
+    platform::DefaultHeadlessHost().QueueAnswer(platform::kIdNo);
+    EXPECT_TRUE(recovered->SaveModified());
+    EXPECT_EQ(platform::DefaultHeadlessHost().CallsNamed("MessageBox").size(), 1u);
+    EXPECT_FALSE(recovered->IsModified());
+    // A recovered drawing saved onto an existing file asks for the name first.
+    recovered->SetPathName(folder.File("plan.kdw"), false);
+    platform::DefaultHeadlessHost().QueueFileName(folder.File("plan2.kdw"));
+    EXPECT_TRUE(recovered->DoFileSave());
+    EXPECT_EQ(recovered->GetPathName(), folder.File("plan2.kdw"));
+    EXPECT_FALSE(recovered->IsRecovered());
 }
 
 } // namespace
