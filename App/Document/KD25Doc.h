@@ -195,6 +195,9 @@ public:
     // The text of a drawing that is one text graphic, as a moveable block with a terminating zero.
     platform::GlobalHandle GetTextData(Graphic* item = nullptr) const;
     static Graphic* FindEmbeddedItemGraphic(Graphic* root);
+    // Pasted text: a new text graphic of the root at the origin, in the "Text Properties" style, as
+    // high as `$TEXTSIZE` (1.0 when unset); null without drawing or text.
+    Graphic* TextGraphicFromText(const char* text);
 
     // For tests: the clock of the autosave due times, and a fault made on purpose in the save path.
     static void SetClockForTesting(std::function<std::time_t()> clock);

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "Document/KD25Doc.h"
+#include "Tools/Core/PropertyStyleTree.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"
 #include "kddb/Graphic.h"
 #include "kddb/Kddb.h"
 #include "kddb/KddbRecords.h"
 #include "kddb/Render.h"
+#include "kddb/Style.h"
 #include "kddb/Table.h"
 #include "kddb/Text.h"
 #include "kddb/Units.h"
@@ -27,6 +29,8 @@ constexpr int32_t kMaxHimetric = 2147483637;
 constexpr uint32_t kEmbeddedItemMark = 0x8000;
 constexpr int32_t kEntryNameSize = 129;
 constexpr int32_t kTextBuffer = 65536;
+constexpr uint16_t kTextSizeVariable = 20665; // $TEXTSIZE
+constexpr uint16_t kPastedTextJustify = 5;
 
 int32_t ToHimetric(double value) {
     const double himetric = std::fabs(value);
@@ -273,6 +277,24 @@ platform::GlobalHandle CKD25Doc::GetTextData(Graphic* item) const {
     text[length] = '\0';
     platform::GlobalMemUnlock(block);
     return block;
+}
+
+Graphic* CKD25Doc::TextGraphicFromText(const char* text) {
+    if (root_ == nullptr || text == nullptr)
+        return nullptr;
+    Graphic* graphic = GraphicNewEx(GK_TEXT, nullptr, 1);
+    if (graphic == nullptr)
+        return nullptr;
+    if (Graphic* tree = GetPropertyStyleTree(drawing_, "Text Properties", GK_TEXT, 0))
+        GraphicSetStyleTree(graphic, static_cast<uint16_t>(PropertyTreeGetIDFromGraphic(drawing_, tree)));
+    double height = 0;
+    if (!GetNumericVar(kTextSizeVariable, &height) || !(height > 0))
+        height = 1.0;
+    const Vertex origin{};
+    TextSetVWHAEx(graphic, &origin, 0, height, 0, text);
+    TextExternalJustify(graphic, kPastedTextJustify);
+    GraphicAdd(root_, graphic);
+    return graphic;
 }
 
 Graphic* CKD25Doc::FindEmbeddedItemGraphic(Graphic* root) {

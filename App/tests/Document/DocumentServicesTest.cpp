@@ -193,6 +193,23 @@ TEST_F(DocumentServices, SaveAllAndCloseAll) {
     EXPECT_TRUE(app->DrawingTemplate()->Documents().empty());
 }
 
+TEST_F(DocumentServices, PastedTextTakesTheTextSize) {
+    CKD25Doc* doc = NewDoc();
+    for (double size : {0.25, 2.0}) {
+        SCOPED_TRACE(size);
+        TableSetNumericVar(doc->GetVariableTable(), 20665, size); // $TEXTSIZE
+        Graphic* text = doc->TextGraphicFromText("Stair");
+        ASSERT_NE(text, nullptr);
+        char buffer[32] = {};
+        TextGetText(text, buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, "Stair");
+        EXPECT_NEAR(TextGetH(text, nullptr), size, 1e-6);
+        Graphic* cursor = nullptr;
+        EXPECT_EQ(GraphicLast(doc->GetRootGraphic(), &cursor, 0, GF_NORMAL), text);
+    }
+    EXPECT_EQ(doc->TextGraphicFromText(nullptr), nullptr);
+}
+
 TEST_F(DocumentServices, TheEmbeddedItemGraphicIsFoundByItsMark) {
     CKD25Doc* doc = NewDoc();
     EXPECT_EQ(CKD25Doc::FindEmbeddedItemGraphic(doc->GetRootGraphic()), nullptr);
