@@ -1,15 +1,79 @@
+// The drawing document: construction, new drawings, the modified state and titles, closing and the
+// command table. Opening and saving are in KD25DocFile.cpp, autosave in KD25DocAutosave.cpp, the
+// summary information in KD25DocSummary.cpp and the services in KD25DocServices.cpp.
 #include "Document/KD25Doc.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "Document/DocSupport.h"
+#include "Document/KD25DocTemplate.h"
+#include "Resources/ResourceIds.h"
+#include "Shell/KD25App.h"
+#include "Shell/NotAvailable.h"
+#include "Shell/VariableIds.h"
+#include "Tools/Core/PropertyStyleTree.h"
 #include "kddb/App.h"
 #include "kddb/Block.h"
-#include "kddb/Table.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
-#include "Shell/KD25App.h"
+#include "kddb/KddbRecords.h"
+#include "kddb/Paper.h"
+#include "kddb/RegenMethod.h"
+#include "kddb/Table.h"
+#include "kddb/Variables.h"
+#include "kddb/Vertex.h"
+#include "kdprop/SummaryInfo.h"
+#include "platform/CompoundFile.h"
+#include "platform/HostServices.h"
+#include "platform/UiIds.h"
+#include "platform/UiResources.h"
+#include "platform/UiText.h"
+#include "platform/View.h"
 
-CKD25Doc::CKD25Doc() = default;
+namespace {
+
+// The snap-mode bits of relative and polar coordinates.
+constexpr uint32_t kRelativeCoordinates = 0x2000;
+constexpr uint32_t kPolarCoordinates = 0x4000;
+
+// The paper of a drawing without printer, in tenths of a millimetre (width, height).
+constexpr int32_t kDefaultPaperWidth = 2794;
+constexpr int32_t kDefaultPaperHeight = 2159;
+
+struct DefaultStyle {
+    const char* name;
+    uint8_t kind;
+    const char* regenMethod;
+};
+
+const DefaultStyle kDefaultStyles[] = {
+    {"Generic Properties", GK_GROUP, nullptr},
+    {"Hatch Properties", GK_GROUP, nullptr},
+    {"Arc Properties", GK_GROUP, nullptr},
+    {"Text Properties", 6, nullptr},
+    {"DoubleLine Properties", GK_GROUP, "KDW25DBLLINE"},
+    {"Dimension Properties", GK_GROUP, "KDW25DIMLIN"},
+    {"Curve Properties", GK_GROUP, "KDW30CURVE"},
+    {"Point Properties", GK_GROUP, "KDW30POINT"},
+};
+
+} // namespace
+
+CKD25Doc::CKD25Doc() {
+    magneticPoint_ = VertexNewFromEx(nullptr);
+    TimeStamp(&created_);
+    std::unique_ptr<platform::CompoundFile> file;
+    if (platform::CompoundFile::CreateInMemory(&file) == platform::kStorageOk)
+        rootFile_ = std::move(file);
+    int32_t display = 0;
+    if (CKD25App* app = KdwApp(); app != nullptr && app->GetSysInt(var::kPageMargins, &display))
+        pageDisplay_ = display;
+}
 
 CKD25Doc::~CKD25Doc() {
+    FreeSummaryInfo();
+    VertexDispose(&magneticPoint_);
     SetDrawing(nullptr, nullptr);
 }
 
@@ -31,18 +95,26 @@ void CKD25Doc::MarkAllGraphicsDirty() {
     }
     if (Table* blocks = drawing_ != nullptr ? BlocksFromDrawing(drawing_) : nullptr) {
         TableEntryCursor cursor = 0;
-        for (TableEntryID id = TableEntryFirst(blocks, &cursor); id != 0; id = TableEntryNext(blocks, &cursor)) {
+        for (TableEntryID id = TableEntryFirst(blocks, &cursor); id != 0;
+             id = TableEntryNext(blocks, &cursor)) {
             if (Graphic* block = BlockGetGraphic(blocks, id))
                 GraphicForEach(block, 1, 0xFFFFFFFFu, mark, nullptr);
         }
     }
 }
 
-bool CKD25Doc::OnNewDocument() {
-    if (!ui::Document::OnNewDocument())
-        return false;
+// ---- new drawings ----
+
+void CKD25Doc::DeleteContents() {
+    if (!closing_)
+        NewDrawing(1);
+}
+
+bool CKD25Doc::NewDrawing(int flag) {
+    if (drawing_ != nullptr && fresh_ && !IsModified())
+        return true;
     SetDrawing(nullptr, nullptr);
-    Drawing* drawing = AppDrawingNew(GetEngineApp(), 1);
+    Drawing* drawing = AppDrawingNew(GetEngineApp(), flag);
     if (drawing == nullptr)
         return false;
     Graphic* root = GraphicNewEx(GK_GROUP, nullptr, 1);
@@ -51,24 +123,222 @@ bool CKD25Doc::OnNewDocument() {
         return false;
     }
     DrawingSetGraphic(drawing, root);
+    DrawingGetFields(drawing)->modified = 0;
     SetDrawing(drawing, root);
+    int32_t width = 0;
+    int32_t height = 0;
+    DrawingGetPaperSize(drawing, &width, &height);
+    if (width == 0 || height == 0)
+        DrawingSetPaperSize(drawing, kDefaultPaperWidth, kDefaultPaperHeight);
+    ApplyDefaultPropertyStyles();
+    DrawingGetFields(drawing)->modified = 0;
+    fresh_ = true;
     return true;
 }
 
+void CKD25Doc::ApplyDefaultPropertyStyles() {
+    App* app = GetEngineApp();
+    for (const DefaultStyle& style : kDefaultStyles) {
+        const uint16_t method = style.regenMethod != nullptr && app != nullptr
+                                    ? static_cast<uint16_t>(RegenMethodFromName(app, style.regenMethod))
+                                    : 0;
+        GetPropertyStyleTree(drawing_, style.name, style.kind, method);
+    }
+}
+
+bool CKD25Doc::OnNewDocument() {
+    const bool askTemplate = !embedded_ && !symbolSave_;
+    std::string templatePath;
+    CKD25App* app = KdwApp();
+    if (askTemplate && app != nullptr) {
+        int32_t prompt = 0;
+        app->GetSysInt(kdoc::kPromptTemplate, &prompt);
+        const int chosen = app->ChooseTemplate(templatePath, prompt != 0);
+        if (chosen == 3)
+            return false;
+        if (chosen == 20) {
+            openInstead_ = true;
+            return false;
+        }
+    }
+    if (!ui::Document::OnNewDocument())
+        return false;
+    if (rootFile_ == nullptr) {
+        std::unique_ptr<platform::CompoundFile> file;
+        if (platform::CompoundFile::CreateInMemory(&file) != platform::kStorageOk)
+            return false;
+        rootFile_ = std::move(file);
+    }
+    compound_ = true;
+    if (!NewDrawing(1))
+        return false;
+    bool loaded = false;
+    if (askTemplate && !templatePath.empty() && kdoc::FileExists(templatePath)) {
+        try {
+            loaded = LoadTemplate(templatePath);
+        } catch (const std::exception&) {
+            loaded = false;
+        }
+        if (loaded)
+            templatePath_ = templatePath;
+        else
+            platform::Host().MessageBox(ui::LoadResString(kdw::kIdsFailedToOpenTemplate), "",
+                                        platform::kMbOk | platform::kMbIconExclamation);
+    }
+    if (loaded)
+        RunTemplateSetupWizard();
+    else if (!ApplyDrawingSettings())
+        return false;
+    SetModified(false);
+    return true;
+}
+
+bool CKD25Doc::LoadTemplate(const std::string& path) {
+    return OpenFile(path, false, true) != 0;
+}
+
+void CKD25Doc::RunTemplateSetupWizard() {
+    Table* macros = GetScriptTable();
+    if (macros == nullptr)
+        return;
+    TableEntryCursor cursor = 0;
+    if (TableEntryGetIDFirst(macros, &cursor, "SetupWizard") != 0)
+        ShowNotAvailable("The setup wizard");
+}
+
+bool CKD25Doc::ApplyDrawingSettings() {
+    Table* variables = GetVariableTable();
+    if (variables == nullptr)
+        return false;
+    const int32_t notify = TableGetIsNotifyChanges(variables);
+    TableSetIsNotifyChanges(variables, 0);
+    // The scale string written back unchanged makes the engine derive the scale again.
+    char scale[256] = {};
+    if (TableGetStringVar(variables, var::kPScale, scale, sizeof scale) != 0)
+        TableSetStringVar(variables, var::kPScale, scale);
+    TableSetIsNotifyChanges(variables, notify);
+    return true;
+}
+
+// ---- modified state and titles ----
+
+void CKD25Doc::SetModified(bool modified) {
+    if (modified) {
+        if (!ui::Document::IsModified()) {
+            fresh_ = false;
+            startup_ = 0;
+        }
+        ui::Document::SetModifiedFlag(true);
+        if (!embedded_ && !autosaveArmed_ && !loading_) {
+            autosaveArmed_ = true;
+            ScheduleAutosave();
+            if (CKD25App* app = KdwApp())
+                app->StartAutosaveTimer();
+        }
+        return;
+    }
+    ui::Document::SetModifiedFlag(false);
+    if (drawing_ != nullptr)
+        DrawingGetFields(drawing_)->modified = 0;
+}
+
+bool CKD25Doc::IsModified() const {
+    auto* self = const_cast<CKD25Doc*>(this);
+    const bool drawingChanged = drawing_ != nullptr && DrawingGetFields(drawing_)->modified != 0;
+    if (!loading_) {
+        int32_t option = 0;
+        CKD25App* app = KdwApp();
+        self->autosaveArmed_ =
+            drawingChanged && app != nullptr && app->GetSysInt(kdoc::kAutoSaveOption, &option) && option != 0;
+        if (autosaveArmed_ && autosaveDue_ == 0)
+            self->ScheduleAutosave();
+    }
+    if (ui::Document::IsModified())
+        return true;
+    if (!drawingChanged)
+        return false;
+    self->SetModified(true);
+    return true;
+}
+
+std::string CKD25Doc::GetDisplayTitle() const {
+    if (readOnly_)
+        return GetTitle() + ui::LoadResString(kdw::kIdsReadOnlySuffix);
+    if (recovered_)
+        return GetTitle() + ui::LoadResString(kdw::kIdsRecoveredSuffix);
+    return GetTitle();
+}
+
+void CKD25Doc::SetMagneticPoint(double x, double y, double z) {
+    UpdateAllViews(nullptr, 1);
+    if (magneticPoint_ != nullptr) {
+        magneticPoint_->x = x;
+        magneticPoint_->y = y;
+        magneticPoint_->z = z;
+    }
+    CKD25App* app = KdwApp();
+    if (app != nullptr && (app->GetSnapMode() & (kRelativeCoordinates | kPolarCoordinates)) != 0)
+        UpdateAllViews(nullptr, 2);
+}
+
+int CKD25Doc::GetDefaultMenu(ui::FrameWnd* frame) {
+    int set = 0;
+    if (inPlaceActive_) {
+        set = 4;
+    } else if (embedded_) {
+        set = 3;
+    } else {
+        CKD25App* app = KdwApp();
+        int32_t shortMenus = 0;
+        set = app != nullptr && app->GetSysInt(var::kShortMenus, &shortMenus) && shortMenus != 0 ? 1 : 0;
+    }
+    menuSet_ = set;
+    if (auto* documentTemplate = dynamic_cast<CKD25DocTemplate*>(GetDocTemplate()))
+        documentTemplate->SelectMenu(set, frame);
+    return set;
+}
+
+void CKD25Doc::OnDrawingSetup(unsigned id) {
+    // The Drawing Setup sheet starts on the page of the command (39239 Display ... 39246 Layers).
+    (void)id;
+    ShowNotAvailable("The Drawing Setup sheet");
+}
+
 void CKD25Doc::OnCloseDocument() {
-    RemoveAutosaveFile();
+    closing_ = true;
+    DeleteAutosaveFile();
     ui::Document::OnCloseDocument();
 }
 
-void CKD25Doc::AdoptAutosaveFile(AutosaveLock lock) {
-    autosave_ = std::move(lock);
+// ---- commands ----
+
+void CKD25Doc::OnUpdateFileSave(ui::CmdUI& ui) {
+    ui.Enable(!readOnly_);
 }
 
-void CKD25Doc::RemoveAutosaveFile() {
-    if (!autosave_.IsHeld())
+void CKD25Doc::OnInsertFile() {
+    platform::FileDialogRequest request;
+    request.title = ui::LoadResString(kdw::kIdsInsertFileTitle);
+    request.filter = kdoc::OpenFilter();
+    request.flags = kdoc::kOfnFileMustExist | kdoc::kOfnHideReadOnly;
+    const std::optional<std::string> chosen = platform::Host().FileOpenDialog(request);
+    if (!chosen || chosen->empty())
         return;
-    const std::string path = autosave_.AutosavePath();
-    if (CKD25App* app = KdwApp())
-        app->SetAutoSaveEntry(path, nullptr);
-    autosave_.Release();
+    InsertFile(*chosen);
+    UpdateAllViews(nullptr, 0);
+}
+
+const ui::CommandMap* CKD25Doc::GetCommandMap() const {
+    static const ui::CommandEntry kEntries[] = {
+        ui::OnUpdate<&CKD25Doc::OnUpdateFileSave>(ui::kIdFileSave),
+        ui::OnCommand<&CKD25Doc::OnInsertFile>(kdw::kIdInsertFile),
+        ui::OnCommand<&CKD25Doc::OnSummaryInfo>(kdw::kIdSummaryInfo),
+        ui::OnCommandRange<&CKD25Doc::OnDrawingSetup>(kdw::kIdFirstDrawingSetup, kdw::kIdLastDrawingSetup),
+    };
+    static const ui::CommandMap kMap{ui::Document::GetCommandMap(), kEntries};
+    return &kMap;
+}
+
+int32_t PersistFileIsDirty(const CKD25Doc& document) {
+    return document.IsModified() ? 0 : 1;
 }

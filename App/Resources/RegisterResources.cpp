@@ -13,6 +13,7 @@ void RegisterResources() {
         RegisterMenus();
         RegisterAccelerators();
         RegisterDefaultSettings();
+        RegisterDialogs();
         platform::FixedVersionInfo version;
         version.fileVersionMS = version.productVersionMS = 0x00030000; // 3.0
         version.fileFlagsMask = 0x3F;

@@ -32,12 +32,30 @@ inline constexpr unsigned kIdsFailedToSave = 4612;
 inline constexpr unsigned kIdsColorSection = 16544;
 inline constexpr unsigned kIdsColorKey = 16545;
 inline constexpr unsigned kIdsIdlePrompt = 57345;
+inline constexpr unsigned kIdsInvalidFile = 4430;
+inline constexpr unsigned kIdsAnotherDocumentHasName = 4431;
+inline constexpr unsigned kIdsReadOnlyDocumentHasName = 4432;
+inline constexpr unsigned kIdsFailedToOpenTemplate = 4610;
+inline constexpr unsigned kIdsReadOnlySuffix = 4617;
+inline constexpr unsigned kIdsRecoveredSuffix = 4618;
+inline constexpr unsigned kIdsCantSaveReadOnly = 4619;
+inline constexpr unsigned kIdsCreateFromDefaults = 28965;
+inline constexpr unsigned kIdsNoDefaultTemplate = 28966;
+inline constexpr unsigned kIdsTemplateCancelled = 28967;
+inline constexpr unsigned kIdsNoTemplates = 28968;
 // Our own texts.
 inline constexpr unsigned kIdsNotAvailable = 4700;        // "%1 is not available yet."
 inline constexpr unsigned kIdsNotAvailableCaption = 4701;
 inline constexpr unsigned kIdsRecoveryFailed = 4702;
 inline constexpr unsigned kIdsDrawingsNotAvailable = 4703;
 inline constexpr unsigned kIdsHelpNotAvailable = 4704;
+inline constexpr unsigned kIdsBackupFailed = 4705;
+inline constexpr unsigned kIdsSaveAsTitle = 4706;
+inline constexpr unsigned kIdsSaveCopyAsTitle = 4707;
+inline constexpr unsigned kIdsInsertFileTitle = 4708;
+
+// Dialogs.
+inline constexpr unsigned kIddSummaryInfo = 31808;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;
@@ -76,6 +94,10 @@ inline constexpr unsigned kIdHelpSearch = 38144;
 inline constexpr unsigned kIdTipOfTheDay = 38145;
 inline constexpr unsigned kIdHelpOther = 38146;
 inline constexpr unsigned kIdCloseAll = 38005;
+inline constexpr unsigned kIdSaveAll = 38185;
+inline constexpr unsigned kIdInsertFile = 38003;
+inline constexpr unsigned kIdSummaryInfo = 38187;
+inline constexpr unsigned kIdFirstDrawingSetup = 39239, kIdLastDrawingSetup = 39246;
 inline constexpr unsigned kIdSaveDesktop = 38111;
 inline constexpr unsigned kIdSingleLine = 32798;
 inline constexpr unsigned kIdCancel = 38075;

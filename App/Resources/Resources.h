@@ -19,6 +19,7 @@ void RegisterCommandStrings();
 void RegisterMenus();
 void RegisterAccelerators();
 void RegisterDefaultSettings();
+void RegisterDialogs();
 
 // The tables as they are registered.
 std::span<const ui::MenuTemplate> Menus();

@@ -27,6 +27,19 @@ const platform::StringResource kStrings[] = {
     {kIdsColorSection, "Color_Palette"},
     {kIdsColorKey, "Color%ld"},
     {kIdsIdlePrompt, "For Help, press F1"},
+    {kIdsInvalidFile, "Invalid or corrupt file."},
+    {kIdsAnotherDocumentHasName, "Another open document has the file name '%1'."},
+    {kIdsReadOnlyDocumentHasName, "This read-only document has the file name '%1'."},
+    {kIdsFailedToOpenTemplate, "Failed to open template."},
+    {kIdsReadOnlySuffix, " (Read-Only)"},
+    {kIdsRecoveredSuffix, " (Recovered)"},
+    {kIdsCantSaveReadOnly, "Can't save read-only file %1."},
+    {kIdsCreateFromDefaults,
+     "Zandorin will create the new drawing based on the default settings in the KDW30.INI file."},
+    {kIdsNoDefaultTemplate, "The default template does not exist."},
+    {kIdsTemplateCancelled, "Template selection cancelled."},
+    {kIdsNoTemplates, "No templates were found in the location specified.  Select \"System Settings: File "
+                      "Locations\" to choose the correct directory for templates."},
     // The widths of the status-bar panes.
     {kIdPaneCoordinates, "xxxxxxxxxx"},
     {kIdPaneZoom, ">10000%"},
@@ -40,6 +53,10 @@ const platform::StringResource kStrings[] = {
      "tries them again."},
     {kIdsDrawingsNotAvailable, "Opening and creating drawings is not available yet."},
     {kIdsHelpNotAvailable, "The help file is not available in this version."},
+    {kIdsBackupFailed, "The backup copy of %1 could not be made.\n\nSave the drawing anyway?"},
+    {kIdsSaveAsTitle, "Save As"},
+    {kIdsSaveCopyAsTitle, "Save Copy As"},
+    {kIdsInsertFileTitle, "Insert File"},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
+#include "Document/KD25SymDoc.h"
 #include "Document/KD25SymDocTemplate.h"
 #include "kddb/App.h"
 #include "kddb/Kddb.h"
@@ -61,7 +62,7 @@ CKD25DocTemplate* MakeDrawingTemplate() {
 }
 
 CKD25SymDocTemplate* MakeSymbolTemplate() {
-    return new CKD25SymDocTemplate(kSymbolResources, [] { return new CKD25Doc; }, nullptr, nullptr);
+    return new CKD25SymDocTemplate(kSymbolResources, [] { return new CKD25SymDoc; }, nullptr, nullptr);
 }
 
 } // namespace
@@ -222,6 +223,7 @@ int CKD25App::ExitInstance() {
 }
 
 bool CKD25App::OnIdle(long count) {
+    CheckAutosave();
     return ui::WinApp::OnIdle(count);
 }
 
@@ -298,9 +300,6 @@ void CKD25App::OnFileOpenCommand() {
         OnFileOpen();
 }
 
-void CKD25App::OnFileOpen() {
-    ui::WinApp::OnFileOpen();
-}
 
 CKD25Doc* CKD25App::NewDrawing(int startup) {
     CKD25DocTemplate* drawings = DrawingTemplate();
@@ -333,6 +332,8 @@ const ui::CommandMap* CKD25App::GetCommandMap() const {
     static const ui::CommandEntry kEntries[] = {
         ui::OnCommand<&CKD25App::OnFileNewCommand>(kdw::kIdFileNew),
         ui::OnCommand<&CKD25App::OnFileOpenCommand>(kdw::kIdFileOpen),
+        ui::OnCommand<&CKD25App::OnFileSaveAll>(kdw::kIdSaveAll),
+        ui::OnCommand<&CKD25App::OnFileCloseAll>(kdw::kIdCloseAll),
     };
     static const ui::CommandMap kMap{ui::WinApp::GetCommandMap(), kEntries};
     return &kMap;

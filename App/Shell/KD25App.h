@@ -121,6 +121,24 @@ public:
     void UpdatePropertyControls(int mode);
     int32_t OnOleGraphicOp(int32_t operation, void* block);
 
+    // ---- drawing files: templates, file prompts, Save All, Close All and the autosave check ----
+    // 1 a template was found or chosen (path set), 2 none (path empty), 3 the new drawing stops.
+    int ChooseTemplate(std::string& path, bool prompt);
+    // Shows the warning of the id at most once per run; 1 when it was shown before.
+    int WarnOnce(unsigned id);
+    // The drawing file dialog; the dialog's flags are or-ed into flags. False when cancelled.
+    bool PromptForDrawingFile(std::string& path, unsigned titleId, bool open, unsigned& flags);
+    // The Read Only choice of the Open dialog, cleared when taken.
+    bool TakeOpenReadOnlyRequest();
+    void SetOpenReadOnlyRequest(bool readOnly) { openReadOnly_ = readOnly; }
+    // Starts (or restarts) timer 20 of the main window, whose ticks run the autosave check.
+    void StartAutosaveTimer();
+    // Autosaves every drawing whose time has come.
+    void CheckAutosave();
+    void OnFileSaveAll();
+    void OnFileCloseAll();
+    void CancelCloseAll() { closeAllRunning_ = false; }
+
     // ---- documents and windows ----
     // A new drawing from the drawing template; 1 marks the one made at start-up.
     CKD25Doc* NewDrawing(int startup);
@@ -157,6 +175,8 @@ private:
     bool abortRequested_ = false;
     bool escArmed_ = false;
     bool closeAllRunning_ = true;
+    bool openReadOnly_ = false;
+    uint32_t warned_ = 0;
     bool canClose_ = true;
     bool closeDeferred_ = false;
     Vertex* spareVertex_ = nullptr;

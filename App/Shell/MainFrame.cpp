@@ -226,6 +226,8 @@ void CMainFrame::OnTimer(unsigned id) {
     if (id != kAutosaveTimer)
         return;
     // The documents autosave when their time has come (their timer is started by the first one armed).
+    if (CKD25App* app = KdwApp())
+        app->CheckAutosave();
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -3,14 +3,14 @@
 #include <filesystem>
 
 #include "AppTesting.h"
-#include "platform/Profile.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
 #include "Document/KD25SymDocTemplate.h"
-#include "platform/FrameWnd.h"
-#include "platform/View.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/MainFrame.h"
+#include "platform/FrameWnd.h"
+#include "platform/Profile.h"
+#include "platform/View.h"
 
 namespace {
 
@@ -27,10 +27,12 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_TRUE(Start());
-        drawings = new CKD25DocTemplate({3, 66, 6, 5, 4}, [] { return new OpeningDoc; },
-                                        [] { return new ui::MDIChildWnd; }, [] { return new ui::View; });
-        symbols = new CKD25SymDocTemplate({7, 8}, [] { return new OpeningDoc; }, [] { return new ui::MDIChildWnd; },
-                                          [] { return new ui::View; });
+        drawings = new CKD25DocTemplate(
+            {3, 66, 6, 5, 4}, [] { return new OpeningDoc; }, [] { return new ui::MDIChildWnd; },
+            [] { return new ui::View; });
+        symbols = new CKD25SymDocTemplate(
+            {7, 8}, [] { return new OpeningDoc; }, [] { return new ui::MDIChildWnd; },
+            [] { return new ui::View; });
     }
     void TearDown() override {
         delete drawings;

@@ -3,12 +3,13 @@
 
 #include "AppTesting.h"
 #include "Document/VersionInfo.h"
-#include "platform/MemoryStream.h"
 #include "Resources/Resources.h"
+#include "platform/MemoryStream.h"
 
 namespace {
 
-const char kRecord[] = "01|V\r\n02|3.000.000.000\r\n01|M\r\n02|      3F\r\n01|F\r\n02|       0\r\n01|O\r\n02|       0\r\n";
+const char kRecord[] =
+    "01|V\r\n02|3.000.000.000\r\n01|M\r\n02|      3F\r\n01|F\r\n02|       0\r\n01|O\r\n02|       0\r\n";
 
 TEST(VersionInfo, RecordsOfTheProgramTheFilterAndTheEngine) {
     kdw::RegisterResources();

@@ -39,7 +39,7 @@ public:
     const std::string& GetPathName() const { return pathName_; }
     // Also the title (the file's name); with `addToRecent` the path joins the recent files.
     virtual void SetPathName(const std::string& path, bool addToRecent = true);
-    bool IsModified() const { return modified_; }
+    virtual bool IsModified() const { return modified_; }
     virtual void SetModifiedFlag(bool modified = true);
     DocTemplate* GetDocTemplate() const { return template_; }
     bool AutoDelete() const { return autoDelete_; }

@@ -1,0 +1,142 @@
+// The application's side of the drawing files: the template of a new drawing, the drawing file
+// prompt, Open, Save All, Close All, the warnings shown once and the autosave check.
+#include "Shell/KD25App.h"
+
+#include "Document/DocSupport.h"
+#include "Document/KD25Doc.h"
+#include "Document/KD25DocTemplate.h"
+#include "Resources/ResourceIds.h"
+#include "Shell/MainFrame.h"
+#include "Shell/PathUtilities.h"
+#include "platform/FrameWnd.h"
+#include "platform/HostServices.h"
+#include "platform/UiIds.h"
+#include "platform/UiResources.h"
+#include "platform/View.h"
+
+namespace {
+
+constexpr unsigned kAutosaveTimer = 20;
+constexpr unsigned kAutosavePeriod = 3000;
+constexpr unsigned kOfnOverwritePrompt = 0x2;
+constexpr unsigned kPrivateFlags = 0x10000000u | 0x80000000u;
+constexpr unsigned kWarningFlags = platform::kMbOk | platform::kMbIconExclamation;
+
+} // namespace
+
+int CKD25App::WarnOnce(unsigned id) {
+    const uint32_t bit = 1u << ((id - 38) % 32);
+    if ((warned_ & bit) != 0)
+        return 1;
+    warned_ |= bit;
+    const std::string text = ui::LoadResString(id) + "\n\n" + ui::LoadResString(kdw::kIdsCreateFromDefaults);
+    return platform::Host().MessageBox(text, GetProductTitle(), kWarningFlags);
+}
+
+int CKD25App::ChooseTemplate(std::string& path, bool prompt) {
+    char folder[260] = {};
+    char name[260] = {};
+    GetSysString(kdoc::kTemplatePath, folder, sizeof folder);
+    GetSysString(kdoc::kTemplateDefault, name, sizeof name);
+    path.clear();
+    bool found = false;
+    if (name[0] != '\0') {
+        path = JoinPath(folder, name, true);
+        SetPathExtension(path, "kdt");
+        found = kdoc::FileExists(path);
+        if (!found)
+            path.clear();
+    }
+    // The Create From Template dialog comes with the template dialogs; until then a prompting start
+    // takes the default template as a start without the prompt would.
+    (void)prompt;
+    if (found)
+        return 1;
+    if (IsUserStart())
+        WarnOnce(kdw::kIdsNoDefaultTemplate);
+    return 2;
+}
+
+bool CKD25App::PromptForDrawingFile(std::string& path, unsigned titleId, bool open, unsigned& flags) {
+    platform::FileDialogRequest request;
+    request.title = ui::LoadResString(titleId);
+    request.filter = open ? kdoc::OpenFilter() : kdoc::SaveFilter();
+    request.defaultExtension = "kdw";
+    request.initialName = path;
+    request.flags = (flags | kOfnOverwritePrompt) & ~kPrivateFlags;
+    const std::optional<std::string> chosen =
+        open ? platform::Host().FileOpenDialog(request) : platform::Host().FileSaveDialog(request);
+    // The plain dialog has neither the save scope nor the read-only box: their bits stay clear.
+    flags &= ~(kPrivateFlags | kdoc::kOfnReadOnly);
+    if (!chosen || chosen->empty()) {
+        path.clear();
+        return false;
+    }
+    path = *chosen;
+    return true;
+}
+
+bool CKD25App::TakeOpenReadOnlyRequest() {
+    const bool request = openReadOnly_;
+    openReadOnly_ = false;
+    return request;
+}
+
+void CKD25App::OnFileOpen() {
+    int32_t readOnly = 0;
+    GetSysInt(kdoc::kOpenReadOnly, &readOnly);
+    unsigned flags = kdoc::kOfnFileMustExist | (readOnly != 0 ? kdoc::kOfnReadOnly : 0);
+    const unsigned asked = flags;
+    std::string path;
+    if (PromptForDrawingFile(path, ui::kIdsOpenFile, true, flags)) {
+        // The plain dialog cannot change the preset, so the setting decides.
+        openReadOnly_ = (asked & kdoc::kOfnReadOnly) != 0;
+        platform::Host().BeginWaitCursor();
+        OpenDocumentFile(path);
+        platform::Host().EndWaitCursor();
+    }
+    openReadOnly_ = false;
+}
+
+void CKD25App::OnFileSaveAll() {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    if (drawings == nullptr)
+        return;
+    const std::vector<ui::Document*> documents = drawings->Documents();
+    for (ui::Document* document : documents) {
+        if (auto* doc = dynamic_cast<CKD25Doc*>(document); doc != nullptr && doc->IsModified())
+            doc->DoFileSave();
+    }
+}
+
+void CKD25App::OnFileCloseAll() {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    if (drawings == nullptr)
+        return;
+    closeAllRunning_ = true;
+    while (closeAllRunning_ && !drawings->Documents().empty()) {
+        auto* document = dynamic_cast<CKD25Doc*>(drawings->Documents().front());
+        if (document == nullptr || !document->SaveModified()) {
+            CancelCloseAll();
+            break;
+        }
+        document->OnCloseDocument();
+    }
+    closeAllRunning_ = true;
+}
+
+void CKD25App::StartAutosaveTimer() {
+    if (CMainFrame* frame = MainFrame())
+        frame->SetTimer(kAutosaveTimer, kAutosavePeriod);
+}
+
+void CKD25App::CheckAutosave() {
+    CKD25DocTemplate* drawings = DrawingTemplate();
+    if (drawings == nullptr)
+        return;
+    const std::vector<ui::Document*> documents = drawings->Documents();
+    for (ui::Document* document : documents) {
+        if (auto* doc = dynamic_cast<CKD25Doc*>(document); doc != nullptr && doc->IsAutosaveDue())
+            doc->DoAutosave();
+    }
+}
