@@ -415,8 +415,8 @@ int IntersectArcs(Graphic* arc1, Graphic* arc2, IntersectionCallback callback, v
     int count = 0;
     while (t <= e2) {
         double now = test(t);
-        if (now * before > 0.0) {
-            // no crossing between the samples
+        if (now * before > 0.0 || (before == 0.0 && now != 0.0)) {
+            // no crossing between the samples (a sample exactly on the curve was reported already)
         } else if (now != 0.0 && std::fabs(h) >= 1e-6) {
             t -= h;
             now = before;

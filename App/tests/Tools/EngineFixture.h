@@ -27,6 +27,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/HostServices.h"
 #include "platform/Paths.h"
+#include "Resources/Resources.h"
 
 namespace kdwtest {
 
@@ -47,6 +48,7 @@ protected:
         std::filesystem::copy_file(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI", folder_ + "KDW30.INI");
         platform::SetProgramFolder(folder_);
         platform::DefaultHeadlessHost().Reset();
+        kdw::RegisterCommandStrings();
         app_ = AppNewEx(nullptr, nullptr, (folder_ + "KDW30.INI").c_str(), nullptr, "Zandorin", 3);
         ASSERT_NE(app_, nullptr);
         drawing_ = AppDrawingNew(app_, 1);
