@@ -3,6 +3,7 @@
 // edit bar and main frame implement them, and the tests implement them with fakes.
 #pragma once
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ public:
         return false;
     }
     virtual void RefreshBlocksWindow(Drawing* drawing) { (void)drawing; }
+    // A tool ran out of memory (result 0xC000): the framework's memory error.
+    virtual void OnOutOfMemory() { throw std::bad_alloc(); }
     // Moves the selected graphics and their linked dimensions (the view's own operation).
     virtual void TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Viewport* viewport,
                                                   int copy) {

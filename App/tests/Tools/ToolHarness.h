@@ -138,6 +138,7 @@ public:
         return true;
     }
     void RefreshBlocksWindow(Drawing*) override { ++blocksRefreshes; }
+    void OnOutOfMemory() override { ++outOfMemory; }
 
     ToolView* activeView = nullptr;
     Drawing* activeDrawing = nullptr;
@@ -155,6 +156,7 @@ public:
     std::string blockName = "Block1";
     int blockReplace = 0;
     int blocksRefreshes = 0;
+    int outOfMemory = 0;
 };
 
 // The engine fixture with the fakes wired to its drawing and viewport.
