@@ -115,7 +115,7 @@ int CLineTool::OnPoint(double x, double y, unsigned) {
 }
 
 int CLineTool::OnMove(double x, double y, unsigned) {
-    if (step_ != 1 || !start_)
+    if (step_ == 0 || !start_)
         return kResultHandled;
     const double dx = x - start_->x, dy = y - start_->y;
     if (!locked_[0]) {

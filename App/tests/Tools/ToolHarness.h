@@ -2,6 +2,7 @@
 // recording what the interaction core asks of the window system.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,11 +76,15 @@ public:
     std::string GetFieldText(int index, int) override {
         return index >= 0 && index < static_cast<int>(fields.size()) ? fields[index].text : std::string();
     }
+    // As an edit control does, the bar reports its own change of the text at once.
     void SetFieldText(int token, const std::string& text) override {
         sets.push_back(std::to_string(token) + "=" + text);
-        for (Field& f : fields) {
-            if (f.token == token)
-                f.text = text;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].token != token)
+                continue;
+            fields[i].text = text;
+            if (onTextChanged)
+                onTextChanged(static_cast<int>(i));
         }
     }
     bool PushFieldSet() override {
@@ -112,6 +117,7 @@ public:
     std::vector<std::string> sets;
     bool typing = false;
     std::string typed;
+    std::function<void(int index)> onTextChanged;
 };
 
 class FakeShell : public ToolShell {

@@ -17,6 +17,7 @@ protected:
         ShellFixture::SetUp();
         manager_ = std::make_unique<CToolManager>(&shell_);
         manager_->SetToolFactory(CreateDrawTool);
+        shell_.editBar.onTextChanged = [this](int index) { EditBar(kEditBarTextChanged, index); };
     }
     void TearDown() override {
         manager_.reset();
