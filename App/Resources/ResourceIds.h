@@ -78,6 +78,7 @@ inline constexpr unsigned kIdHelpOther = 38146;
 inline constexpr unsigned kIdCloseAll = 38005;
 inline constexpr unsigned kIdSaveDesktop = 38111;
 inline constexpr unsigned kIdSingleLine = 32798;
+inline constexpr unsigned kIdCancel = 38075;
 
 // The command-id ranges.
 inline constexpr unsigned kFirstEditBarKey = 1, kLastEditBarKey = 3;

@@ -44,6 +44,8 @@ constexpr uint16_t kOwnerKindDrawing = 2;
 constexpr uint32_t kEngineOptions = 3;
 constexpr uint16_t kColorTableSlots = 64;
 constexpr uint16_t kColorTableFlags = 8450;
+// No Snap (0x0001) with absolute coordinates (0x1000).
+constexpr uint32_t kSnapModeBeforeSnapEngine = 4097;
 
 // The drawing template's menus: full, short, File and Window only, embedded, in place.
 const std::vector<unsigned> kDrawingResources = {kdw::kIdrDrawing, kdw::kIdrDrawingShort, kdw::kIdrFileWindow,
@@ -380,6 +382,25 @@ CKD25Doc* CKD25App::FindDocumentOfDrawing(Drawing* drawing) const {
             return doc;
     }
     return nullptr;
+}
+
+ui::View* CKD25App::FindSymbolTemplateView() const {
+    CKD25SymDocTemplate* symbols = SymbolTemplate();
+    if (symbols == nullptr)
+        return nullptr;
+    for (ui::Document* document : symbols->Documents()) {
+        if (!document->Views().empty())
+            return document->Views().front();
+    }
+    return nullptr;
+}
+
+int CKD25App::CurrentToolAccepts(unsigned) const {
+    return 0; // the tool stack is empty until the tools exist
+}
+
+uint32_t CKD25App::GetSnapMode() const {
+    return kSnapModeBeforeSnapEngine;
 }
 
 int CKD25App::GetDrawingDocumentCount() const {

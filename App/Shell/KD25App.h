@@ -61,6 +61,14 @@ public:
     ui::View* GetActiveView() const;
     Drawing* GetActiveDrawing() const;
     CKD25Doc* FindDocumentOfDrawing(Drawing* drawing) const;
+    // The first view of the documents of the symbol and block template (the Symbols and Blocks
+    // windows), or null.
+    ui::View* FindSymbolTemplateView() const;
+    // Nonzero when the current tool, or a tool below it, was started for the command; 0 while no
+    // tool runs.
+    int CurrentToolAccepts(unsigned id) const;
+    // The snap engine's mode word; No Snap + Absolute (4097) before the snap engine exists.
+    uint32_t GetSnapMode() const;
     int GetDrawingDocumentCount() const;
     // The document at position n (the last one when n is beyond the end).
     CKD25Doc* GetDrawingDocument(int n) const;

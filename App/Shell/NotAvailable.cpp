@@ -65,6 +65,8 @@ bool IsMenuCommand(unsigned id) {
             for (const ui::AccelEntry& entry : table.entries)
                 ids.insert(entry.command);
         }
+        // Cancel (Esc) with no tool running has nothing to stop: it stays silent.
+        ids.erase(kdw::kIdCancel);
         ids.erase(kdw::kIdOleVerbFirst);
         ids.erase(kdw::kIdOleEditLinks);
         return ids;

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +52,7 @@ std::string MissingFileText(const std::string& path) {
 
 } // namespace
 
-int TipFontPoints(int screenWidth) {
+int TipFontHeight(int screenWidth) {
     return screenWidth < 721 ? 8 : screenWidth < 961 ? 10 : 12;
 }
 
@@ -114,9 +115,7 @@ bool CTipDialog::OnInitDialog() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen != nullptr ? screen->geometry() : QRect(0, 0, 800, 600);
     margin_ = TipMargin(desktop.right());
-    QFont tipFont = font();
-    tipFont.setPointSize(TipFontPoints(desktop.width()));
-    setProperty("kdw.tipFontPoints", tipFont.pointSize());
+    fontHeight_ = TipFontHeight(desktop.width());
     if (QWidget* pane = GetDlgItem(tips::kIdTipPane)) {
         const int delta = TipPicture().width() + 2 * margin_ - pane->width();
         pane->resize(pane->width() + delta, pane->height());
@@ -124,7 +123,8 @@ bool CTipDialog::OnInitDialog() {
             if (QWidget* button = GetDlgItem(id))
                 button->move(button->x() + delta, button->y());
         }
-        resize(width() + delta, height());
+        // The dialog has the fixed size of its template: widen that.
+        setFixedSize(width() + delta, height());
     }
     move(desktop.center() - rect().center());
     const bool loaded = LoadFirstTip(static_cast<long>(std::time(nullptr)));
@@ -207,16 +207,22 @@ void CTipDialog::paintEvent(QPaintEvent*) {
     const QImage& picture = TipPicture();
     painter.drawImage(QPoint(area.left(), area.top() - kPictureHeight), picture,
                       QRect(0, 0, std::min(picture.width(), area.width()), picture.height()));
-    QFont tipFont = font();
-    tipFont.setPointSize(property("kdw.tipFontPoints").toInt() > 0 ? property("kdw.tipFontPoints").toInt() : 8);
-    painter.setFont(tipFont);
+    painter.setFont(TipFont());
     painter.setPen(Qt::black);
     const QString text = ui::ToQString(tipText_);
     const QRect measured =
         painter.boundingRect(QRect(0, 0, area.width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, text);
-    const int top = (pane.top() + pane.bottom() + kPictureHeight - measured.height()) / 2;
+    // Centred below the picture; a tip taller than the text area starts at its top, never over the
+    // picture.
+    const int top = std::max(area.top(), (pane.top() + pane.bottom() + kPictureHeight - measured.height()) / 2);
     const QRect block(pane.left() + (pane.width() - measured.width()) / 2, top, measured.width(), measured.height());
     painter.drawText(block, Qt::TextWordWrap | Qt::AlignHCenter, text);
+}
+
+QFont CTipDialog::TipFont() const {
+    QFont tipFont = font();
+    tipFont.setPixelSize(fontHeight_);
+    return tipFont;
 }
 
 const ui::CommandMap* CTipDialog::GetCommandMap() const {

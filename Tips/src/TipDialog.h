@@ -2,6 +2,7 @@
 // to go through them, Help, and the box that decides whether the editor shows it at start.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 
 #include <string>
@@ -22,6 +23,8 @@ public:
     int TipIndex() const { return index_; }
     const std::string& TipsPath() const { return tipsPath_; }
     int Margin() const { return margin_; }
+    // The font of the tip: the height of the screen's size in pixels.
+    QFont TipFont() const;
     // The first tip: index from the time of day (seconds, modulo the count); false when the file
     // is missing.
     bool LoadFirstTip(long seconds);
@@ -45,11 +48,13 @@ private:
     std::string tipText_;
     int index_ = 0;
     int margin_ = 6;
+    int fontHeight_ = 8;
 };
 
 // The picture over the tip (240 × 32 pixels).
 const QImage& TipPicture();
-// The font of the tips for a screen of that width: 8 points under 721 pixels, 10 under 961, else 12.
-int TipFontPoints(int screenWidth);
+// The height in pixels of the tips' font for a screen of that width: 8 under 721 pixels, 10 under
+// 961, else 12.
+int TipFontHeight(int screenWidth);
 // The margin around the picture and the text: 16 on screens whose right edge is at 799 or more.
 int TipMargin(int screenRight);

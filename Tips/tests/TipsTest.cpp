@@ -1,6 +1,9 @@
 // The tip of the day: the settings it reads and writes, the tips it shows, and the dialog.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,8 +92,12 @@ TEST_F(Tips, TheDialogEnablesNextOnlyWithTipsAndWritesAChangedChoice) {
         [](ui::Dialog& dialog) {
             EXPECT_TRUE(dialog.GetDlgItem(tips::kIdNextTip)->isEnabled());
             EXPECT_EQ(dialog.IsDlgButtonChecked(tips::kIdShowAtStartup), 1);
-            EXPECT_EQ(dialog.GetDlgItem(tips::kIdTipPane)->width(),
-                      TipPicture().width() + 2 * static_cast<CTipDialog&>(dialog).Margin());
+            auto& tip = static_cast<CTipDialog&>(dialog);
+            EXPECT_EQ(dialog.GetDlgItem(tips::kIdTipPane)->width(), TipPicture().width() + 2 * tip.Margin());
+            // The dialog grows with the pane: the buttons moved right stay inside it.
+            for (const int id : {1, tips::kIdNextTip, tips::kIdHelp})
+                EXPECT_LE(dialog.GetDlgItem(id)->geometry().right(), dialog.width()) << id;
+            EXPECT_EQ(tip.TipFont().pixelSize(), TipFontHeight(QGuiApplication::primaryScreen()->geometry().width()));
             dialog.CheckDlgButton(tips::kIdShowAtStartup, 0);
             ui::testing::Click(dialog, 1);
         },
@@ -119,9 +126,9 @@ TEST(TipLayout, MarginAndFontFollowTheScreen) {
     ui::testing::Application();
     EXPECT_EQ(TipMargin(799), 16);
     EXPECT_EQ(TipMargin(639), 6);
-    EXPECT_EQ(TipFontPoints(640), 8);
-    EXPECT_EQ(TipFontPoints(800), 10);
-    EXPECT_EQ(TipFontPoints(1280), 12);
+    EXPECT_EQ(TipFontHeight(640), 8);
+    EXPECT_EQ(TipFontHeight(800), 10);
+    EXPECT_EQ(TipFontHeight(1280), 12);
     EXPECT_EQ(TipPicture().size(), QSize(240, 32));
 }
 

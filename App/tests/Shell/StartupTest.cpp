@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QTest>
 
 #include "AppTesting.h"
 #include "kddb/App.h"
@@ -15,6 +16,8 @@
 #include "platform/Profile.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
+#include "Document/KD25Doc.h"
+#include "Document/KD25SymDocTemplate.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/CommandLine.h"
 #include "Shell/EngineCallbacks.h"
@@ -52,6 +55,10 @@ const ArgsCase kArgsCases[] = {
     {"a switch and a file", {"-Defaults", "plan.kdw"}, true, false, false, "plan.kdw", true},
     {"only the first file opens", {"a.kdw", "b.kdw"}, false, false, false, "a.kdw", true},
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
 
@@ -225,6 +232,15 @@ TEST_F(AppTest, CommandsNotBuiltYetSayso) {
         frame->SendMessage(ui::kWmCommand, ui::MakeWParam(c.id, 0), 0);
         EXPECT_EQ(kdwtest::MessageTexts(), std::vector<std::string>{c.text}) << c.id;
     }
+    // Esc with nothing running has nothing to stop: no message, also through its key.
+    platform::DefaultHeadlessHost().ClearCalls();
+    frame->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdCancel, 0), 0);
+    app->InstallHooks();
+    frame->show();
+    frame->setFocus();
+    QTest::keyClick(frame, Qt::Key_Escape);
+    QTest::keyClick(frame, Qt::Key_F5);
+    EXPECT_EQ(kdwtest::MessageTexts(), std::vector<std::string>{"Redraw is not available yet."});
     // Enabled in the menus, so that they can be chosen; the objects' own commands stay disabled.
     ui::CmdUI print(57607);
     frame->OnCmdMsg(57607, ui::kCnUpdateCommandUI, &print);
@@ -264,6 +280,23 @@ TEST_F(AppTest, TextFormatAndExternalJustifyKeepTheirLowBitsTogether) {
     TableGetIntVar(table, var::kTextFormat, &format);
     EXPECT_EQ(format, 0x21);
     DrawingDispose(&drawing);
+}
+
+TEST_F(AppTest, LookupsAnswerNothingWhileThereIsNothing) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app->GetActiveDocument(), nullptr);
+    EXPECT_EQ(app->GetActiveView(), nullptr);
+    EXPECT_EQ(app->GetActiveDrawing(), nullptr);
+    EXPECT_EQ(app->FindSymbolTemplateView(), nullptr);
+    // A symbol document without a frame (as the symbol library opens it) has no view to find.
+    CKD25Doc* symbols = app->SymbolTemplate()->OpenSymbolDocument("", false, true);
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_EQ(app->FindSymbolTemplateView(), nullptr);
+    symbols->OnCloseDocument();
+    EXPECT_EQ(app->CurrentToolAccepts(35999), 0);
+    EXPECT_EQ(app->GetSnapMode(), 4097u);
+    EXPECT_EQ(app->GetProductTitle(), "Zandorin Edrion");
+    EXPECT_EQ(app->GetMessageString(57600), "Create a new drawing");
 }
 
 } // namespace

@@ -37,6 +37,21 @@ TEST(StatusPanes, ClockTextsFollowTheIntlSettings) {
     EXPECT_EQ(FormatClockTime(dots, 14, 3), "14.03");
 }
 
+// The settings come from a WIN.INI in the program folder, else from the fixed defaults.
+TEST(StatusPanes, TheClockReadsWinIni) {
+    kdwtest::ProgramFolder folder;
+    const IntlSettings defaults = ReadIntlSettings();
+    EXPECT_EQ(FormatClockTime(defaults, 12, 0), "12:00 PM");
+    EXPECT_EQ(FormatClockDate(defaults, 5, 3, 2024), "3/5/24"); // the system's "M/d/yy"
+    folder.Write("WIN.INI", "[intl]\r\niTime=0\r\nsTime=.\r\ns1159=am\r\ns2359=pm\r\nsShortDate=d/M/yyyy\r\n");
+    const IntlSettings own = ReadIntlSettings();
+    EXPECT_EQ(FormatClockTime(own, 12, 0), "12.00 pm");
+    EXPECT_EQ(FormatClockTime(own, 0, 5), "12.05 am");
+    EXPECT_EQ(FormatClockDate(own, 5, 3, 2024), "5/3/24");
+    folder.Write("WIN.INI", "[intl]\r\niTime=1\r\n");
+    EXPECT_EQ(FormatClockTime(ReadIntlSettings(), 12, 0), "12:00");
+}
+
 struct DateCase {
     const char* pattern;
     int order;
