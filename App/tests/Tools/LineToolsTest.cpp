@@ -144,6 +144,25 @@ TEST_F(LineToolsTest, OneStepBackAfterAStepOnTopKeepsThatStep) {
     EXPECT_TRUE(prGraphicGetFlags(polyline) & GF_NORMAL) << "the delete is undone like any other";
 }
 
+TEST_F(LineToolsTest, UndoUnderAToolOnTopRestartsTheMultilineBelow) {
+    StartCommand(32802);
+    Click(10, 10);
+    Click(40, 10);
+    Click(40, 40);
+    auto* multiline = static_cast<CMultilineTool*>(manager_->GetCurrentTool());
+    ASSERT_NE(multiline->GetPolyline(), nullptr);
+    // A zoom-like tool of priority 100 runs on top; Undo then takes the polyline's step away.
+    struct Zoom : CPerpendicularLineTool {
+        int GetPriority() override { return 100; }
+    };
+    manager_->StartTool(new Zoom, 38000);
+    ASSERT_EQ(manager_->GetCurrentTool()->GetToolBelow(), multiline);
+    manager_->OnUndo();
+    EXPECT_EQ(multiline->GetPolyline(), nullptr) << "the multiline below forgot the undone polyline";
+    EXPECT_EQ(multiline->GetStep(), 0);
+    EXPECT_TRUE(LiveGraphics().empty());
+}
+
 TEST_F(LineToolsTest, DoubleClickOnTheStartClosesTheMultiline) {
     StartCommand(32802);
     Click(10, 10);
