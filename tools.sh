@@ -12,7 +12,7 @@ KDW_PACKAGES=(
 KDW_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3 python3-olefile python3-pil python3-ezdxf libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
+  python3 python3-olefile python3-pil python3-ezdxf python3-shapely libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
   xvfb xauth python3-xlib
 )
 

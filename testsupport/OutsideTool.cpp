@@ -73,6 +73,12 @@ std::string Probe(OutsideTool tool) {
             problem = "/usr/bin/python3 cannot import ezdxf: install the Debian package python3-ezdxf";
         }
         break;
+    case OutsideTool::Shapely:
+        if (::access("/usr/bin/python3", X_OK) != 0 ||
+            fails("/usr/bin/python3 -c 'import shapely.geometry; shapely.geometry.Point(0, 0).buffer(1)'")) {
+            problem = "/usr/bin/python3 cannot import shapely: install the Debian package python3-shapely";
+        }
+        break;
     case OutsideTool::Gsf:
         if (fails("gsf --version")) {
             problem = "gsf does not run: install the Debian package libgsf-bin";

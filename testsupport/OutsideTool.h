@@ -22,6 +22,7 @@ enum class OutsideTool {
     Gsf,      // gsf (libgsf-bin)
     Wmf2svg,  // wmf2svg (libwmf-bin) with the fonts libwmf maps text to (fonts-urw-base35)
     Pdftoppm, // pdftoppm (poppler-utils)
+    Shapely,  // /usr/bin/python3 with shapely (python3-shapely)
 };
 
 // Empty when the tool works on this machine (checked once per process by running it on a small

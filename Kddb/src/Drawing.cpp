@@ -256,6 +256,10 @@ KDDB_API void DrawingDispose(Drawing** handle) {
     platform::Host().EndWaitCursor();
 }
 
+KDDB_API Graphic* DrawingGetGraphic(Drawing* drawing) {
+    return drawing ? drawing->root : nullptr;
+}
+
 KDDB_API void DrawingSetGraphic(Drawing* drawing, Graphic* graphic) {
     if (!drawing) {
         return;

@@ -412,6 +412,21 @@ KDDB_API int32_t UndoEngineDropLast(Drawing* drawing) {
     return 1;
 }
 
+KDDB_API int32_t UndoEngineCurrentHolds(Drawing* drawing, const Graphic* graphic) {
+    UndoRecord* record = drawing ? UndoCurrent(drawing) : nullptr;
+    if (!record || !record->entries || !graphic) {
+        return 0;
+    }
+    UndoEntry* entry = record->entries;
+    do {
+        if (entry->kind == kddb::kUndoEntryGraphic && entry->graphic == graphic) {
+            return 1;
+        }
+        entry = entry->next;
+    } while (entry != record->entries);
+    return 0;
+}
+
 KDDB_API int32_t UndoEngineUndo(Drawing* drawing) {
     UndoRecord* record = drawing ? UndoCurrent(drawing) : nullptr;
     if (!record) {

@@ -11,6 +11,8 @@ KDDB_API void DrawingDispose(Drawing** drawing);
 KDDB_API App* DrawingGetApp(Drawing* drawing);
 // Makes the graphic the drawing's root (numbering its tree when it has no ID yet); null clears it.
 KDDB_API void DrawingSetGraphic(Drawing* drawing, Graphic* graphic);
+// The drawing's root graphic (its graphic list), or null.
+KDDB_API Graphic* DrawingGetGraphic(Drawing* drawing);
 // The drawing's table of the given name ("_Layers_", "_Blocks_", ...), or null.
 KDDB_API Table* DrawingGetTable(Drawing* drawing, const char* name);
 // The defaults graphic of the current default tree, or null.

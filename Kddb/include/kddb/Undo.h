@@ -31,6 +31,8 @@ KDDB_API int32_t UndoEngineAddLink(Drawing* drawing, uint32_t flags, uint32_t su
 KDDB_API int32_t UndoEngineEndRecord(Drawing* drawing);
 // Drops the current record; returns 1.
 KDDB_API int32_t UndoEngineDropLast(Drawing* drawing);
+// 1 when the current record (the one undo would replay) holds an entry of the graphic.
+KDDB_API int32_t UndoEngineCurrentHolds(Drawing* drawing, const Graphic* graphic);
 // Undoes the current record; 0 when there is none.
 KDDB_API int32_t UndoEngineUndo(Drawing* drawing);
 // Redoes the record after the current one; 0 when there is none.
