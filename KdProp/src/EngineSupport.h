@@ -20,11 +20,6 @@ inline Drawing* TableOwnerDrawing(Table* table) {
     return owner != nullptr && owner->ownerKind == kOwnedByDrawing ? reinterpret_cast<Drawing*>(owner) : nullptr;
 }
 
-// The App the drawing belongs to (null for a drawing of none).
-inline App* DrawingApp(Drawing* drawing) {
-    return GraphicGetApp(DrawingGetDefaults(drawing));
-}
-
 // Appends a vertex; `penDown` draws the segment that ends at it.
 inline void AddVertex(Graphic* graphic, double x, double y, double z, bool penDown) {
     const Vertex vertex{nullptr, static_cast<uint16_t>(penDown ? VF_DEFAULT : VF_DEFAULT & ~VF_PEN_DOWN),

@@ -68,7 +68,7 @@ void AddFaceSizes(ui::ComboBox* combo, CFontSizeControl* picker, const char* fac
     }
     Table* variables = drawing != nullptr ? DrawingGetTable(drawing, "_DrawingDefaults_") : nullptr;
     CUnitListReader reader;
-    for (const char* item = reader.GetFirst(kdprop::DrawingApp(drawing), variables, "FontSizes", kVarLuPaper2);
+    for (const char* item = reader.GetFirst(DrawingGetApp(drawing), variables, "FontSizes", kVarLuPaper2);
          item != nullptr; item = reader.GetNext()) {
         if (picker->UnitMode() != kUnitModeWorld) {
             AddOnce(combo, item);
@@ -171,17 +171,18 @@ void CFontSizeControl::FillFromTable(uintptr_t, const PropertyControlValue* valu
     Vertex scale{nullptr, 0, nullptr, nullptr, nullptr, 1.0, 1.0, 1.0};
     DrawingGetScale(drawing, &scale);
     drawingScale_ = scale.x;
-    char face[256] = "";
-    TableGetStringVar(variables, kVarTextFont, face, sizeof face);
-    faceName_ = face;
-    if (faceName_.empty() || kdprop::DrawingApp(drawing) == nullptr) {
-        ResetContent();
-        return;
-    }
+    // The sizes are shown and read in the drawing's units even when it has no face to list.
     SetDrawing(drawing, DrawingGetCoordSpace(drawing) == 1 ? kUnitModePaper : kUnitModeWorld);
     char unit[32] = "";
     TableGetStringVar(variables, UnitVariableOf(unitMode_), unit, sizeof unit);
     unitName_ = unit;
+    char face[256] = "";
+    TableGetStringVar(variables, kVarTextFont, face, sizeof face);
+    faceName_ = face;
+    if (faceName_.empty() || DrawingGetApp(drawing) == nullptr) {
+        ResetContent();
+        return;
+    }
     FontSizeListRecord record{this, faceName_.c_str()};
     FillFontDropDown(this, reinterpret_cast<intptr_t>(&record));
     const auto current = static_cast<uint32_t>(CurrentValue());

@@ -180,18 +180,20 @@ void CGraphicPropertyPage::OnFinalRelease() {
 // ---- iteration ----
 
 Graphic* CGraphicPropertyPage::GetFirstObject(Graphic** position, int preview) {
-    *position = nullptr;
-    return GetNextObject(position, preview);
+    return Iterate(position, preview, true);
 }
 
 Graphic* CGraphicPropertyPage::GetNextObject(Graphic** position, int preview) {
+    return Iterate(position, preview, false);
+}
+
+Graphic* CGraphicPropertyPage::Iterate(Graphic** position, int preview, bool first) {
     CGraphicPropertySheet* sheet = GetGraphicSheet();
     Graphic* parent = sheet == nullptr ? nullptr : preview != 0 ? sheet->GetPreviewContainer() : sheet->GetRoot();
     if (parent == nullptr)
         return nullptr;
     const uint32_t filter = preview != 0 ? 0xFFFFFFFFu : sheet->GetGraphicFlags();
-    Graphic* graphic = *position == nullptr ? GraphicFirst(parent, position, 0, filter)
-                                            : GraphicNext(parent, position, 0, filter);
+    Graphic* graphic = first ? GraphicFirst(parent, position, 0, filter) : GraphicNext(parent, position, 0, filter);
     if (graphic != nullptr)
         kdprop::SetGraphicFlag(graphic, GF_PREVIEW, preview != 0);
     return graphic;

@@ -145,7 +145,7 @@ int CLinePage::ExchangeWidth(int flag, ui::DataExchange* dx, double& width, int 
 void CLinePage::FillWidthList(ui::DataExchange* dx, int unitMode) {
     Drawing* drawing = kdprop::PageDrawing(this);
     Table* variables = DrawingGetTable(drawing, "_DrawingDefaults_");
-    App* app = kdprop::DrawingApp(drawing);
+    App* app = DrawingGetApp(drawing);
     if (app == nullptr || variables == nullptr)
         return;
     ui::DataExchange load(*dx->Window(), false);

@@ -163,6 +163,7 @@ protected:
     Graphic* preview_ = nullptr;
 
 private:
+    Graphic* Iterate(Graphic** position, int preview, bool first);
     struct ControlStatus {
         unsigned id;
         int changed;

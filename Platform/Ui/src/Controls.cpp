@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
@@ -83,6 +85,23 @@ private:
     unsigned killCode_;
 };
 
+// Check boxes and radio buttons leave the system's 3 pixels between the box and the text, so that the
+// texts of the templates, measured for that gap, fit their rectangles.
+class DialogButtonStyle : public QProxyStyle {
+public:
+    DialogButtonStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing)
+            return 3;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* ButtonStyle() {
+    static QStyle* style = new DialogButtonStyle;
+    return style;
+}
+
 QObject* WatchFocus(QWidget* control, QWidget* focusWidget, unsigned setCode, unsigned killCode) {
     auto* notifier = new FocusNotifier(setCode, killCode, control);
     focusWidget->installEventFilter(notifier);
@@ -139,6 +158,7 @@ std::vector<QWidget*> ControlGroup(QWidget* control) {
 
 CheckBox::CheckBox(QWidget* parent, bool automatic, bool threeState)
     : QCheckBox(parent), automatic_(automatic), threeState_(threeState) {
+    setStyle(ButtonStyle());
     setTristate(threeState);
 }
 
@@ -170,6 +190,7 @@ void CheckBox::nextCheckState() {
 }
 
 RadioButton::RadioButton(QWidget* parent, bool automatic) : QRadioButton(parent), automatic_(automatic) {
+    setStyle(ButtonStyle());
     setAutoExclusive(false);
 }
 
@@ -371,6 +392,8 @@ ListBox::ListBox(QWidget* parent, uint32_t style) : QListWidget(parent) {
 void ListBox::ApplyStyle(uint32_t style) {
     SetWindowStyle(this, style);
     sorted_ = (style & kLbsSort) != 0;
+    // Scroll bars as the style asks: a list without WS_HSCROLL never scrolls sideways.
+    setHorizontalScrollBarPolicy((style & kWsHScroll) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const bool ownerDraw = (style & (kLbsOwnerDrawFixed | kLbsOwnerDrawVariable)) != 0;
     if (style & kLbsExtendedSel)
         setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -958,6 +981,7 @@ QWidget* MakeStatic(QWidget* parent, const DialogItem& item) {
                                             : Qt::AlignLeft) |
                         Qt::AlignTop);
     label->setWordWrap(kind == kSsLeft || kind == kSsCenter || kind == kSsRight);
+    label->setProperty("kdw.wraps", label->wordWrap());
     if (item.style & kSsSunken)
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setProperty("kdw.prefix", (item.style & kSsNoPrefix) == 0);
