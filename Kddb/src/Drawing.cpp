@@ -150,6 +150,10 @@ KDDB_API DrawingFields* DrawingGetFields(Drawing* drawing) {
     return drawing;
 }
 
+KDDB_API App* DrawingGetApp(Drawing* drawing) {
+    return kddb::DrawingApp(drawing);
+}
+
 KDDB_API Drawing* DrawingNew(void) {
     auto* drawing = static_cast<Drawing*>(KDDBNew(sizeof(Drawing)));
     if (!drawing) {

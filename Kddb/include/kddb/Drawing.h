@@ -7,6 +7,8 @@ KDDB_API Drawing* DrawingNew(void);
 // The fields of the drawing that hosts and plug-ins read and write directly (null for null).
 KDDB_API DrawingFields* DrawingGetFields(Drawing* drawing);
 KDDB_API void DrawingDispose(Drawing** drawing);
+// The App the drawing belongs to; null for null and while the drawing is being loaded.
+KDDB_API App* DrawingGetApp(Drawing* drawing);
 // Makes the graphic the drawing's root (numbering its tree when it has no ID yet); null clears it.
 KDDB_API void DrawingSetGraphic(Drawing* drawing, Graphic* graphic);
 // The drawing's table of the given name ("_Layers_", "_Blocks_", ...), or null.

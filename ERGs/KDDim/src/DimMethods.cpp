@@ -1,0 +1,36 @@
+#include "DimMethods.h"
+
+#include "DimProperties.h"
+
+namespace kddim {
+
+erg::PluginModule& DimModule() {
+    static erg::PluginModule module;
+    return module;
+}
+
+erg::EntityMethod& DimMethod(DimKind kind) {
+    static erg::EntityMethod linear(DimModule(), DimProps(), "KDW25DimLin");
+    static erg::EntityMethod angular(DimModule(), DimProps(), "KDW25DimAng");
+    static erg::EntityMethod diameter(DimModule(), DimProps(), "KDW25DimDia");
+    static erg::EntityMethod radius(DimModule(), DimProps(), "KDW25DimRad");
+    static erg::EntityMethod datum(DimModule(), DimProps(), "KDW25DimDat");
+    static erg::EntityMethod leader(DimModule(), DimProps(), "KDW25DimLead");
+    switch (kind) {
+    case DimKind::Linear:
+        return linear;
+    case DimKind::Angular:
+        return angular;
+    case DimKind::Diameter:
+        return diameter;
+    case DimKind::Radius:
+        return radius;
+    case DimKind::Datum:
+        return datum;
+    case DimKind::Leader:
+        break;
+    }
+    return leader;
+}
+
+} // namespace kddim
