@@ -281,10 +281,6 @@ KDDB_API Table* DrawingGetTable(Drawing* drawing, const char* name) {
     return TableGetHandle(TableName(drawing, name).c_str());
 }
 
-KDDB_API App* DrawingGetApp(Drawing* drawing) {
-    return drawing ? drawing->app : nullptr;
-}
-
 KDDB_API Graphic* DrawingGetDefaults(Drawing* drawing) {
     if (!drawing || !drawing->defaultTree) {
         return nullptr;

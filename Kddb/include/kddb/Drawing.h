@@ -15,8 +15,6 @@ KDDB_API void DrawingSetGraphic(Drawing* drawing, Graphic* graphic);
 KDDB_API Table* DrawingGetTable(Drawing* drawing, const char* name);
 // The defaults graphic of the current default tree, or null.
 KDDB_API Graphic* DrawingGetDefaults(Drawing* drawing);
-// The App the drawing was made by (null for null).
-KDDB_API App* DrawingGetApp(Drawing* drawing);
 KDDB_API Extents* DrawingGetPreviousViewExtents(Drawing* drawing);
 // The head of the drawing's list of OLE graphics waiting for their items: a native load puts each
 // OLE graphic it reads there (OleGraphicFilterConstruct), and the document joins them to the items
