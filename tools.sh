@@ -7,11 +7,13 @@ KDW_PACKAGES=(
   qt6-base-dev libfreetype-dev libfontconfig-dev fonts-liberation2
 )
 # What the tests need besides: the test framework, clang for the fuzz targets, and the outside tools
-# the tests compare our files with (wmf2svg maps text to the URW fonts, which libwmf only recommends).
+# the tests compare our files with (wmf2svg maps text to the URW fonts, which libwmf only recommends),
+# and the X server the screenshots of the property sheet are taken on.
 KDW_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 python3-olefile python3-pil python3-ezdxf libgsf-bin libwmf-bin fonts-urw-base35 poppler-utils
+  xvfb xauth
 )
 
 kdw_install() {

@@ -168,24 +168,32 @@ bool CInsertPage::Load(int preview) {
 }
 
 bool CInsertPage::Apply(int preview) {
+    return Apply(preview, values_);
+}
+
+bool CInsertPage::Apply(int preview, const InsertPlacement& values) {
     bool used = false;
     Graphic* position = nullptr;
     for (Graphic* g = GetFirstObject(&position, preview); g != nullptr; g = GetNextObject(&position, preview)) {
         InsertPlacement placement;
         if (GraphicGetFields(g)->kind != GK_INSERT || !DecomposePlacement(g, placement))
             continue;
-        auto take = [&used](double (&theirs)[3], const double (&mine)[3]) {
+        bool taken = false;
+        auto take = [&taken](double (&theirs)[3], const double (&mine)[3]) {
             for (int i = 0; i < 3; ++i) {
                 if (mine[i] != HUGE_VAL) {
                     theirs[i] = mine[i];
-                    used = true;
+                    taken = true;
                 }
             }
         };
-        take(placement.scale, values_.scale);
-        take(placement.rotation, values_.rotation);
-        take(placement.position, values_.position);
-        ComposePlacement(g, placement);
+        take(placement.scale, values.scale);
+        take(placement.rotation, values.rotation);
+        take(placement.position, values.position);
+        // An insertion no value is written to keeps its placement to the last bit.
+        if (taken)
+            ComposePlacement(g, placement);
+        used = used || taken;
     }
     return used;
 }
@@ -222,8 +230,22 @@ void CInsertPage::DoDataExchange(ui::DataExchange* dx) {
     if (!dx->IsSaving())
         Load(0);
     ExchangeValues(dx, false);
-    if (dx->IsSaving())
-        Apply(0); // written here, not through the deferred writes
+    if (dx->IsSaving()) {
+        // Written here, not through the deferred writes, and only the fields the user changed: a
+        // field shows its value to a few digits, and reading that text back would move an
+        // insertion the user never touched.
+        InsertPlacement changed = values_;
+        auto keepChanged = [this](double (&values)[3], const int (&ids)[3]) {
+            for (int i = 0; i < 3; ++i) {
+                if (GetControlStatus(static_cast<unsigned>(ids[i])) == 0)
+                    values[i] = HUGE_VAL;
+            }
+        };
+        keepChanged(changed.scale, kScales);
+        keepChanged(changed.rotation, kRotations);
+        keepChanged(changed.position, kPositions);
+        Apply(0, changed);
+    }
     DDP_PostProcessing(dx);
 }
 

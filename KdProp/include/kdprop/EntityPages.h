@@ -162,8 +162,10 @@ public:
 
     // The nine values of the edited insertions (HUGE_VAL where they disagree); false without one.
     bool Load(int preview);
-    // Writes every determinate value into each insertion; false when none was.
+    // Writes every determinate value into each insertion (an insertion that takes none is left as
+    // it is); false when none was.
     bool Apply(int preview);
+    bool Apply(int preview, const InsertPlacement& values);
     const InsertPlacement& Values() const { return values_; }
 
 private:

@@ -577,16 +577,12 @@ void ComboBox::ApplyStyle(uint32_t style) {
             }
             NotifyParent(this, kCbnEditChange);
         });
-        WatchFocus(this, edit, kCbnSetFocus, kCbnKillFocus);
     }
     watchedEdit_ = edit;
-    // Without an edit field the combo itself takes the focus.
-    if (edit == nullptr && selfWatcher_ == nullptr) {
+    // The combo takes the focus, with or without an edit field: the field is only its focus proxy's
+    // client, and the focus events reach it past any filter.
+    if (selfWatcher_ == nullptr)
         selfWatcher_ = WatchFocus(this, this, kCbnSetFocus, kCbnKillFocus);
-    } else if (edit != nullptr && selfWatcher_ != nullptr) {
-        delete selfWatcher_;
-        selfWatcher_ = nullptr;
-    }
     const bool ownerDraw = (style & (kCbsOwnerDrawFixed | kCbsOwnerDrawVariable)) != 0;
     if (ownerDraw && !ownerDraw_)
         setItemDelegate(new OwnerDrawDelegate<ComboBox>(this));
