@@ -123,8 +123,12 @@ int FontTextToUnit(Drawing* drawing, int unitMode, const char* text, double* val
 bool CEnterEdit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return)
         return QObject::eventFilter(watched, event);
-    auto* edit = qobject_cast<QWidget*>(watched);
-    auto* combo = edit != nullptr ? dynamic_cast<CComboControl*>(edit->parentWidget()) : nullptr;
+    // The combo holds the focus and hands its keys to the field past any filter; a field that gets
+    // its keys itself has the combo as its parent.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* combo = dynamic_cast<CComboControl*>(widget);
+    if (combo == nullptr && widget != nullptr)
+        combo = dynamic_cast<CComboControl*>(widget->parentWidget());
     ui::FrameWnd* main = ui::App() != nullptr ? ui::App()->GetMainWnd() : nullptr;
     if (combo == nullptr || main == nullptr)
         return false;
@@ -155,6 +159,7 @@ void CFontSizeControl::AttachEnterEdit() {
     ui::SetControlId(edit, kIdComboEdit);
     enterEdit_ = new CEnterEdit(this);
     edit->installEventFilter(enterEdit_);
+    installEventFilter(enterEdit_);
 }
 
 void CFontSizeControl::ReConvertFontSize(const char* text, double& size) const {

@@ -22,6 +22,8 @@
 #include "kddb/Variables.h"
 
 #include "platform/DeviceContext.h"
+#include "platform/FrameWnd.h"
+#include "platform/WinApp.h"
 #include "platform/Profile.h"
 #include "platform/UiTesting.h"
 
@@ -516,6 +518,36 @@ TEST_F(AttributeControlsTest, TheFacePickerListsTrueTypeFacesAndAddsTheCurrentOn
     faces->SendMessage(kWmPropertyControlUpdate, 0, reinterpret_cast<intptr_t>(&value));
     EXPECT_EQ(faces->GetCurSel(), -1);
     EXPECT_EQ(faces->FindStringExact(-1, "No Such Face At All"), -1);
+}
+
+// The main window of the property bar's host: it logs the commands it gets.
+class CommandLog : public ui::FrameWnd {
+public:
+    intptr_t WindowProc(unsigned message, uintptr_t wparam, intptr_t lparam) override {
+        if (message == ui::kWmCommand)
+            commands.emplace_back(wparam, lparam);
+        return ui::FrameWnd::WindowProc(message, wparam, lparam);
+    }
+    std::vector<std::pair<uintptr_t, intptr_t>> commands;
+};
+
+TEST_F(AttributeControlsTest, ReturnInTheSizeFieldAppliesTheSize) {
+    ui::WinApp program("Zandorin");
+    CommandLog main;
+    program.SetMainWindow(&main);
+    QWidget bar;
+    auto* size = new CFontSizeControl(&bar, ui::kCbsDropDown | ui::kCbsHasStrings | ui::kWsVisible);
+    bar.show();
+    size->setFocus();
+    QTest::keyClicks(size, QStringLiteral("12"));
+    QTest::keyClick(size, Qt::Key_Return);
+    ASSERT_EQ(main.commands.size(), 1u);
+    EXPECT_EQ(ui::LowWord(main.commands[0].first), kIdFontSize);
+    EXPECT_EQ(ui::HighWord(main.commands[0].first), ui::kCbnSelEndOk);
+    EXPECT_EQ(main.commands[0].second, reinterpret_cast<intptr_t>(static_cast<QWidget*>(size)));
+    QTest::keyClick(size, Qt::Key_Escape);
+    EXPECT_EQ(main.commands.size(), 1u);
+    program.SetMainWindow(nullptr);
 }
 
 } // namespace

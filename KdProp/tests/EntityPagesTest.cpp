@@ -11,8 +11,10 @@
 #include "SheetFixture.h"
 #include "kdprop/ColorControl.h"
 #include "kdprop/EntityPages.h"
+#include "kdprop/FontControls.h"
 
 #include "kddb/BrushStyle.h"
+#include "kddb/DrawingScale.h"
 #include "kddb/Units.h"
 #include "kddb/Variables.h"
 
@@ -275,6 +277,107 @@ TEST_F(EntityPagesTest, TheTextPageKeepsMixedStylesAndWritesWhatIsChanged) {
     double height = 0;
     EXPECT_EQ(static_cast<CGraphicPropertyPage*>(sheet->GetPage(0))->GetPropText("TextSize", &height), 1);
     EXPECT_EQ(height, HUGE_VAL); // the mixed heights untouched
+}
+
+TEST_F(EntityPagesTest, TheAngleStepsRunOnceRoundInTheDrawingsAngleUnit) {
+    const struct {
+        uint16_t system;
+        int upper;
+    } cases[] = {{0, 359}, {1, 359}, {2, 399}, {3, 6}, {4, 359}, {5, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        sheet.reset();
+        world.reset();
+        World().AddCircle(0, 0, 1);
+        UnitsSetAngularSystem(DrawingGetTable(World().drawing, "_DrawingDefaults_"), c.system);
+        Sheet();
+        runner.ExpectDialog([&](ui::Dialog&) {
+            auto& brush = Show<CBrushPage>(kIdBrushPage);
+            auto* steps = dynamic_cast<ui::UpDown*>(brush.GetDlgItem(119));
+            ASSERT_NE(steps, nullptr);
+            EXPECT_EQ(steps->Lower(), 0);
+            EXPECT_EQ(steps->Upper(), c.upper);
+            EXPECT_EQ(steps->Buddy(), brush.GetDlgItem(106));
+            Click(*sheet, ui::kIdCancel);
+        });
+        EXPECT_EQ(sheet->DoModal(), static_cast<int>(ui::kIdCancel));
+    }
+}
+
+// Device widths are typed in the third paper unit; World widths in the drawing's units, from the
+// same list of the settings file.
+TEST_F(EntityPagesTest, SwitchingTheWidthScalingRefillsTheWidths) {
+    Graphic* line = World().AddLine(0, 0, 1, 0);
+    GraphicSetPenWidth(line, 0.5);
+    Table* variables = DrawingGetTable(World().drawing, "_DrawingDefaults_");
+    TableSetStringVar(variables, kVarLuPaper3, "in");
+    Sheet();
+    runner.ExpectDialog([&](ui::Dialog&) {
+        auto& pen = Show<CLinePage>(kIdPenPage);
+        auto* widths = dynamic_cast<ui::ComboBox*>(pen.GetDlgItem(103));
+        ASSERT_NE(widths, nullptr);
+        const auto items = [&] {
+            std::vector<std::string> texts;
+            for (int i = 0; i < widths->GetCount(); ++i)
+                texts.push_back(widths->GetLBText(i));
+            return texts;
+        };
+        // The eight widths of "in", the line's own among them.
+        EXPECT_EQ(items().size(), 8u);
+        EXPECT_GE(widths->GetCurSel(), 0);
+        Choose(dynamic_cast<QComboBox*>(pen.GetDlgItem(109)), 0); // World
+        EXPECT_EQ(pen.ScaleSystem(), 0);
+        std::vector<std::string> world;
+        for (const char* item : {"0.01 in", "0.02 in", "0.05 in", "0.1 in", "0.2 in", "0.5 in", "1 in", "2 in"}) {
+            double length = 0;
+            ASSERT_NE(DrawingStdTextToNumeric(World().drawing, item, &length, 0), 0) << item;
+            char text[256] = "";
+            DrawingStdNumericToText(World().drawing, length, text, sizeof text, 0);
+            world.emplace_back(text);
+        }
+        for (const std::string& text : world)
+            EXPECT_NE(widths->FindStringExact(-1, text), ui::kCbErr) << text;
+        char shown[256] = "";
+        DrawingStdNumericToText(World().drawing, GraphicGetPenWidth(line), shown, sizeof shown, 0);
+        EXPECT_EQ(widths->GetLBText(widths->GetCurSel()), shown);
+        Click(*sheet, ui::kIdOk);
+    });
+    EXPECT_EQ(sheet->DoModal(), static_cast<int>(ui::kIdOk));
+    EXPECT_EQ(GraphicGetScaleSystem(line), 0);
+    EXPECT_FLOAT_EQ(GraphicGetPenWidth(line), 0.5);
+}
+
+TEST_F(EntityPagesTest, ChangingTheFaceKeepsTheTypedHeight) {
+    Graphic* text = World().AddText("Zandorin", 2.0, "Arial");
+    std::string face;
+    Sheet();
+    runner.ExpectDialog([&](ui::Dialog&) {
+        auto& page = Show<CTextPage>(kIdTextPage);
+        auto* faces = dynamic_cast<ui::ComboBox*>(page.GetDlgItem(32000));
+        auto* sizes = dynamic_cast<QComboBox*>(page.GetDlgItem(32001));
+        ASSERT_NE(faces, nullptr);
+        ASSERT_GT(faces->GetCount(), 1);
+        EXPECT_EQ(faces->GetLBText(faces->GetCurSel()), "Arial");
+        TypeInCombo(sizes, "1.2345");
+        const int other = faces->GetCurSel() == 0 ? 1 : 0;
+        face = faces->GetLBText(other);
+        Choose(faces, other);
+        EXPECT_EQ(sizes->currentText().toStdString(), "1.2345");
+        EXPECT_GE(sizes->currentIndex(), 0); // added to the new face's list and selected
+        char shown[64] = "";
+        GraphicGetTextFont(page.PreviewGraphic(), shown, sizeof shown);
+        EXPECT_EQ(shown, face);
+        Click(*sheet, ui::kIdOk);
+    });
+    EXPECT_EQ(sheet->DoModal(), static_cast<int>(ui::kIdOk));
+    char written[64] = "";
+    GraphicGetTextFont(text, written, sizeof written);
+    EXPECT_EQ(written, face);
+    double expected = 0;
+    ASSERT_NE(FontTextToUnit(World().drawing, kUnitModeWorld, "1.2345", &expected), 0);
+    double height = 0;
+    EXPECT_EQ(static_cast<CGraphicPropertyPage*>(sheet->GetPage(0))->GetPropText("TextSize", &height), 1);
+    EXPECT_FLOAT_EQ(height, expected);
 }
 
 // ---- the Block Insertion page ----

@@ -465,6 +465,11 @@ TEST(SheetShots, TheSheetOpensOnAnXDisplayAndLooksAsBefore) {
     QProcess shots;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The X keyboard library hands strndup buffers without a terminating NUL, which strndup allows
+    // and the sanitizer's strict string checks do not.
+    QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    sanitizer.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
     shots.setProcessEnvironment(environment);
     shots.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
                        QStringLiteral(KDPROP_SHEET_SHOTS), QStringLiteral("--out"), out.path(),
