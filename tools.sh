@@ -8,7 +8,7 @@ KDW_PACKAGES=(
 )
 # What the tests need besides: the test framework, clang for the fuzz targets, and the outside tools
 # the tests compare our files with (wmf2svg maps text to the URW fonts, which libwmf only recommends),
-# and the X server and client library of the editor's smoke test.
+# and the X server and client library of the editor's smoke test and the property-sheet screenshots.
 KDW_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,5 +1,6 @@
-// The library's strings: the names of the font styles, the labels of the wizard's buttons (the
-// caption, a line break and the width in dialog units) and the prompts of the data exchange.
+// The library's strings: the names of the font styles, the kinds of brush styles, the labels of the
+// wizard's buttons (the caption, a line break and the width in dialog units), the prompts of the data
+// exchange and the caption of the entity property sheet.
 #include "kdprop/PropLibrary.h"
 
 #include "platform/Resources.h"
@@ -11,6 +12,8 @@ const platform::StringResource kStrings[] = {
     {101, "Italic"},
     {102, "Bold"},
     {103, "Bold Italic"},
+    {109, "Bitmap:"},
+    {110, "Vector:"},
     {111, "Cancel\n50"},
     {112, "< &Back\n50"},
     {113, "&Next >\n50"},
@@ -19,6 +22,7 @@ const platform::StringResource kStrings[] = {
     {121, "Please enter a valid font size."},
     {122, "Please enter a positive number."},
     {123, "Please enter a valid scale (i.e., '1 in = 1 ft' or '1 : 1')."},
+    {2000, "Properties"},
 };
 
 struct Register {

@@ -289,6 +289,16 @@ KDDB_API void GraphicSetID(Graphic* graphic, uint32_t id) {
     }
 }
 
+KDDB_API uint16_t GraphicGetLastPage(const Graphic* graphic) {
+    return graphic ? graphic->lastPage : 0;
+}
+
+KDDB_API void GraphicSetLastPage(Graphic* graphic, uint16_t pageId) {
+    if (graphic) {
+        graphic->lastPage = pageId;
+    }
+}
+
 KDDB_API Graphic* GraphicSetTreeIDs(Graphic* graphic, Drawing* drawing) {
     if (!graphic || !drawing) {
         return nullptr;

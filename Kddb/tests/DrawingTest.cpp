@@ -43,6 +43,8 @@ TEST_F(DrawingTest, ANewDrawingHasItsTablesAndNothingElse) {
     EXPECT_EQ(drawing->root, nullptr);
     EXPECT_EQ(drawing->firstViewport, nullptr);
     EXPECT_EQ(drawing->app, nullptr);
+    EXPECT_EQ(DrawingGetApp(drawing), nullptr);
+    EXPECT_EQ(DrawingGetApp(nullptr), nullptr);
     EXPECT_EQ(drawing->nextGraphicId, 1u);
     for (const char* name :
          {"_Views_", "_Layers_", "_PropertyStyles_", "_LineStyles_", "_BrushStyles_", "_TemplateSymbols_",
@@ -63,6 +65,7 @@ TEST_F(DrawingTest, TwoLiveDrawingsKeepTheirOwnTables) {
     Drawing* b = AppDrawingNew(app_, 1);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
+    EXPECT_EQ(DrawingGetApp(a), app_);
     EXPECT_NE(DrawingGetTable(a, "_Layers_"), DrawingGetTable(b, "_Layers_"));
     TableEntryID walls = LayerNew(a, "WALLS", 1, 0, 0, 255, 0, 3);
     ASSERT_NE(walls, 0);

@@ -151,7 +151,7 @@ TEST(GraphicTest, StylesComeFromTheSourceExceptForDataHolders) {
     source->penColor = 0xFF;
     source->textStyle = 7;
     source->regenMethod = 4;
-    source->lastPage = 1234;
+    GraphicSetLastPage(source, 1234);
     source->flags |= 0x60000; // hatch cross
     Graphic* text = GraphicNewEx(GK_TEXT, source, 1);
     Graphic* line = GraphicNewEx(GK_GROUP, source, 0);
@@ -160,7 +160,8 @@ TEST(GraphicTest, StylesComeFromTheSourceExceptForDataHolders) {
     EXPECT_EQ(text->penWidth, 0.5f);
     EXPECT_EQ(text->textStyle, 7);
     EXPECT_EQ(text->regenMethod, 4);
-    EXPECT_EQ(text->lastPage, 1234);
+    EXPECT_EQ(GraphicGetLastPage(text), 1234);
+    EXPECT_EQ(GraphicGetLastPage(nullptr), 0);
     EXPECT_EQ(text->flags & 0x60000, 0x60000u);
     EXPECT_EQ(line->penColor, 0xFFu);
     EXPECT_EQ(line->textStyle, 0); // text style only between texts

@@ -23,12 +23,31 @@ inline constexpr int kUnitModeNone = 2;
 int FontUnitToText(Drawing* drawing, int unitMode, double value, char* buffer, int size);
 int FontTextToUnit(Drawing* drawing, int unitMode, const char* text, double* value);
 
+// Sends the Return key of an edit field to the main window as CBN_SELENDOK of the combo the field
+// belongs to, and gives the main window the focus: so Return in the property bar's size field applies
+// the size.
+class CEnterEdit : public QObject {
+public:
+    explicit CEnterEdit(QObject* parent = nullptr) : QObject(parent) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The font size picker (32001): the sizes of the drawing's current text font, from the settings
+// file's list for the second paper unit, shown in the drawing's units.
 class CFontSizeControl : public CComboControl {
 public:
+    static const ui::RuntimeClass classCFontSizeControl;
     explicit CFontSizeControl(QWidget* parent = nullptr, uint32_t style = kDefaultStyle);
+    const ui::RuntimeClass* GetRuntimeClass() const override { return &classCFontSizeControl; }
 
     // The size the text gives in the picker's drawing and unit mode; 0 when it cannot be read.
     void ReConvertFontSize(const char* text, double& size) const;
+
+    // Lists the sizes of the drawing's text font (value: the drawing's variable table, the size, the
+    // current id) and shows the size.
+    void FillFromTable(uintptr_t wparam, const PropertyControlValue* value) override;
+    int MeasureItem(int index) override;
+    void DrawItem(const ui::DrawItemInfo& info) override;
 
     Drawing* PickerDrawing() const { return drawing_; }
     int UnitMode() const { return unitMode_; }
@@ -46,17 +65,36 @@ public:
     static constexpr int kPointsPerInch = 72;
     static constexpr double kMillimetresPerInch = 25.4;
 
+protected:
+    void OnWindowCreated() override;
+
 private:
+    void AttachEnterEdit();
     Drawing* drawing_ = nullptr;
     int unitMode_ = kUnitModeWorld;
     double drawingScale_ = 1.0;
     std::string faceName_;
     std::string unitName_;
+    CEnterEdit* enterEdit_ = nullptr;
+};
+
+// The font face picker (32000, 32022): the TrueType faces of the screen.
+class CFontFaceControl : public CComboControl {
+public:
+    static const ui::RuntimeClass classCFontFaceControl;
+    explicit CFontFaceControl(QWidget* parent = nullptr, uint32_t style = kDefaultStyle);
+    const ui::RuntimeClass* GetRuntimeClass() const override { return &classCFontFaceControl; }
+
+    // Lists the faces with the value's face selected (added when the list lacks it).
+    void FillFromTable(uintptr_t wparam, const PropertyControlValue* value) override;
+    int MeasureItem(int index) override;
+    void DrawItem(const ui::DrawItemInfo& info) override;
 };
 
 // Reads a unit list of the settings file ("FontSizes", "PenWidths"): the list of the unit that a
 // unit variable names, following "*" references (at most 100 look-ups). Each reader keeps its own
-// place, so readers may be interleaved. Items are the number, a blank and the unit name.
+// place in its own copy of the list, so readers may be interleaved with each other and with any other
+// tokenizing. Items are the number, a blank and the (final) unit name, cut to 31 characters.
 class CUnitListReader {
 public:
     const char* GetFirst(App* app, Table* variables, const char* section, uint16_t unitVariable);

@@ -77,6 +77,9 @@ KDDB_API int32_t GraphicGetSegmentsOnly(const Graphic* graphic);
 KDDB_API void GraphicSetSegmentsOnly(Graphic* graphic, int32_t segmentsOnly);
 KDDB_API uint32_t GraphicGetID(const Graphic* graphic);
 KDDB_API void GraphicSetID(Graphic* graphic, uint32_t id);
+// The dialog id of the property page that last applied data to the graphic (0 when none has).
+KDDB_API uint16_t GraphicGetLastPage(const Graphic* graphic);
+KDDB_API void GraphicSetLastPage(Graphic* graphic, uint16_t pageId);
 // Gives the graphic and its live descendants the drawing's next graphic IDs; returns null.
 KDDB_API Graphic* GraphicSetTreeIDs(Graphic* graphic, Drawing* drawing);
 KDDB_API int32_t GraphicIsShowable(const Graphic* graphic);

@@ -6,16 +6,20 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/DeviceContext.h"
@@ -29,6 +33,7 @@ namespace ui {
 namespace {
 
 constexpr const char kStyleProperty[] = "kdw.style";
+constexpr const char kClassProperty[] = "kdw.class";
 
 platform::ColorRef FromQColor(const QColor& color) {
     return platform::Rgb(static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
@@ -80,8 +85,27 @@ private:
     unsigned killCode_;
 };
 
-void WatchFocus(QWidget* control, QWidget* focusWidget, unsigned setCode, unsigned killCode) {
-    focusWidget->installEventFilter(new FocusNotifier(setCode, killCode, control));
+// Check boxes and radio buttons leave the system's 3 pixels between the box and the text, so that the
+// texts of the templates, measured for that gap, fit their rectangles.
+class DialogButtonStyle : public QProxyStyle {
+public:
+    DialogButtonStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing)
+            return 3;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* ButtonStyle() {
+    static QStyle* style = new DialogButtonStyle;
+    return style;
+}
+
+QObject* WatchFocus(QWidget* control, QWidget* focusWidget, unsigned setCode, unsigned killCode) {
+    auto* notifier = new FocusNotifier(setCode, killCode, control);
+    focusWidget->installEventFilter(notifier);
+    return notifier;
 }
 
 } // namespace
@@ -95,6 +119,15 @@ uint32_t WindowStyle(const QWidget* widget) {
     if (widget == nullptr)
         return 0;
     return static_cast<uint32_t>(widget->property(kStyleProperty).toULongLong());
+}
+
+void SetWindowClassName(QWidget* widget, const char* className) {
+    if (widget != nullptr)
+        widget->setProperty(kClassProperty, QString::fromLatin1(className != nullptr ? className : ""));
+}
+
+std::string WindowClassName(const QWidget* widget) {
+    return widget != nullptr ? widget->property(kClassProperty).toString().toStdString() : std::string();
 }
 
 std::vector<QWidget*> ControlGroup(QWidget* control) {
@@ -125,6 +158,7 @@ std::vector<QWidget*> ControlGroup(QWidget* control) {
 
 CheckBox::CheckBox(QWidget* parent, bool automatic, bool threeState)
     : QCheckBox(parent), automatic_(automatic), threeState_(threeState) {
+    setStyle(ButtonStyle());
     setTristate(threeState);
 }
 
@@ -156,6 +190,7 @@ void CheckBox::nextCheckState() {
 }
 
 RadioButton::RadioButton(QWidget* parent, bool automatic) : QRadioButton(parent), automatic_(automatic) {
+    setStyle(ButtonStyle());
     setAutoExclusive(false);
 }
 
@@ -343,26 +378,34 @@ private:
 
 // ---- list box ----
 
-ListBox::ListBox(QWidget* parent, uint32_t style)
-    : QListWidget(parent), sorted_((style & kLbsSort) != 0),
-      ownerDraw_((style & (kLbsOwnerDrawFixed | kLbsOwnerDrawVariable)) != 0) {
-    SetWindowStyle(this, style);
-    if (style & kLbsExtendedSel)
-        setSelectionMode(QAbstractItemView::ExtendedSelection);
-    else if (style & kLbsMultipleSel)
-        setSelectionMode(QAbstractItemView::MultiSelection);
-    else
-        setSelectionMode(QAbstractItemView::SingleSelection);
-    if (ownerDraw_) {
-        setItemDelegate(new OwnerDrawDelegate<ListBox>(this));
-        setUniformItemSizes((style & kLbsOwnerDrawVariable) == 0);
-    }
+ListBox::ListBox(QWidget* parent, uint32_t style) : QListWidget(parent) {
+    SetWindowClassName(this, "ListBox");
+    ApplyStyle(style);
     connect(this, &QListWidget::currentRowChanged, this, [this](int) {
         if (!programmatic_)
             NotifyParent(this, kLbnSelChange);
     });
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { NotifyParent(this, kLbnDblClk); });
     WatchFocus(this, this, kLbnSetFocus, kLbnKillFocus);
+}
+
+void ListBox::ApplyStyle(uint32_t style) {
+    SetWindowStyle(this, style);
+    sorted_ = (style & kLbsSort) != 0;
+    // Scroll bars as the style asks: a list without WS_HSCROLL never scrolls sideways.
+    setHorizontalScrollBarPolicy((style & kWsHScroll) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const bool ownerDraw = (style & (kLbsOwnerDrawFixed | kLbsOwnerDrawVariable)) != 0;
+    if (style & kLbsExtendedSel)
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
+    else if (style & kLbsMultipleSel)
+        setSelectionMode(QAbstractItemView::MultiSelection);
+    else
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    if (ownerDraw && !ownerDraw_)
+        setItemDelegate(new OwnerDrawDelegate<ListBox>(this));
+    ownerDraw_ = ownerDraw;
+    if (ownerDraw_)
+        setUniformItemSizes((style & kLbsOwnerDrawVariable) == 0);
 }
 
 ListBox::~ListBox() = default;
@@ -505,14 +548,23 @@ void ListBox::DrawItem(const DrawItemInfo& info) {
 
 // ---- combo box ----
 
-ComboBox::ComboBox(QWidget* parent, uint32_t style)
-    : QComboBox(parent), sorted_((style & kCbsSort) != 0),
-      ownerDraw_((style & (kCbsOwnerDrawFixed | kCbsOwnerDrawVariable)) != 0) {
+ComboBox::ComboBox(QWidget* parent, uint32_t style) : QComboBox(parent) {
+    SetWindowClassName(this, "ComboBox");
+    setInsertPolicy(QComboBox::NoInsert);
+    ApplyStyle(style);
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
+        NotifyParent(this, kCbnSelChange);
+        NotifyParent(this, kCbnSelEndOk);
+    });
+}
+
+void ComboBox::ApplyStyle(uint32_t style) {
     SetWindowStyle(this, style);
+    sorted_ = (style & kCbsSort) != 0;
     const uint32_t kind = style & kCbsTypeMask;
     setEditable(kind == kCbsDropDown || kind == kCbsSimple);
-    setInsertPolicy(QComboBox::NoInsert);
-    if (QLineEdit* edit = lineEdit()) {
+    QLineEdit* edit = lineEdit();
+    if (edit != nullptr && edit != watchedEdit_) {
         setCompleter(nullptr); // a drop-down combo does not complete what is typed
         // Typing makes the text the combo's own: no item is selected any more.
         connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
@@ -525,16 +577,16 @@ ComboBox::ComboBox(QWidget* parent, uint32_t style)
             }
             NotifyParent(this, kCbnEditChange);
         });
-        WatchFocus(this, edit, kCbnSetFocus, kCbnKillFocus);
-    } else {
-        WatchFocus(this, this, kCbnSetFocus, kCbnKillFocus);
     }
-    if (ownerDraw_)
+    watchedEdit_ = edit;
+    // The combo takes the focus, with or without an edit field: the field is only its focus proxy's
+    // client, and the focus events reach it past any filter.
+    if (selfWatcher_ == nullptr)
+        selfWatcher_ = WatchFocus(this, this, kCbnSetFocus, kCbnKillFocus);
+    const bool ownerDraw = (style & (kCbsOwnerDrawFixed | kCbsOwnerDrawVariable)) != 0;
+    if (ownerDraw && !ownerDraw_)
         setItemDelegate(new OwnerDrawDelegate<ComboBox>(this));
-    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
-        NotifyParent(this, kCbnSelChange);
-        NotifyParent(this, kCbnSelEndOk);
-    });
+    ownerDraw_ = ownerDraw;
 }
 
 ComboBox::~ComboBox() = default;
@@ -700,6 +752,114 @@ void ComboBox::paintEvent(QPaintEvent* event) {
     PaintOwnerDrawItem(painter, this, field, [this](DrawItemInfo& i) { DrawItem(i); }, info);
 }
 
+// ---- up-down control ----
+
+UpDown::UpDown(QWidget* parent, uint32_t style) : QWidget(parent), style_(style) {
+    SetWindowStyle(this, style);
+    SetWindowClassName(this, "msctls_updown32");
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void UpDown::SetRange(int lower, int upper) {
+    lower_ = lower;
+    upper_ = upper;
+    position_ = std::clamp(position_, std::min(lower_, upper_), std::max(lower_, upper_));
+}
+
+void UpDown::SetPos(int position) {
+    position_ = std::clamp(position, std::min(lower_, upper_), std::max(lower_, upper_));
+    if (buddy_ != nullptr && (style_ & kUdsSetBuddyInt) != 0)
+        SetWindowText(buddy_, std::to_string(position_));
+}
+
+int UpDown::GetPos() const {
+    if (buddy_ != nullptr && (style_ & kUdsSetBuddyInt) != 0) {
+        bool ok = false;
+        const int shown = ToQString(GetWindowText(buddy_)).trimmed().toInt(&ok);
+        if (ok)
+            return shown;
+    }
+    return position_;
+}
+
+void UpDown::SetBuddy(QWidget* buddy) {
+    if (buddy_ != nullptr)
+        buddy_->removeEventFilter(this);
+    buddy_ = buddy;
+    if (buddy_ == nullptr)
+        return;
+    if ((style_ & kUdsArrowKeys) != 0)
+        buddy_->installEventFilter(this);
+    if ((style_ & (kUdsAlignRight | kUdsAlignLeft)) != 0) {
+        // The arrows take the buddy's height and the end of its width.
+        const QRect field = buddy_->geometry();
+        const int w = std::min(width(), field.width());
+        if ((style_ & kUdsAlignRight) != 0) {
+            setGeometry(field.right() + 1 - w, field.top(), w, field.height());
+            buddy_->setGeometry(field.left(), field.top(), field.width() - w, field.height());
+        } else {
+            setGeometry(field.left(), field.top(), w, field.height());
+            buddy_->setGeometry(field.left() + w, field.top(), field.width() - w, field.height());
+        }
+    }
+}
+
+void UpDown::TemplateComplete() {
+    if ((style_ & kUdsAutoBuddy) == 0 || parentWidget() == nullptr)
+        return;
+    QWidget* previous = nullptr;
+    for (QObject* child : parentWidget()->children()) {
+        if (child == this)
+            break;
+        if (auto* w = qobject_cast<QWidget*>(child); w != nullptr && !w->isWindow())
+            previous = w;
+    }
+    SetBuddy(previous);
+}
+
+void UpDown::Step(int delta) {
+    int next = GetPos() + delta;
+    const int low = std::min(lower_, upper_);
+    const int high = std::max(lower_, upper_);
+    if (next > high)
+        next = (style_ & kUdsWrap) != 0 ? low : high;
+    else if (next < low)
+        next = (style_ & kUdsWrap) != 0 ? high : low;
+    SetPos(next);
+}
+
+void UpDown::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int half = height() / 2;
+    for (int i = 0; i < 2; ++i) {
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = i == 0 ? QRect(0, 0, width(), half) : QRect(0, half, width(), height() - half);
+        option.state |= QStyle::State_Raised;
+        style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, this);
+        option.rect.adjust(2, 1, -2, -1);
+        style()->drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &option,
+                               &painter, this);
+    }
+}
+
+void UpDown::mousePressEvent(QMouseEvent* event) {
+    if (!isEnabled() || event->button() != Qt::LeftButton)
+        return;
+    Step(event->position().y() < height() / 2.0 ? 1 : -1);
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == buddy_ && event->type() == QEvent::KeyPress && isEnabled()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 // ---- the control classes of dialog templates ----
 
 namespace {
@@ -817,6 +977,7 @@ QWidget* MakeStatic(QWidget* parent, const DialogItem& item) {
                                             : Qt::AlignLeft) |
                         Qt::AlignTop);
     label->setWordWrap(kind == kSsLeft || kind == kSsCenter || kind == kSsRight);
+    label->setProperty("kdw.wraps", label->wordWrap());
     if (item.style & kSsSunken)
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setProperty("kdw.prefix", (item.style & kSsNoPrefix) == 0);
@@ -853,9 +1014,12 @@ QWidget* CreateControl(QWidget* parent, const DialogItem& item) {
         widget = new ComboBox(parent, item.style);
     else if (name == "SCROLLBAR")
         widget = MakeScrollBar(parent, item);
+    else if (name == "MSCTLS_UPDOWN32")
+        widget = new UpDown(parent, item.style);
     if (widget != nullptr) {
         SetWindowStyle(widget, item.style);
         SetControlId(widget, item.id);
+        SetWindowClassName(widget, item.className);
     }
     return widget;
 }

@@ -220,6 +220,11 @@ bool Dialog::CreateDialogWindow(QWidget* parent, bool child) {
             defaultFound = true;
         }
     }
+    // Controls that find their partners among the others once all are placed.
+    for (auto& made : controls) {
+        if (auto* upDown = dynamic_cast<UpDown*>(made.second))
+            upDown->TemplateComplete();
+    }
     const QRect client = MapDialogRect(QRect(0, 0, t.cx, t.cy));
     if (child) {
         resize(client.size());

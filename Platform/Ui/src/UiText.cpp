@@ -38,6 +38,9 @@ QString WithoutMnemonics(const QString& text) {
 // to the label's buddy; without a buddy the mark is only not shown. The text the system wrote is kept.
 void SetLabelText(QLabel* label, const std::string& text) {
     const QString value = ToQString(text);
+    // A static breaks its lines at blanks only: a single word wider than the static is cut.
+    if (label->property("kdw.wraps").toBool())
+        label->setWordWrap(value.contains(QLatin1Char(' ')));
     const QVariant prefix = label->property("kdw.prefix");
     if (!prefix.isValid()) {
         label->setText(value);

@@ -17,6 +17,8 @@
 
 #include "platform/GdiObjects.h"
 
+class QLineEdit;
+
 namespace platform {
 class DeviceContext;
 }
@@ -28,6 +30,10 @@ struct DialogItem;
 // Style bits of a control (0 for a widget that has none).
 void SetWindowStyle(QWidget* widget, uint32_t style);
 uint32_t WindowStyle(const QWidget* widget);
+// The window class a control was made as ("Edit", "Button", "ComboBox", a registered class such as
+// "KDComboBox"), as its template or its creator spelt it; empty for a widget that has none.
+void SetWindowClassName(QWidget* widget, const char* className);
+std::string WindowClassName(const QWidget* widget);
 
 // The radio group of a control: its siblings from the nearest one at or before it that has the
 // group style, up to (not including) the next one that has it.
@@ -95,6 +101,10 @@ public:
     ListBox(QWidget* parent, uint32_t style);
     ~ListBox() override;
 
+    // Takes the style bits of a window created later than its object (sorting, owner drawing and the
+    // kind of selection follow them).
+    void ApplyStyle(uint32_t style);
+
     // Sorted lists insert in order (case-blind); answers the index, or kLbErrSpace when full.
     int AddString(const std::string& text);
     // -1 appends; answers the index or kLbErr / kLbErrSpace.
@@ -128,8 +138,8 @@ public:
     virtual void DrawItem(const DrawItemInfo& info);
 
 private:
-    bool sorted_;
-    bool ownerDraw_;
+    bool sorted_ = false;
+    bool ownerDraw_ = false;
     int limit_ = 0x7FFFFFFF;
     bool programmatic_ = false;
 };
@@ -138,6 +148,10 @@ class ComboBox : public QComboBox {
 public:
     ComboBox(QWidget* parent, uint32_t style);
     ~ComboBox() override;
+
+    // Takes the style bits of a window created later than its object (the kind of combo, sorting and
+    // owner drawing follow them).
+    void ApplyStyle(uint32_t style);
 
     int AddString(const std::string& text);
     int InsertString(int index, const std::string& text);
@@ -174,11 +188,55 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool sorted_;
-    bool ownerDraw_;
+    bool sorted_ = false;
+    bool ownerDraw_ = false;
     int limit_ = 0x7FFFFFFF;
     bool dropped_ = false;
     int droppedHeight_ = 0;
+    QLineEdit* watchedEdit_ = nullptr;
+    QObject* selfWatcher_ = nullptr;
+};
+
+// Up-down control styles.
+inline constexpr uint32_t kUdsWrap = 0x0001;
+inline constexpr uint32_t kUdsSetBuddyInt = 0x0002;
+inline constexpr uint32_t kUdsAlignRight = 0x0004;
+inline constexpr uint32_t kUdsAlignLeft = 0x0008;
+inline constexpr uint32_t kUdsAutoBuddy = 0x0010;
+inline constexpr uint32_t kUdsArrowKeys = 0x0020;
+
+// The up-down control (window class "msctls_updown32"): two arrows that step a position within a
+// range, wrapping at its ends when asked; it writes the position into its buddy as an integer, takes
+// the control before it as its buddy, sits against the buddy's right edge and steps with the arrow
+// keys while the buddy has the focus, as its style bits say.
+class UpDown : public QWidget {
+public:
+    UpDown(QWidget* parent, uint32_t style);
+
+    void SetRange(int lower, int upper);
+    int Lower() const { return lower_; }
+    int Upper() const { return upper_; }
+    void SetPos(int position);
+    // The buddy's number when it shows one (else the last position).
+    int GetPos() const;
+    void SetBuddy(QWidget* buddy);
+    QWidget* Buddy() const { return buddy_; }
+    // One step up (+1) or down (-1), as a click on an arrow.
+    void Step(int delta);
+    // The template's controls are all made: the control before it becomes its buddy (auto-buddy).
+    void TemplateComplete();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    uint32_t style_;
+    int lower_ = 0;
+    int upper_ = 100;
+    int position_ = 0;
+    QWidget* buddy_ = nullptr;
 };
 
 // Makes the widget of a window class for a template item, or null when the class is unknown.

@@ -105,6 +105,8 @@ protected:
     bool CreateTabRow(bool multiLine);
     // Metrics in dialog units converted on the current page.
     QRect MapOnPage(const QRect& dialogUnits) const;
+    // Puts a page that becomes current in its place under the tab row.
+    virtual void PlacePage(PropertyPage* page);
 
     void OnOK() override;
     void OnCancel() override;
@@ -127,7 +129,6 @@ protected:
     std::vector<QPushButton*> buttons_;
 
 private:
-    void PlacePage(PropertyPage* page);
     std::string caption_;
     unsigned captionId_ = 0;
 };
