@@ -154,6 +154,14 @@ TEST_F(DocumentServices, LayersStylesAndTheViewWindowSurviveASave) {
 }
 
 TEST_F(DocumentServices, AForeignFileOpensThroughItsFilter) {
+    // DXF files of release 12, 2000 and 2018 open with the editor's own settings.
+    for (const char* name : {"objects-r2000.dxf", "objects-r2018.dxf"}) {
+        std::filesystem::copy_file(std::string(KDW_TESTDATA_DIR) + "/dxf/" + name, folder.File(name));
+        CKD25Doc* later = OpenDoc(folder.File(name));
+        ASSERT_NE(later, nullptr) << name << ": "
+                                  << (kdwtest::MessageTexts().empty() ? "" : kdwtest::MessageTexts().front());
+        EXPECT_GT(GraphicCount(later->GetRootGraphic(), 0, GF_NORMAL), 0u) << name;
+    }
     const std::string source = std::string(KDW_TESTDATA_DIR) + "/dxf/entities-r12.dxf";
     std::filesystem::copy_file(source, folder.File("entities.dxf"));
     CKD25Doc* doc = OpenDoc(folder.File("entities.dxf"));
