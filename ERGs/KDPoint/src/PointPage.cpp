@@ -2,7 +2,6 @@
 
 #include "PointMethod.h"
 
-#include "erg/PointMath.h"
 #include "erg/SheetPages.h"
 
 #include "kdprop/DataExchange.h"
@@ -10,10 +9,7 @@
 #include "kdprop/PageSupport.h"
 #include "kdprop/UnitExchange.h"
 
-#include "kddb/Graphic.h"
-#include "kddb/RegenMethod.h"
 #include "kddb/Style.h"
-#include "kddb/Vertex.h"
 
 #include <cmath>
 
@@ -66,24 +62,11 @@ void CPointPage::DoDataExchange(ui::DataExchange* dx) {
 }
 
 Graphic* CPointPage::CreatePreviewGraphic() {
-    CGraphicPropertySheet* sheet = GetGraphicSheet();
-    Graphic* point = GraphicNewEx(GK_GROUP, nullptr, 0);
-    if (!point) {
-        return nullptr;
+    Graphic* point = erg::NewPreviewEntity(this, "KDW30POINT", {{0.5, 0.5}});
+    if (point) {
+        GraphicSetPenColor(point, 0);
+        erg::AddExtentMoves(point, {{0, 0}, {1, 1}});
     }
-    GraphicGetFields(point)->regenMethod = sheet ? RegenMethodFromName(sheet->GetApp(), "KDW30POINT") : 0;
-    GraphicSetPenColor(point, 0);
-    const Vertex at = erg::AsVertex({0.5, 0.5});
-    GraphicVertexAdd(point, &at);
-    // Two moves that fix the preview's extents to the unit square.
-    if (Graphic* extents = GraphicNewEx(GK_GROUP, nullptr, 0)) {
-        for (const erg::Point& corner : {erg::Point{0, 0}, erg::Point{1, 1}}) {
-            const Vertex v = erg::AsVertex(corner, static_cast<uint16_t>(VF_DEFAULT & ~VF_PEN_DOWN));
-            GraphicVertexAdd(extents, &v);
-        }
-        GraphicAdd(point, extents);
-    }
-    GraphicSetDirty(point, 1);
     return point;
 }
 

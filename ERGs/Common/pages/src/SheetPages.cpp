@@ -1,10 +1,14 @@
 #include "erg/SheetPages.h"
 
 #include "kdprop/DataExchange.h"
+#include "kdprop/PageSupport.h"
 #include "kdprop/PropLibrary.h"
 #include "kdprop/UnitExchange.h"
 
+#include "kddb/Graphic.h"
+#include "kddb/RegenMethod.h"
 #include "kddb/Style.h"
+#include "kddb/Vertex.h"
 
 #include "platform/UiResources.h"
 #include "platform/UiText.h"
@@ -62,6 +66,68 @@ int DDX_TextLinearOrMixed(int flag, ui::DataExchange* dx, unsigned id, double& v
         return DDX_Text(flag, dx, static_cast<int>(id), value);
     }
     return DDX_TextLinear(flag, dx, id, value, drawing, 0.0, 0, 0);
+}
+
+Graphic* NewPreviewPath(std::initializer_list<Point> points, std::size_t moves) {
+    Graphic* path = GraphicNewEx(GK_GROUP, nullptr, 0);
+    if (!path) {
+        return nullptr;
+    }
+    std::size_t index = 0;
+    for (const Point& p : points) {
+        const Vertex v = AsVertex(p, static_cast<uint16_t>(index++ < moves ? VF_DEFAULT & ~VF_PEN_DOWN : VF_DEFAULT));
+        GraphicVertexAdd(path, &v);
+    }
+    return path;
+}
+
+Graphic* NewPreviewEntity(CGraphicPropertyPage* page, const char* method, std::initializer_list<Point> points,
+                          std::size_t moves) {
+    Graphic* entity = NewPreviewPath(points, moves);
+    if (!entity) {
+        return nullptr;
+    }
+    CGraphicPropertySheet* sheet = page ? page->GetGraphicSheet() : nullptr;
+    GraphicGetFields(entity)->regenMethod = sheet ? RegenMethodFromName(sheet->GetApp(), method) : 0;
+    GraphicSetDirty(entity, 1);
+    return entity;
+}
+
+void AddExtentMoves(Graphic* parent, std::initializer_list<Point> points, Graphic* child) {
+    Graphic* moves = child ? child : NewPreviewPath({});
+    if (!moves) {
+        return;
+    }
+    for (const Point& p : points) {
+        const Vertex v = AsVertex(p, static_cast<uint16_t>(VF_DEFAULT & ~VF_PEN_DOWN));
+        GraphicVertexAdd(moves, &v);
+    }
+    if (!child) {
+        GraphicAdd(parent, moves);
+    }
+}
+
+void AddMarkerSquare(Graphic* parent, const Point& centre) {
+    constexpr double kHalf = 0.05;
+    const Point c = centre;
+    Graphic* square = NewPreviewPath({c + Point{-kHalf, -kHalf}, c + Point{kHalf, -kHalf}, c + Point{kHalf, kHalf},
+                                      c + Point{-kHalf, kHalf}, c + Point{-kHalf, -kHalf}},
+                                     1);
+    if (!square) {
+        return;
+    }
+    GraphicGetFields(square)->closed = 1;
+    GraphicSetBrushColor(square, 0xFF0000);
+    GraphicSetBrushStyle(square, 1);
+    GraphicAdd(parent, square);
+}
+
+unsigned short PreviewCheck(CGraphicPropertyPage* page, int id, unsigned short state, int all,
+                            unsigned short& last) {
+    int shown = last;
+    const int result = kdprop::PreviewCheckState(page, id, state == 0xFFFF ? 2 : state, all, shown);
+    last = static_cast<unsigned short>(shown);
+    return result == 2 ? static_cast<unsigned short>(0xFFFF) : static_cast<unsigned short>(result);
 }
 
 } // namespace erg

@@ -16,6 +16,7 @@
 #include "platform/UiText.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 
 #include <initializer_list>
 
@@ -66,6 +67,15 @@ protected:
         auto* button = dynamic_cast<QAbstractButton*>(page.GetDlgItem(id));
         EXPECT_NE(button, nullptr) << "no button " << id;
         return button && button->isChecked();
+    }
+    // The check box's state: 0, 1, or 2 for the mixed state.
+    static int CheckState(ui::Wnd& page, int id) {
+        auto* box = dynamic_cast<QCheckBox*>(page.GetDlgItem(id));
+        EXPECT_NE(box, nullptr) << "no check box " << id;
+        if (!box) {
+            return -1;
+        }
+        return box->checkState() == Qt::PartiallyChecked ? 2 : box->checkState() == Qt::Checked ? 1 : 0;
     }
     // The checked button of the radio group (ids first to last), -1 for none.
     static int Chosen(ui::Wnd& page, std::initializer_list<int> ids) {

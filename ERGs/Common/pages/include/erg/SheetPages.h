@@ -4,10 +4,12 @@
 #pragma once
 
 #include "erg/EntityMethod.h"
+#include "erg/PointMath.h"
 
 #include "kdprop/GraphicPropertyPage.h"
 #include "kdprop/GraphicPropertySheet.h"
 
+#include <initializer_list>
 #include <new>
 
 namespace erg {
@@ -24,6 +26,21 @@ void PreviewPenFromPage(CGraphicPropertyPage* page);
 // A length in the drawing's linear units; where the edited graphics disagree (HUGE_VAL) the edit
 // shows "*****", which saves as HUGE_VAL again.
 int DDX_TextLinearOrMixed(int flag, ui::DataExchange* dx, unsigned id, double& value, Drawing* drawing);
+
+// Preview graphics: a new kind-11 graphic through the points, the first `moves` of them moves; the
+// same of the method, marked for regeneration; a child of moves to the points that fixes the preview's
+// extents and draws nothing; a small solid red square (side 0.1) marking a point.
+Graphic* NewPreviewPath(std::initializer_list<Point> points, std::size_t moves = 0);
+Graphic* NewPreviewEntity(CGraphicPropertyPage* page, const char* method, std::initializer_list<Point> points,
+                          std::size_t moves = 0);
+// The moves go into the child (null: a new child of the parent).
+void AddExtentMoves(Graphic* parent, std::initializer_list<Point> points, Graphic* child = nullptr);
+void AddMarkerSquare(Graphic* parent, const Point& centre);
+
+// The state of a preview check box that shows a 16-bit value (0xFFFF mixed): a mixed box the user
+// clicked into (not `all`) shows and gives the other state than the last one shown.
+unsigned short PreviewCheck(CGraphicPropertyPage* page, int id, unsigned short state, int all,
+                            unsigned short& last);
 
 // A mixed value where the entity's value differs from the page's.
 template <class T>
