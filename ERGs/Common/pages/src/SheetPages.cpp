@@ -68,6 +68,19 @@ int DDX_TextLinearOrMixed(int flag, ui::DataExchange* dx, unsigned id, double& v
     return DDX_TextLinear(flag, dx, id, value, drawing, 0.0, 0, 0);
 }
 
+int DDX_TextOrMixed(int flag, ui::DataExchange* dx, int id, unsigned short& value) {
+    QWidget* edit = dx->PrepareEditCtrl(id);
+    if (dx->IsSaving() ? IsIndeterminateText(ui::GetWindowText(edit).c_str()) != 0 : value == kIndeterminateWord) {
+        if (dx->IsSaving()) {
+            value = kIndeterminateWord;
+        } else {
+            ui::SetWindowText(edit, kIndeterminateText);
+        }
+        return 1;
+    }
+    return DDX_Text(flag, dx, id, value);
+}
+
 Graphic* NewPreviewPath(std::initializer_list<Point> points, std::size_t moves) {
     Graphic* path = GraphicNewEx(GK_GROUP, nullptr, 0);
     if (!path) {

@@ -42,6 +42,10 @@ void AddMarkerSquare(Graphic* parent, const Point& centre);
 unsigned short PreviewCheck(CGraphicPropertyPage* page, int id, unsigned short state, int all,
                             unsigned short& last);
 
+// A 16-bit number; where the edited graphics disagree (0xFFFF) the edit shows "*****", which saves
+// as 0xFFFF again.
+int DDX_TextOrMixed(int flag, ui::DataExchange* dx, int id, unsigned short& value);
+
 // A mixed value where the entity's value differs from the page's.
 template <class T>
 void MergeValue(T& field, T value, T indeterminate) {
