@@ -79,6 +79,8 @@ TEST_F(DoubleLinePageTest, OneLineShowsItsValuesAndOkWritesTheChanges) {
         TypeOver(page, kSeparation, "3");
         Click(page, kLeft);
         Click(page, kEndBox);
+        // The preview follows at its own fixed separation.
+        EXPECT_EQ(Read(page.PreviewGraphic()), (Values{0.45, 2, 1, 1}));
         EXPECT_EQ(Read(line), (Values{2.0, 1, 1, 0})); // nothing written before OK
         Click(*sheet, ui::kIdOk);
     });

@@ -68,6 +68,7 @@ TEST_F(CurvePageTest, OneCurveShowsItsValuesAndOkWritesTheChanges) {
         TypeOver(page, kSegmentsEdit, "12");
         Click(page, kFrameBox);
         Click(page, kSplineButton);
+        EXPECT_EQ(Read(page.PreviewGraphic()), (Values{12, 1, kSpline})); // the preview follows
         EXPECT_EQ(Read(curve), (Values{30, 0, kBezier})); // nothing written before OK
         Click(*sheet, ui::kIdOk);
     });

@@ -49,6 +49,9 @@ TEST_F(PointPageTest, OnePointShowsItsValuesAndOkWritesTheChanges) {
 
         TypeOver(page, kSizeEdit, "3");
         Click(page, 106);
+        // The preview follows the symbol at its own fixed size.
+        EXPECT_EQ(Type(page.PreviewGraphic()), kSymbolCircle);
+        EXPECT_DOUBLE_EQ(Size(page.PreviewGraphic()), 0.5);
         EXPECT_EQ(Type(point), kSymbolStar); // nothing written before OK
         Click(*sheet, ui::kIdOk);
     });
