@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "PageSupport.h"
+#include "kdprop/PageSupport.h"
 #include "kdprop/ComboControl.h"
 #include "kdprop/DataExchange.h"
 #include "kdprop/EntityPages.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "EngineSupport.h"
-#include "PageSupport.h"
+#include "kdprop/PageSupport.h"
 #include "kdprop/DataExchange.h"
 #include "kdprop/EntityPages.h"
 #include "kdprop/GraphicPropertySheet.h"

@@ -1,6 +1,6 @@
 #include "EngineSupport.h"
 #include "ExchangeSupport.h"
-#include "PageSupport.h"
+#include "kdprop/PageSupport.h"
 #include "kdprop/ColorControl.h"
 #include "kdprop/DataExchange.h"
 #include "kdprop/EntityPages.h"

@@ -1,4 +1,4 @@
-#include "PageSupport.h"
+#include "kdprop/PageSupport.h"
 
 #include <algorithm>
 

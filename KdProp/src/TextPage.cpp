@@ -1,5 +1,5 @@
 #include "EngineSupport.h"
-#include "PageSupport.h"
+#include "kdprop/PageSupport.h"
 #include "kdprop/ColorControl.h"
 #include "kdprop/DataExchange.h"
 #include "kdprop/EntityPages.h"

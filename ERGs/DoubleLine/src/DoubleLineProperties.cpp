@@ -1,5 +1,9 @@
 #include "DoubleLineMethod.h"
 
+#include "DoubleLinePage.h"
+
+#include "erg/SheetPages.h"
+
 #include "kddb/Graphic.h"
 
 namespace kddbl {
@@ -43,7 +47,8 @@ DoubleLineProperties& DoubleLineProps() {
 }
 
 erg::EntityMethod& DoubleLineMethod() {
-    static erg::PluginModule module;
+    static erg::SheetPages<CDoubleLinePage> pages("KDDBL32");
+    static erg::PluginModule module{.pages = &pages};
     static erg::EntityMethod method(module, DoubleLineProps(), "KDW25DblLine",
                                     {.ownIdsNeedOwnMethod = false, .pageSetsMethod = false});
     return method;

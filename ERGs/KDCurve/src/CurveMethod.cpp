@@ -1,6 +1,9 @@
 #include "CurveMethod.h"
 
+#include "CurvePage.h"
+
 #include "erg/GeneratedChildren.h"
+#include "erg/SheetPages.h"
 
 #include "kddb/Graphic.h"
 #include "kddb/Style.h"
@@ -80,7 +83,8 @@ CurveProperties& CurveProps() {
 }
 
 erg::EntityMethod& CurveMethod() {
-    static erg::PluginModule module;
+    static erg::SheetPages<CCurvePage> pages("KDCURV32");
+    static erg::PluginModule module{.pages = &pages};
     static erg::EntityMethod method(module, CurveProps(), "KDW30CURVE",
                                     {.ownIdsNeedOwnMethod = false, .pageSetsMethod = false});
     return method;

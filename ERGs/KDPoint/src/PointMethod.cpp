@@ -1,7 +1,10 @@
 #include "PointMethod.h"
 
+#include "PointPage.h"
+
 #include "erg/GeneratedChildren.h"
 #include "erg/PointMath.h"
+#include "erg/SheetPages.h"
 
 #include "kddb/Arc.h"
 #include "kddb/Graphic.h"
@@ -111,7 +114,8 @@ PointProperties& PointProps() {
 }
 
 erg::EntityMethod& PointMethod() {
-    static erg::PluginModule module;
+    static erg::SheetPages<CPointPage> pages("KDPNT32");
+    static erg::PluginModule module{.pages = &pages};
     static erg::EntityMethod method(module, PointProps(), "KDW30POINT",
                                     {.ownIdsNeedOwnMethod = false, .pageSetsMethod = false});
     return method;
