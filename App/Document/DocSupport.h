@@ -20,6 +20,7 @@ inline constexpr uint16_t kTemplateDefault = 20752;
 inline constexpr uint16_t kTemplatePath = 20753;
 inline constexpr uint16_t kBackupPath = 20755;
 inline constexpr uint16_t kOpenReadOnly = 20762;
+inline constexpr uint16_t kOpenFilePreview = 20768;
 // Drawing variables.
 inline constexpr uint16_t kThumbnail = 20644;
 inline constexpr uint16_t kTextSize = 20665;

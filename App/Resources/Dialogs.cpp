@@ -52,10 +52,41 @@ const DialogTemplate kSummaryInfo{kIddSummaryInfo,
                                   8,
                                   kSummaryInfoItems};
 
+// The preview (111) lies to the right of the list; what follows it in this order is moved below it
+// when the dialog opens, so the description and the two choices keep clear of the picture.
+const DialogItem kCreateFromTemplateItems[] = {
+    {1090, "STATIC", "&Template:", kChild | kSsLeft, 7, 7, 100, 8},
+    {1120, "LISTBOX", "", kChild | kWsBorder | kWsVScroll | kWsTabStop | kLbsNotify | kLbsSort, 7, 18, 100, 74},
+    {static_cast<int>(ui::kIdOk), "BUTTON", "OK", kChild | kWsTabStop | kWsGroup | kBsDefPushButton, 212, 7, 50,
+     14},
+    {static_cast<int>(ui::kIdCancel), "BUTTON", "Cancel", kChild | kWsTabStop, 212, 24, 50, 14},
+    {20, "BUTTON", "&Open...", kChild | kWsTabStop, 212, 41, 50, 14},
+    {109, "BUTTON", "Set &Default", kChild | kWsTabStop, 212, 58, 50, 14},
+    {static_cast<int>(kdw::kIdHelp), "BUTTON", "&Help", kChild | kWsTabStop, 212, 75, 50, 14},
+    {111, "STATIC", "", kChild | kWsDisabled | kSsLeft, 114, 18, 90, 74},
+    {107, "BUTTON", "Description", kChild | kBsGroupBox, 7, 96, 197, 28},
+    {108, "STATIC", "", kChild | kSsLeft, 13, 108, 185, 12},
+    {112, "BUTTON", "Show &Preview", kChild | kWsTabStop | kBsAutoCheckBox, 7, 128, 90, 10},
+    {110, "BUTTON", "Don't as&k again", kChild | kWsTabStop | kBsAutoCheckBox, 110, 128, 90, 10},
+};
+
+const DialogTemplate kCreateFromTemplate{kIddCreateFromTemplate,
+                                         nullptr,
+                                         kWsPopup | kWsCaption | kWsSysMenu,
+                                         0,
+                                         0,
+                                         269,
+                                         144,
+                                         "Create From Template",
+                                         "MS Sans Serif",
+                                         8,
+                                         kCreateFromTemplateItems};
+
 } // namespace
 
 void RegisterDialogs() {
     RegisterDialogTemplate(kModule, kSummaryInfo);
+    RegisterDialogTemplate(kModule, kCreateFromTemplate);
 }
 
 } // namespace kdw

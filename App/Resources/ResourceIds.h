@@ -43,6 +43,8 @@ inline constexpr unsigned kIdsCreateFromDefaults = 28965;
 inline constexpr unsigned kIdsNoDefaultTemplate = 28966;
 inline constexpr unsigned kIdsTemplateCancelled = 28967;
 inline constexpr unsigned kIdsNoTemplates = 28968;
+inline constexpr unsigned kIdsBasicFilesFilter = 4624;
+inline constexpr unsigned kIdsAllFilesFilter = 4625;
 // Our own texts.
 inline constexpr unsigned kIdsNotAvailable = 4700;        // "%1 is not available yet."
 inline constexpr unsigned kIdsNotAvailableCaption = 4701;
@@ -56,6 +58,7 @@ inline constexpr unsigned kIdsInsertFileTitle = 4708;
 
 // Dialogs.
 inline constexpr unsigned kIddSummaryInfo = 31808;
+inline constexpr unsigned kIddCreateFromTemplate = 31862;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;

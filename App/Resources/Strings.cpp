@@ -28,6 +28,8 @@ const platform::StringResource kStrings[] = {
     {kIdsColorKey, "Color%ld"},
     {kIdsIdlePrompt, "For Help, press F1"},
     {kIdsInvalidFile, "Invalid or corrupt file."},
+    {kIdsBasicFilesFilter, "BASIC Files (*.BAS)|*.bas|"},
+    {kIdsAllFilesFilter, "All Files|*.*||"},
     {kIdsAnotherDocumentHasName, "Another open document has the file name '%1'."},
     {kIdsReadOnlyDocumentHasName, "This read-only document has the file name '%1'."},
     {kIdsFailedToOpenTemplate, "Failed to open template."},

@@ -5,6 +5,7 @@
 #include "Document/DocSupport.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
+#include "Document/TemplateDialog.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/MainFrame.h"
 #include "Shell/PathUtilities.h"
@@ -47,9 +48,30 @@ int CKD25App::ChooseTemplate(std::string& path, bool prompt) {
         if (!found)
             path.clear();
     }
-    // The Create From Template dialog comes with the template dialogs; until then a prompting start
-    // takes the default template as a start without the prompt would.
-    (void)prompt;
+    if (IsUserStart() && prompt) {
+        CTemplateDialog dialog(folder, name, GetMainWnd() != nullptr ? GetMainWnd()->Widget() : nullptr);
+        int32_t preview = 1;
+        GetSysInt(kdoc::kOpenFilePreview, &preview);
+        dialog.showPreview = preview != 0 ? 1 : 0;
+        int result = dialog.DoModal();
+        if (result == CTemplateDialog::kNotSetUp || result < 0)
+            return CTemplateDialog::kNotSetUp;
+        SetSysInt(kdoc::kPromptTemplate, dialog.dontAskAgain != 0 ? 0 : 1);
+        if (result == ui::kIdOk) {
+            SetSysInt(kdoc::kOpenFilePreview, dialog.showPreview);
+            path = dialog.TemplatePath();
+            return 1;
+        }
+        path.clear();
+        if (result == CTemplateDialog::kNoTemplates) {
+            WarnOnce(kdw::kIdsNoTemplates);
+            result = 2;
+        } else if (result != CTemplateDialog::kOpenInstead) {
+            WarnOnce(kdw::kIdsTemplateCancelled);
+            result = 2;
+        }
+        return result;
+    }
     if (found)
         return 1;
     if (IsUserStart())

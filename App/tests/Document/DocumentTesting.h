@@ -40,6 +40,7 @@ protected:
         // The settings of the tests: no dialogs, no backups, unless a test asks for them.
         SetSys(20743, 0); // $PROMPTSUMINFO
         SetSys(20747, 0); // $BACKUP
+        SetSys(20744, 0); // $PROMPTTEMPLATE
     }
     void TearDown() override {
         CKD25Doc::SetSaveFaultForTesting(SaveFault::None);
