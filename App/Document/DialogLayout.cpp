@@ -54,6 +54,9 @@ void GrowToInclude(QWidget* window, QWidget* child, int margin) {
                 widget->move(widget->pos() + QPoint(left, top));
         }
     }
+    // A dialog's size is fixed from its template: growing moves the fixed size too.
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(frame.size());
     window->setGeometry(frame);
     if (!window->isWindow() && window->parentWidget() != nullptr)
         GrowToInclude(window->parentWidget(), window, 0);

@@ -82,9 +82,83 @@ const DialogTemplate kCreateFromTemplate{kIddCreateFromTemplate,
                                          8,
                                          kCreateFromTemplateItems};
 
+// The drawing file dialog: the standard controls of the file prompt, then the extra set (Setup...,
+// the save scope, the description, the default choice, the preview pane and its box); the preview
+// lies to the right of the standard part and the dialog grows to take it in when it is offered.
+constexpr uint32_t kList = kChild | kWsBorder | kWsVScroll | kWsTabStop | kLbsNotify;
+constexpr uint32_t kDropList = kChild | kWsVScroll | kWsTabStop | kCbsDropDownList;
+constexpr uint32_t kHiddenOff = kWsChild | kWsDisabled;
+
+#define KDW_FILE_PROMPT_CONTROLS(typeLabel)                                                                  \
+    {-1, "STATIC", "File &name:", kChild | kSsLeft, 6, 6, 90, 9},                                            \
+        {1152, "EDIT", "", kEdit, 6, 16, 90, 12},                                                            \
+        {1120, "LISTBOX", "", kList | kLbsSort, 6, 32, 90, 68},                                              \
+        {-1, "STATIC", "&Folders:", kChild | kSsLeft, 104, 6, 100, 9},                                       \
+        {1088, "STATIC", "", kChild | kSsLeftNoWordWrap | kSsNoPrefix, 104, 18, 100, 9},                    \
+        {1121, "LISTBOX", "", kList, 104, 32, 100, 68},                                                      \
+        {1089, "STATIC", typeLabel, kChild | kSsLeft, 6, 104, 90, 9},                                        \
+        {1136, "COMBOBOX", "", kDropList, 6, 114, 90, 80},                                                   \
+        {-1, "STATIC", "Dri&ves:", kChild | kSsLeft, 104, 104, 100, 9},                                      \
+        {1137, "COMBOBOX", "", kDropList, 104, 114, 100, 60},                                                \
+        {static_cast<int>(ui::kIdOk), "BUTTON", "OK", kChild | kWsTabStop | kWsGroup | kBsDefPushButton, 212, \
+         6, 54, 14},                                                                                         \
+        {static_cast<int>(ui::kIdCancel), "BUTTON", "Cancel", kChild | kWsTabStop, 212, 24, 54, 14}
+
+const DialogItem kDrawingFileItems[] = {
+    KDW_FILE_PROMPT_CONTROLS("List files of &type:"),
+    {101, "BUTTON", "&Setup...", kChild | kWsTabStop, 212, 42, 54, 14},
+    {1040, "BUTTON", "&Read only", kChild | kWsTabStop | kBsAutoCheckBox, 212, 62, 54, 10},
+    {102, "BUTTON", "Save", kHiddenOff | kBsGroupBox, 212, 78, 54, 38},
+    {103, "BUTTON", "&Drawing", kHiddenOff | kWsTabStop | kWsGroup | kBsAutoRadioButton, 217, 90, 46, 10},
+    {104, "BUTTON", "&Selection", kHiddenOff | kBsAutoRadioButton, 217, 102, 46, 10},
+    {107, "BUTTON", "Description", kChild | kBsGroupBox, 6, 134, 198, 24},
+    {108, "STATIC", "", kChild | kSsLeftNoWordWrap | kSsNoPrefix, 12, 145, 186, 9},
+    {109, "BUTTON", "&Use as default", kHiddenOff | kWsTabStop | kBsAutoCheckBox, 6, 104, 90, 10},
+    {110, "BUTTON", "Don't as&k again", kHiddenOff | kWsTabStop | kBsAutoCheckBox, 6, 116, 90, 10},
+    {111, "STATIC", "", kHiddenOff, 278, 6, 88, 88},
+    {112, "BUTTON", "Show &Preview", kHiddenOff | kWsTabStop | kBsAutoCheckBox, 278, 100, 80, 10},
+};
+
+const DialogTemplate kDrawingFile{kIddDrawingFileDialog,
+                                  nullptr,
+                                  kWsPopup | kWsCaption | kWsSysMenu,
+                                  0,
+                                  0,
+                                  272,
+                                  162,
+                                  "Open",
+                                  "MS Sans Serif",
+                                  8,
+                                  kDrawingFileItems};
+
+// The script file dialog: the standard controls, the description and the script's parameters.
+const DialogItem kScriptFileItems[] = {
+    KDW_FILE_PROMPT_CONTROLS("List files of &type:"),
+    {107, "BUTTON", "Description", kChild | kBsGroupBox, 6, 134, 198, 24},
+    {108, "STATIC", "", kChild | kSsLeftNoWordWrap | kSsNoPrefix, 12, 145, 186, 9},
+    {105, "STATIC", "Script Parameters:", kHiddenOff | kSsLeft, 6, 164, 100, 9},
+    {106, "EDIT", "", kHiddenOff | kWsBorder | kWsTabStop | kEsAutoHScroll, 6, 174, 198, 12},
+};
+
+#undef KDW_FILE_PROMPT_CONTROLS
+
+const DialogTemplate kScriptFile{kIddScriptFileDialog,
+                                 nullptr,
+                                 kWsPopup | kWsCaption | kWsSysMenu,
+                                 0,
+                                 0,
+                                 272,
+                                 162,
+                                 "Open",
+                                 "MS Sans Serif",
+                                 8,
+                                 kScriptFileItems};
+
 } // namespace
 
 void RegisterDialogs() {
+    RegisterDialogTemplate(kModule, kDrawingFile);
+    RegisterDialogTemplate(kModule, kScriptFile);
     RegisterDialogTemplate(kModule, kSummaryInfo);
     RegisterDialogTemplate(kModule, kCreateFromTemplate);
 }

@@ -59,6 +59,8 @@ inline constexpr unsigned kIdsInsertFileTitle = 4708;
 // Dialogs.
 inline constexpr unsigned kIddSummaryInfo = 31808;
 inline constexpr unsigned kIddCreateFromTemplate = 31862;
+inline constexpr unsigned kIddDrawingFileDialog = 31856;
+inline constexpr unsigned kIddScriptFileDialog = 31858;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;

@@ -5,6 +5,7 @@
 #include "Document/DocSupport.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
+#include "Document/KDDrawingFileDialog.h"
 #include "Document/TemplateDialog.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/MainFrame.h"
@@ -80,22 +81,27 @@ int CKD25App::ChooseTemplate(std::string& path, bool prompt) {
 }
 
 bool CKD25App::PromptForDrawingFile(std::string& path, unsigned titleId, bool open, unsigned& flags) {
-    platform::FileDialogRequest request;
-    request.title = ui::LoadResString(titleId);
-    request.filter = open ? kdoc::OpenFilter() : kdoc::SaveFilter();
-    request.defaultExtension = "kdw";
-    request.initialName = path;
-    request.flags = (flags | kOfnOverwritePrompt) & ~kPrivateFlags;
-    const std::optional<std::string> chosen =
-        open ? platform::Host().FileOpenDialog(request) : platform::Host().FileSaveDialog(request);
-    // The plain dialog has neither the save scope nor the read-only box: their bits stay clear.
-    flags &= ~(kPrivateFlags | kdoc::kOfnReadOnly);
-    if (!chosen || chosen->empty()) {
+    // The private bits reach the dialog (they ask for the save scope and the folder mode); the
+    // flags handed back carry the dialog's own, with bit 31 for a save of the selection only.
+    CKDDrawingFileDialog dialog(titleId, open, "", path, flags | kOfnOverwritePrompt, "", "",
+                                GetMainWnd() != nullptr ? GetMainWnd()->Widget() : nullptr);
+    CFileDialogOptions& options = dialog.Options();
+    int32_t preview = 1;
+    GetSysInt(kdoc::kOpenFilePreview, &preview);
+    options.previewAvailable = 1;
+    options.showPreview = preview != 0 ? 1 : 0;
+    options.rememberType = 1;
+    options.defaultReadOnly = (flags & kdoc::kOfnReadOnly) != 0 ? 1 : 0;
+    const int result = dialog.DoModal();
+    flags &= ~kPrivateFlags;
+    if (result != ui::kIdOk) {
         path.clear();
         return false;
     }
-    path = *chosen;
-    return true;
+    flags |= dialog.Flags();
+    SetSysInt(kdoc::kOpenFilePreview, options.showPreview);
+    path = dialog.GetPathName();
+    return !path.empty();
 }
 
 bool CKD25App::TakeOpenReadOnlyRequest() {
@@ -108,11 +114,9 @@ void CKD25App::OnFileOpen() {
     int32_t readOnly = 0;
     GetSysInt(kdoc::kOpenReadOnly, &readOnly);
     unsigned flags = kdoc::kOfnFileMustExist | (readOnly != 0 ? kdoc::kOfnReadOnly : 0);
-    const unsigned asked = flags;
     std::string path;
     if (PromptForDrawingFile(path, ui::kIdsOpenFile, true, flags)) {
-        // The plain dialog cannot change the preset, so the setting decides.
-        openReadOnly_ = (asked & kdoc::kOfnReadOnly) != 0;
+        openReadOnly_ = (flags & kdoc::kOfnReadOnly) != 0;
         platform::Host().BeginWaitCursor();
         OpenDocumentFile(path);
         platform::Host().EndWaitCursor();

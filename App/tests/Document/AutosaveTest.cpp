@@ -112,7 +112,7 @@ TEST_F(Autosave, TwoAutosavesLeaveOneFileAndOneRecord) {
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(Points(reopened), (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3}));
     reopened->OnCloseDocument();
-    EXPECT_TRUE(platform::DefaultHeadlessHost().CallsNamed("FileSaveDialog").empty());
+    EXPECT_TRUE(proposedNames.empty());
 }
 
 TEST_F(Autosave, SavingOrClosingRemovesTheFileAndRecord) {
@@ -179,7 +179,7 @@ TEST_F(Autosave, AReadOnlyDrawingIsAutosavedSilently) {
     EXPECT_EQ(Files().size(), 1u);
     EXPECT_EQ(opened->GetPathName(), folder.File("plan.kdw"));
     EXPECT_TRUE(opened->IsReadOnly());
-    EXPECT_TRUE(platform::DefaultHeadlessHost().CallsNamed("FileSaveDialog").empty());
+    EXPECT_TRUE(proposedNames.empty());
     EXPECT_FALSE(platform::DefaultHeadlessHost().HadUnexpectedQuestion());
 }
 
@@ -241,7 +241,7 @@ TEST_F(Autosave, AKilledEditorsDrawingIsRecovered) {
     EXPECT_TRUE(doc->IsRecovered());
     EXPECT_NE(doc->GetDisplayTitle().find(" (Recovered)"), std::string::npos);
     // Saving it ends the recovery: the autosave file and its record go.
-    platform::DefaultHeadlessHost().QueueFileName(folder.File("saved.kdw"));
+    AnswerFileDialog(folder.File("saved.kdw"));
     ASSERT_TRUE(doc->DoFileSave());
     EXPECT_FALSE(doc->IsRecovered());
     EXPECT_TRUE(Files().empty());

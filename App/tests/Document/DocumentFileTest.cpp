@@ -213,7 +213,7 @@ TEST_F(DocumentFiles, AFailedSaveAsOntoTheDrawingsOwnFileKeepsIt) {
     const std::string before = ReadBytes(path);
     AddLine(doc, 2, 2, 3, 3);
     CKD25Doc::SetSaveFaultForTesting(SaveFault::Commit);
-    platform::DefaultHeadlessHost().QueueFileName(path);
+    AnswerFileDialog(path);
     EXPECT_FALSE(doc->DoSave("", true));
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(ReadBytes(path) == before);
@@ -445,7 +445,7 @@ TEST_F(DocumentFiles, AReadOnlyFileOpensReadOnlyAndSavesUnderAnotherName) {
     EXPECT_TRUE(opened->IsReadOnly());
     EXPECT_EQ(opened->GetDisplayTitle(), "locked.kdw (Read-Only)");
     AddLine(opened, 2, 2, 3, 3);
-    platform::DefaultHeadlessHost().QueueFileName(folder.File("mine.kdw"));
+    AnswerFileDialog(folder.File("mine.kdw"));
     EXPECT_TRUE(opened->DoFileSave());
     EXPECT_EQ(opened->GetPathName(), folder.File("mine.kdw"));
     EXPECT_FALSE(opened->IsReadOnly());
@@ -466,15 +466,15 @@ TEST_F(DocumentFiles, ANameOfAnotherOpenDocumentIsRefused) {
 TEST_F(DocumentFiles, SaveAsWithoutANameProposesTheTitle) {
     CKD25Doc* doc = NewDoc();
     AddLine(doc, 0, 0, 1, 1);
-    platform::DefaultHeadlessHost().QueueFileName(folder.File("chosen.kdw"));
+    const std::string proposal = doc->GetTitle().substr(0, 8) + ".kdw";
+    AnswerFileDialog(folder.File("chosen.kdw"));
     ASSERT_TRUE(doc->DoFileSave());
-    const std::vector<platform::HostCall> dialogs =
-        platform::DefaultHeadlessHost().CallsNamed("FileSaveDialog");
-    ASSERT_EQ(dialogs.size(), 1u);
+    ASSERT_EQ(proposedNames.size(), 1u);
+    EXPECT_EQ(proposedNames[0], proposal);
     EXPECT_EQ(doc->GetPathName(), folder.File("chosen.kdw"));
     // Cancel in the dialog saves nothing.
     AddLine(doc, 1, 1, 2, 2);
-    platform::DefaultHeadlessHost().QueueFileName("");
+    AnswerFileDialog("");
     EXPECT_FALSE(doc->DoSave("", true));
     EXPECT_TRUE(doc->IsModified());
 }
@@ -509,7 +509,7 @@ TEST_F(DocumentFiles, ASymbolDocumentSavesNoFile) {
     EXPECT_FALSE(symbols->IsModified());
     EXPECT_EQ(PersistFileIsDirty(*symbols), 1);
     EXPECT_TRUE(AutosaveKeys().empty());
-    EXPECT_TRUE(platform::DefaultHeadlessHost().CallsNamed("FileSaveDialog").empty());
+    EXPECT_TRUE(proposedNames.empty());
     symbols->OnCloseDocument();
 }
 

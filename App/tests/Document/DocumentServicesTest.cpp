@@ -185,7 +185,7 @@ TEST_F(DocumentServices, SaveAllAndCloseAll) {
     CKD25Doc* untouched = NewDoc();
     (void)untouched;
     // Save All saves the changed drawings; the untitled one asks for its name.
-    platform::DefaultHeadlessHost().QueueFileName(folder.File("two.kdw"));
+    AnswerFileDialog(folder.File("two.kdw"));
     EXPECT_TRUE(app->OnCmdMsg(kdw::kIdSaveAll, 0, nullptr));
     EXPECT_FALSE(first->IsModified());
     EXPECT_FALSE(second->IsModified());
@@ -293,12 +293,12 @@ TEST_F(DocumentWindows, TheFileCommandsReachTheDocument) {
     CKD25Doc* doc = NewDoc();
     AddLine(doc, 0, 0, 1, 1);
     // File Save of an untitled drawing asks for a name.
-    platform::DefaultHeadlessHost().QueueFileName(folder.File("menu.kdw"));
+    AnswerFileDialog(folder.File("menu.kdw"));
     EXPECT_TRUE(doc->OnCmdMsg(ui::kIdFileSave, 0, nullptr));
     EXPECT_EQ(doc->GetPathName(), folder.File("menu.kdw"));
     EXPECT_FALSE(doc->IsModified());
     // Save As always asks.
-    platform::DefaultHeadlessHost().QueueFileName(folder.File("other.kdw"));
+    AnswerFileDialog(folder.File("other.kdw"));
     EXPECT_TRUE(doc->OnCmdMsg(ui::kIdFileSaveAs, 0, nullptr));
     EXPECT_EQ(doc->GetPathName(), folder.File("other.kdw"));
     EXPECT_TRUE(std::filesystem::exists(folder.File("menu.kdw")));
@@ -331,7 +331,7 @@ TEST_F(DocumentWindows, ARecoveredDrawingAsksToBeSavedEvenUnchanged) {
     EXPECT_FALSE(recovered->IsModified());
     // A recovered drawing saved onto an existing file asks for the name first.
     recovered->SetPathName(folder.File("plan.kdw"), false);
-    platform::DefaultHeadlessHost().QueueFileName(folder.File("plan2.kdw"));
+    AnswerFileDialog(folder.File("plan2.kdw"));
     EXPECT_TRUE(recovered->DoFileSave());
     EXPECT_EQ(recovered->GetPathName(), folder.File("plan2.kdw"));
     EXPECT_FALSE(recovered->IsRecovered());

@@ -12,13 +12,17 @@
 #include "AppTesting.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
+#include "Resources/ResourceIds.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
 #include "kddb/KddbRecords.h"
 #include "kddb/Table.h"
 #include "kddb/Variables.h"
 #include "kddb/Vertex.h"
+#include "platform/Dialog.h"
 #include "platform/Profile.h"
+#include "platform/UiIds.h"
+#include "platform/UiTesting.h"
 
 namespace kdwtest {
 
@@ -49,6 +53,25 @@ protected:
         AppTest::TearDown();
     }
     void SetSys(uint16_t id, int32_t value) { app->SetSysInt(id, value); }
+    // The next drawing file dialog is answered as a user does it: the path typed into the name box
+    // and OK (a replace prompt answered Yes), or Cancel for an empty path. The name each dialog
+    // proposed is kept in proposedNames.
+    void AnswerFileDialog(const std::string& path) {
+        runner.ExpectDialog(
+            [this, path](ui::Dialog& dialog) {
+                proposedNames.push_back(dialog.GetDlgItemText(1152));
+                if (path.empty()) {
+                    ui::testing::Click(dialog, static_cast<int>(ui::kIdCancel));
+                    return;
+                }
+                if (std::filesystem::exists(path) && dialog.windowTitle() != "Open")
+                    runner.ExpectMessageBox(platform::kIdYes);
+                ui::testing::Type(dialog, 1152, path);
+                ui::testing::Click(dialog, static_cast<int>(ui::kIdOk));
+            },
+            kdw::kIddDrawingFileDialog);
+    }
+    std::vector<std::string> proposedNames;
     void SetSysText(uint16_t id, const std::string& text) { app->SetSysString(id, text.c_str()); }
 
     // A new document of the drawing template, made as File New makes it (without its window).

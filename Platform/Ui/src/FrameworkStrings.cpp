@@ -1,6 +1,7 @@
 // The framework's own strings: the file prompts and the data-exchange prompts, found at the end of
 // the resource chain.
 #include "platform/Document.h"
+#include "platform/FileDialog.h"
 #include "platform/Resources.h"
 #include "platform/UiResources.h"
 
@@ -18,6 +19,10 @@ const platform::StringResource kStrings[] = {
     {kIdpFailedToSaveDoc, "Failed to save document."},
     {kIdpAskToSave, "Save changes to %1?"},
     {kIdpFailedToCreateDoc, "Failed to create empty document."},
+    // The file dialog.
+    {kIdpFileNotFound, "%1\nFile not found.\nPlease verify the correct file name was given."},
+    {kIdpFileExists, "%1 already exists.\nDo you want to replace it?"},
+    {kIdpFolderNotFound, "%1\nPath not found.\nPlease verify the correct path was given."},
     // Data exchange.
     {0xF110, "Please enter an integer."},
     {0xF111, "Please enter a number."},
