@@ -44,6 +44,8 @@ inline constexpr unsigned kIdsNoDefaultTemplate = 28966;
 inline constexpr unsigned kIdsTemplateCancelled = 28967;
 inline constexpr unsigned kIdsNoTemplates = 28968;
 // Our own texts.
+// The names of the standard printer papers: kIdsPaperNameBase + paper id (1 to 68).
+inline constexpr unsigned kIdsPaperNameBase = 1152;
 inline constexpr unsigned kIdsNotAvailable = 4700;        // "%1 is not available yet."
 inline constexpr unsigned kIdsNotAvailableCaption = 4701;
 inline constexpr unsigned kIdsRecoveryFailed = 4702;

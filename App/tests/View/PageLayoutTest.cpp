@@ -18,62 +18,9 @@
 #include "Tools/EngineFixture.h"
 #include "View/PageLayout.h"
 #include "View/PrinterPaperCaps.h"
+#include "View/FakePrinters.h"
 
 namespace {
-
-// A printer whose papers, merge result and page metrics the test sets.
-class FakePrinters : public platform::PrinterService {
-public:
-    FakePrinters() {
-        caps.papers = {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {300, "Roll 300", 3000, 5000}};
-        caps.orientationAngle = 270;
-        caps.minWidth = 500;
-        caps.minHeight = 600;
-        caps.maxWidth = 9000;
-        caps.maxHeight = 9500;
-        defaultMode.deviceName = "Fake";
-        defaultMode.fields = platform::kDmOrientation | platform::kDmPaperSize | platform::kDmPaperLength |
-                             platform::kDmPaperWidth;
-        defaultMode.paperSize = 9;
-        defaultMode.paperWidth = 2100;
-        defaultMode.paperLength = 2970;
-        platform::SetPrinterService(this);
-    }
-    ~FakePrinters() override { platform::SetPrinterService(nullptr); }
-
-    bool GetDefaultPrinter(platform::PrinterMode* mode, platform::PrinterNames* out) override {
-        *mode = defaultMode;
-        *out = names;
-        return true;
-    }
-    bool OpenPrinter(const std::string& device) override { return device == names.device; }
-    bool GetCapabilities(const platform::PrinterNames& which, platform::PrinterCapabilities* out) override {
-        if (which.device != names.device)
-            return false;
-        *out = caps;
-        return true;
-    }
-    bool MergeMode(const platform::PrinterNames& which, const platform::PrinterMode& in,
-                   platform::PrinterMode* out) override {
-        merged.push_back(in);
-        if (which.device != names.device || refuseMerge)
-            return false;
-        *out = in;
-        out->fields |= platform::kDmPaperLength | platform::kDmPaperWidth;
-        out->paperSize = 77; // the driver's own answer; the layout forces its id back
-        return true;
-    }
-    std::unique_ptr<platform::DeviceContext> CreateInformationContext(const platform::PrinterNames&,
-                                                                      const platform::PrinterMode&) override {
-        return nullptr;
-    }
-
-    platform::PrinterCapabilities caps;
-    platform::PrinterMode defaultMode;
-    platform::PrinterNames names{"FAKEDRV", "Fake", "LPT1:"};
-    std::vector<platform::PrinterMode> merged;
-    bool refuseMerge = false;
-};
 
 // Letter upright, no margins, 1 mm per drawing unit at 1 : 1.
 CPageLayout Letter() {
@@ -385,7 +332,7 @@ TEST(PageLayoutCenter, OrientationTurnsPaperAndWorld) {
 // ---- printer ----
 
 TEST(PageLayoutPrinter, MatchesStandardAndPrinterPapers) {
-    FakePrinters printers;
+    kdwtest::FakePrinters printers;
     struct Case {
         int width;
         int height;
@@ -420,7 +367,7 @@ TEST(PageLayoutPrinter, MatchesStandardAndPrinterPapers) {
 }
 
 TEST(PageLayoutPrinter, PaperSizeOfAPrinterMode) {
-    FakePrinters printers;
+    kdwtest::FakePrinters printers;
     struct Case {
         uint32_t fields;
         int paperSize;
@@ -459,7 +406,7 @@ TEST(PageLayoutPrinter, PaperSizeOfAPrinterMode) {
 }
 
 TEST(PageLayoutPrinter, SetFromPrinterKeepsTheLayoutsOrientation) {
-    FakePrinters printers;
+    kdwtest::FakePrinters printers;
     // A layout of its own size (no paper the printer knows) takes the printer's paper, turned to
     // its own orientation unless taken as is.
     CPageLayout layout;
@@ -497,7 +444,7 @@ TEST(PageLayoutPrinter, SetFromPrinterKeepsTheLayoutsOrientation) {
 }
 
 TEST(PageLayoutPrinter, ApplyToDevModeWritesPaperAndOrientation) {
-    FakePrinters printers;
+    kdwtest::FakePrinters printers;
     CPageLayout layout;
     layout.paperId = 9;
     layout.landscape = 1;
@@ -532,7 +479,7 @@ TEST(PageLayoutPrinter, ApplyToDevModeWritesPaperAndOrientation) {
 }
 
 TEST(PageLayoutPrinter, PaperCapsFromTheDriver) {
-    FakePrinters printers;
+    kdwtest::FakePrinters printers;
     PrinterPaperCaps caps;
     ASSERT_TRUE(caps.Load(&printers.defaultMode, &printers.names));
     EXPECT_EQ(caps.count, 3);
@@ -617,7 +564,7 @@ protected:
 };
 
 TEST_F(PageLayoutDrawingTest, LoadsAndSavesTheDrawingsVariables) {
-    FakePrinters printers;
+    kdwtest::FakePrinters printers;
     DrawingSetPaperSize(drawing_, 2794, 2159);
     DrawingSetPaperMargins(drawing_, 10, 11, 12, 13);
     DrawingSetScaleString(drawing_, "1 : 2");
@@ -666,7 +613,7 @@ TEST_F(PageLayoutDrawingTest, LoadsAndSavesTheDrawingsVariables) {
 }
 
 TEST_F(PageLayoutDrawingTest, WithoutLimitsTheWorldIsTheDrawingOrThePages) {
-    FakePrinters printers;
+    kdwtest::FakePrinters printers;
     DrawingSetPaperSize(drawing_, 0, 0);
     CPageLayout empty;
     empty.LoadFromDrawing(drawing_);
