@@ -77,6 +77,17 @@ public:
     bool Full() const { return full_; }
     int Primitives() const { return primitives_; }
 
+    // Runs the body for start, start + spacing, ... while below the end, one loop step a value.
+    template <class Body>
+    void Each(double start, double spacing, double end, Body&& body) {
+        for (long i = 0;; ++i) {
+            const double value = start + static_cast<double>(i) * spacing;
+            if (!(value < end) || !Step())
+                return;
+            body(value);
+        }
+    }
+
     // One loop step; false once the budget is spent.
     bool Step() {
         if (++steps_ > kMaxStepsPerDraw)
@@ -547,15 +558,7 @@ void CGrid::DrawOrthogonal(Painter& p, double umin, double vmin, double umax, do
     const double ox = s.offsetX;
     const double oy = s.offsetY;
 
-    // Each sequence runs from its start by its spacing while below its end, one budget step a value.
-    auto each = [&p](double start, double spacing, double end, auto&& body) {
-        for (long i = 0;; ++i) {
-            const double value = start + static_cast<double>(i) * spacing;
-            if (!(value < end) || !p.Step())
-                return;
-            body(value);
-        }
-    };
+    auto each = [&p](double start, double spacing, double end, auto&& body) { p.Each(start, spacing, end, body); };
 
     // Major pass.
     if (s.style == kGridLines) {
@@ -632,14 +635,7 @@ void CGrid::DrawPolar(Painter& p, double umin, double vmin, double umax, double 
     const double ox = s.offsetX;
     const double oy = s.offsetY;
 
-    auto each = [&p](double start, double spacing, double end, auto&& body) {
-        for (long i = 0;; ++i) {
-            const double value = start + static_cast<double>(i) * spacing;
-            if (!(value < end) || !p.Step())
-                return;
-            body(value);
-        }
-    };
+    auto each = [&p](double start, double spacing, double end, auto&& body) { p.Each(start, spacing, end, body); };
     auto rays = [&](auto&& body) { each(0, a.major, aStop, body); };
     auto circles = [&](auto&& body) { each(r.major, r.major, rmax, body); };
 

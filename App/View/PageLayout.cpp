@@ -124,8 +124,8 @@ int CPageLayout::CountPages(double world, double available, double margins, int 
 void CPageLayout::RecalcPages(int mostAcross, int mostDown) {
     pagesAcross = 1;
     pagesDown = 1;
-    const double aw = paperWidth * 0.1 - (marginLeft + marginRight);
-    const double ah = paperHeight * 0.1 - (marginTop + marginBottom);
+    const double aw = PrintableWidth();
+    const double ah = PrintableHeight();
     if (worldWidth < 0) {
         worldWidth = aw < 0 ? 0.1 : aw;
     } else {
@@ -169,8 +169,8 @@ bool CPageLayout::GetSheetSetRect(double* x1, double* y1, double* x2, double* y2
     const double f = ScaleProduct();
     if (pagesAcross < 1 || pagesDown < 1 || f <= 0)
         return false;
-    const double aw = paperWidth * 0.1 - (marginLeft + marginRight);
-    const double ah = paperHeight * 0.1 - (marginTop + marginBottom);
+    const double aw = PrintableWidth();
+    const double ah = PrintableHeight();
     *x1 = originX;
     *y1 = originY;
     *x2 = originX + (aw * pagesAcross + marginLeft + marginRight) / f;
@@ -182,8 +182,8 @@ bool CPageLayout::GetPrintableRect(double* x1, double* y1, double* x2, double* y
     const double f = ScaleProduct();
     if (pagesAcross < 1 || pagesDown < 1 || f <= 0)
         return false;
-    const double aw = paperWidth * 0.1 - (marginLeft + marginRight);
-    const double ah = paperHeight * 0.1 - (marginTop + marginBottom);
+    const double aw = PrintableWidth();
+    const double ah = PrintableHeight();
     *x1 = originX + marginLeft / f;
     *y1 = originY + marginBottom / f;
     *x2 = std::min(*x1 + aw * pagesAcross / f, originX + worldWidth - marginRight / f);
@@ -220,8 +220,8 @@ bool CPageLayout::GetPagePaperRect(int page, double* x1, double* y1, double* x2,
     int r = 0;
     if (pagesAcross < 1 || pagesDown < 1 || f <= 0 || !PageToColumnRow(page, &c, &r))
         return false;
-    const double aw = paperWidth * 0.1 - (marginLeft + marginRight);
-    const double ah = paperHeight * 0.1 - (marginTop + marginBottom);
+    const double aw = PrintableWidth();
+    const double ah = PrintableHeight();
     *x1 = originX + c * aw / f;
     *y1 = originY + r * ah / f;
     *x2 = *x1 + paperWidth * 0.1 / f;

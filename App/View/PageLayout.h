@@ -74,6 +74,9 @@ public:
     void GetWorldRect(double* x1, double* y1, double* x2, double* y2) const;
     // Paper millimetres per drawing unit.
     double ScaleProduct() const { return scaleValue * unitValue; }
+    // The printable width and height of one sheet in millimetres (paper less margins).
+    double PrintableWidth() const { return paperWidth * 0.1 - (marginLeft + marginRight); }
+    double PrintableHeight() const { return paperHeight * 0.1 - (marginTop + marginBottom); }
 
     // ---- printer ----
     // Takes paper and orientation from the printer (its borders too when a context is given).
