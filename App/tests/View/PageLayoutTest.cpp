@@ -547,6 +547,27 @@ TEST(PageLayoutPrinter, ThePdfPrinterIsTheDefault) {
     EXPECT_EQ(h, 2794);
     EXPECT_EQ(orientation, 1);
     EXPECT_EQ(id, 1);
+
+    // A layout's A4 landscape goes to the PDF printer, whose pages have no unprintable border.
+    platform::PrinterMode mode;
+    platform::PrinterNames names;
+    ASSERT_TRUE(platform::Printers().GetDefaultPrinter(&mode, &names));
+    CPageLayout layout;
+    layout.paperWidth = 2970;
+    layout.paperHeight = 2100;
+    ASSERT_TRUE(layout.MatchPrinterPaper(&mode, &names));
+    EXPECT_EQ(layout.paperId, 9);
+    ASSERT_TRUE(layout.ApplyToDevMode(&mode, &names));
+    EXPECT_EQ(mode.paperSize, 9);
+    EXPECT_EQ(mode.orientation, platform::kDmOrientLandscape);
+    std::unique_ptr<platform::DeviceContext> dc = platform::Printers().CreateInformationContext(names, mode);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->GetDeviceCaps(platform::DeviceCap::HorzRes), 3508); // 297 mm at 300 dpi
+    ASSERT_TRUE(layout.ReadDeviceMargins(dc.get()));
+    EXPECT_FALSE(layout.MarginsOutsidePrintable());
+    layout.paperId = 99; // no paper of the PDF printer
+    EXPECT_FALSE(layout.ApplyToDevMode(&mode, &names));
+    EXPECT_EQ(mode.paperSize, 9);
 }
 
 // ---- the drawing ----
