@@ -14,6 +14,7 @@ void RegisterResources() {
         RegisterAccelerators();
         RegisterDefaultSettings();
         RegisterDialogs();
+        RegisterPaperNames();
         platform::FixedVersionInfo version;
         version.fileVersionMS = version.productVersionMS = 0x00030000; // 3.0
         version.fileFlagsMask = 0x3F;

@@ -46,6 +46,8 @@ inline constexpr unsigned kIdsNoTemplates = 28968;
 inline constexpr unsigned kIdsBasicFilesFilter = 4624;
 inline constexpr unsigned kIdsAllFilesFilter = 4625;
 // Our own texts.
+// The names of the standard printer papers: kIdsPaperNameBase + paper id (1 to 68).
+inline constexpr unsigned kIdsPaperNameBase = 1152;
 inline constexpr unsigned kIdsNotAvailable = 4700;        // "%1 is not available yet."
 inline constexpr unsigned kIdsNotAvailableCaption = 4701;
 inline constexpr unsigned kIdsRecoveryFailed = 4702;

@@ -20,6 +20,7 @@ void RegisterMenus();
 void RegisterAccelerators();
 void RegisterDefaultSettings();
 void RegisterDialogs();
+void RegisterPaperNames();
 
 // The tables as they are registered.
 std::span<const ui::MenuTemplate> Menus();
