@@ -221,29 +221,34 @@ int CMultilineTool::OnPoint(double x, double y, unsigned) {
     return OutOfMemory() ? kResultOutOfMemory : (kCommit | kResultLocalMenu);
 }
 
-int CMultilineTool::StepBack() {
-    if (Graphic* polyline = lastGraphic_) {
-        Viewport* viewport = GetViewport();
-        HidePreview();
-        if (viewport)
-            GraphicDrawEx2(polyline, nullptr, viewport, 3, 1);
-        if (UndoEngineCurrentHolds(drawing_, polyline)) {
-            // The newest step is the polyline's own: it goes with the polyline.
-            UndoEngineDropLast(drawing_);
-            GraphicDelete(DrawingGetGraphic(drawing_), polyline);
-            GraphicDispose(&polyline);
-        } else {
-            // Later steps were made on top (a construction tool): the polyline goes as a delete of
-            // its own, so their records stay whole.
-            std::string caption;
-            LoadCommandString(&caption, static_cast<unsigned>(commandId_), 1);
-            UndoEngineStartRecord(drawing_, caption.c_str());
-            GraphicSetNormal(polyline, 0);
-            UndoEngineAddGraphic(drawing_, polyline);
-            UndoEngineEndRecord(drawing_);
-        }
-        lastGraphic_ = nullptr;
+void CLineTool::TakeBackCommitted() {
+    Graphic* committed = lastGraphic_;
+    if (!committed)
+        return;
+    Viewport* viewport = GetViewport();
+    HidePreview();
+    if (viewport)
+        GraphicDrawEx2(committed, nullptr, viewport, 3, 1);
+    if (UndoEngineCurrentHolds(drawing_, committed)) {
+        // The newest step is the graphic's own: it goes with the graphic.
+        UndoEngineDropLast(drawing_);
+        GraphicDelete(DrawingGetGraphic(drawing_), committed);
+        GraphicDispose(&committed);
+    } else {
+        // Later steps were made on top (a construction tool): the graphic goes as a delete of its
+        // own, so their records stay whole.
+        std::string caption;
+        LoadCommandString(&caption, static_cast<unsigned>(commandId_), 1);
+        UndoEngineStartRecord(drawing_, caption.c_str());
+        GraphicSetNormal(committed, 0);
+        UndoEngineAddGraphic(drawing_, committed);
+        UndoEngineEndRecord(drawing_);
     }
+    lastGraphic_ = nullptr;
+}
+
+int CMultilineTool::StepBack() {
+    TakeBackCommitted();
     return Start(nullptr);
 }
 
