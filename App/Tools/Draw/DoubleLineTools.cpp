@@ -202,7 +202,8 @@ int CIrregularPolygonTool::StepBack() {
 uint32_t CIrregularPolygonTool::MenuItem(int index) {
     static const unsigned kIds[] = {37019, 37020};
     const uint32_t count = lastGraphic_ ? GraphicVertexCount(lastGraphic_, 0, 0xFFFF) : 0;
-    const bool enabled = count > (index == 0 ? 2u : 3u);
+    // One Step Back never takes the ring below a triangle.
+    const bool enabled = count > (index == 0 ? 2u : 4u);
     return kIds[index] | (enabled ? 0 : (kMenuItemDisabled | kMenuItemGrayed));
 }
 
@@ -219,7 +220,7 @@ int CIrregularPolygonTool::OnLocalMenuIndex(int index, const Vertex*) {
     Graphic* ring = lastGraphic_;
     if (index == 0)
         return ring ? Start(nullptr) : 0;
-    if (index != 1 || !ring || GraphicVertexCount(ring, 0, 0xFFFF) <= 3 || !start_)
+    if (index != 1 || !ring || GraphicVertexCount(ring, 0, 0xFFFF) <= 4 || !start_)
         return 0;
     HidePreview();
     Invalidate(ring);
