@@ -31,11 +31,14 @@ const PropertyStyleDescriptor* CCurveTool::GetPropertyStyle() {
 }
 
 int CCurveTool::NewGraphic() {
-    if (CGraphicTool::NewGraphic() && pendingType_ != kWritten) {
-        TableSetIntVar(drawtools::DrawingVariables(drawing_), drawtools::kVarSplineType, pendingType_);
+    // The variable is written before the graphic is made, and the style tree's curve entry is
+    // filled from it again: the new curve takes its type from there, so the tool's first curve is
+    // of its type too.
+    if (pendingType_ != kWritten && drawing_) {
+        drawtools::WriteEntityVariable(drawing_, drawtools::kVarSplineType, pendingType_, regenMethod_);
         pendingType_ = kWritten;
     }
-    return graphic_ != nullptr;
+    return CGraphicTool::NewGraphic();
 }
 
 // ---------------- Sketch ----------------

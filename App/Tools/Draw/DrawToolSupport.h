@@ -10,6 +10,8 @@
 #include "kddb/Graphic.h"
 #include "kddb/Kddb.h"
 #include "kddb/RegenMethod.h"
+#include "kddb/Style.h"
+#include "kddb/Variables.h"
 #include "kddb/Vertex.h"
 #include "Tools/Core/Tool.h"
 
@@ -51,6 +53,26 @@ enum : uint16_t {
     kVarPointType = 20648,
     kVarTextFormat = 20661,
 };
+
+// Writes a drawing variable that the entities of a method take when their properties are filled,
+// and fills the method's entry of the drawing's current default style tree from the variables again:
+// new graphics take their method's properties from that entry.
+inline void WriteEntityVariable(Drawing* drawing, uint16_t variableId, int value, uint16_t method) {
+    if (!drawing)
+        return;
+    TableSetIntVar(DrawingVariables(drawing), variableId, value);
+    App* app = AppGetCurrentApp();
+    Graphic* tree = DrawingGetDefaultTree(drawing);
+    if (!app || !tree || !method)
+        return;
+    Graphic* cursor = nullptr;
+    for (Graphic* g = GraphicFirst(tree, &cursor, 0, 0xFFFFFFFFu); g; g = GraphicNext(tree, &cursor, 0, 0xFFFFFFFFu)) {
+        if (GraphicGetFields(g)->regenMethod == method) {
+            RegenMethodSetDefaults(app, method, g, drawing);
+            break;
+        }
+    }
+}
 
 inline const PropertyStyleDescriptor kDoubleLineStyle{"DoubleLine Properties", GK_GROUP};
 inline const PropertyStyleDescriptor kCurveStyle{"Curve Properties", GK_GROUP};

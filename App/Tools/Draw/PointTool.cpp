@@ -37,14 +37,17 @@ int CPointTool::Start(Drawing* drawing) {
 }
 
 int CPointTool::NewGraphic() {
+    // The variable is written before the graphic is made, and the style tree's point entry is
+    // filled from it again: the new point takes its symbol from there, so the tool's first point
+    // has it too.
+    if (pendingType_ != kWritten && drawing_) {
+        drawtools::WriteEntityVariable(drawing_, drawtools::kVarPointType, pendingType_, regenMethod_);
+        pendingType_ = kWritten;
+    }
     if (!CGraphicTool::NewGraphic())
         return graphic_ != nullptr;
     if (!drawtools::AddVertex(graphic_, 0, 0))
         return 0;
-    if (pendingType_ != kWritten) {
-        TableSetIntVar(drawtools::DrawingVariables(drawing_), drawtools::kVarPointType, pendingType_);
-        pendingType_ = kWritten;
-    }
     previewShown_ = hasPosition_ = 0;
     return graphic_ != nullptr;
 }

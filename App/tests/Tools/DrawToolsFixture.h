@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ToolManagerFixture.h"
+#include "kddb/GraphicProperty.h"
 #include "kddb/RegenMethod.h"
 #include "kddb/Variables.h"
 #include "Tools/Core/ToolStrings.h"
@@ -61,6 +62,21 @@ protected:
         return dynamic_cast<T*>(manager_->GetCurrentTool());
     }
     uint16_t Method(const char* name) { return static_cast<uint16_t>(RegenMethodFromName(app_, name)); }
+    // A custom entity's own property by local id, as a 32-bit unsigned value (VT_UI4).
+    uint32_t OwnProperty(Graphic* entity, uint32_t local) {
+        const uint32_t id =
+            static_cast<uint32_t>(RegenMethodGetBaseID(app_, GraphicGetFields(entity)->regenMethod)) + local;
+        uint32_t value = 12345;
+        EXPECT_TRUE(GraphicGetProperty(entity, id, 19, &value)) << local;
+        return value;
+    }
+    static size_t GeneratedCount(Graphic* entity) {
+        size_t count = 0;
+        Graphic* cursor = nullptr;
+        for (Graphic* g = GraphicFirst(entity, &cursor, 0, GF_GENERATED); g; g = GraphicNext(entity, &cursor, 0, GF_GENERATED))
+            ++count;
+        return count;
+    }
     Table* Variables() { return DrawingGetTable(drawing_, "_DrawingDefaults_"); }
     int IntVariable(uint16_t id, Drawing* drawing = nullptr) {
         int32_t value = -12345;
