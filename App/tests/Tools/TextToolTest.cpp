@@ -47,6 +47,7 @@ TEST_F(TextToolTest, TwoLinesTypedAndClickedAreOneTextAndOneStep) {
     EXPECT_EQ(tool->GetCaretLines(), 2);
     EXPECT_EQ(tool->GetCaretCharacters(), 4);
     EXPECT_EQ(TextOf(tool->GetGraphic()), "AB\r\nC");
+    EXPECT_NEAR(TextGetH(tool->GetGraphic(), nullptr), 2 * tool->GetHeight(), 1e-9) << "two lines high";
     EXPECT_TRUE(shell_.editBar.typed.empty()) << "the Text tool took every character";
     Click(70, 70);
     ASSERT_EQ(LiveGraphics().size(), 1u);
