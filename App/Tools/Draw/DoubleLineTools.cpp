@@ -222,20 +222,7 @@ int CIrregularPolygonTool::OnLocalMenuIndex(int index, const Vertex*) {
         return ring ? Start(nullptr) : 0;
     if (index != 1 || !ring || GraphicVertexCount(ring, 0, 0xFFFF) <= 4 || !start_)
         return 0;
-    HidePreview();
-    Invalidate(ring);
-    const int32_t count = static_cast<int32_t>(GraphicVertexCount(ring, 0, 0xFFFF));
-    Vertex* last = GraphicVertexAt(ring, count - 1);
-    GraphicVertexDelete(ring, last);
-    VertexDispose(&last);
-    Vertex* now = GraphicVertexAt(ring, count - 2);
-    Move(start_, now->x, now->y);
-    Move(GraphicVertexAt(ring, 0), now->x, now->y);
-    lastX_ = now->x;
-    lastY_ = now->y;
-    if (Viewport* viewport = GetViewport())
-        GraphicDrawEx2(ring, nullptr, viewport, 1, 1);
-    ShowPreview();
+    TakeBackLastVertex(ring, true);
     return OutOfMemory() ? kResultOutOfMemory : (kResultPointCommitted | kResultLocalMenu | kResultHandled);
 }
 

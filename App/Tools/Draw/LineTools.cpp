@@ -247,6 +247,26 @@ void CLineTool::TakeBackCommitted() {
     lastGraphic_ = nullptr;
 }
 
+void CLineTool::TakeBackLastVertex(Graphic* committed, bool closedRing) {
+    Viewport* viewport = GetViewport();
+    HidePreview();
+    if (viewport)
+        GraphicDrawEx2(committed, nullptr, viewport, 3, 1);
+    const int32_t count = static_cast<int32_t>(GraphicVertexCount(committed, 0, 0xFFFF));
+    Vertex* last = GraphicVertexAt(committed, count - 1);
+    GraphicVertexDelete(committed, last);
+    VertexDispose(&last);
+    Vertex* now = GraphicVertexAt(committed, count - 2);
+    lastX_ = now->x;
+    lastY_ = now->y;
+    Move(start_, now->x, now->y);
+    if (closedRing)
+        Move(GraphicVertexAt(committed, 0), now->x, now->y);
+    if (viewport)
+        GraphicDrawEx2(committed, nullptr, viewport, 1, 1);
+    ShowPreview();
+}
+
 int CMultilineTool::StepBack() {
     TakeBackCommitted();
     return Start(nullptr);
@@ -321,21 +341,7 @@ int CMultilineTool::OnLocalMenuIndex(int index, const Vertex*) {
     if (index == 1)
         return Start(nullptr);
     if (index == 2 && polyline && GraphicVertexCount(polyline, 0, 0xFFFF) >= 3) {
-        Viewport* viewport = GetViewport();
-        HidePreview();
-        if (viewport)
-            GraphicDrawEx2(polyline, nullptr, viewport, 3, 1);
-        const int32_t count = static_cast<int32_t>(GraphicVertexCount(polyline, 0, 0xFFFF));
-        Vertex* last = GraphicVertexAt(polyline, count - 1);
-        GraphicVertexDelete(polyline, last);
-        VertexDispose(&last);
-        Vertex* now = GraphicVertexAt(polyline, count - 2);
-        lastX_ = now->x;
-        lastY_ = now->y;
-        Move(start_, now->x, now->y);
-        if (viewport)
-            GraphicDrawEx2(polyline, nullptr, viewport, 1, 1);
-        ShowPreview();
+        TakeBackLastVertex(polyline, false);
         return kCommit | kResultLocalMenu | kResultHandled;
     }
     return 0;

@@ -39,6 +39,9 @@ protected:
     // leaves the drawing with exactly its own undo step, or, when steps were made on top of it, as
     // a delete step of its own.
     void TakeBackCommitted();
+    // One Step Back: the committed graphic loses its last vertex and the rubber band starts at the
+    // new last one (a closed ring's first vertex follows it).
+    void TakeBackLastVertex(Graphic* committed, bool closedRing);
 
     Vertex* start_ = nullptr;
     Vertex* end_ = nullptr;

@@ -86,25 +86,6 @@ protected:
     void SetIntVariable(uint16_t id, int value, Drawing* drawing = nullptr) {
         ASSERT_TRUE(TableSetIntVar(DrawingGetTable(drawing ? drawing : drawing_, "_DrawingDefaults_"), id, value));
     }
-    void ExpectVertices(Graphic* graphic, std::initializer_list<Point2> expected, double tolerance = 1e-9) {
-        const std::vector<Point2> got = VerticesOf(graphic);
-        ASSERT_EQ(got.size(), expected.size());
-        size_t i = 0;
-        for (const Point2& p : expected) {
-            EXPECT_NEAR(got[i].x, p.x, tolerance) << i;
-            EXPECT_NEAR(got[i].y, p.y, tolerance) << i;
-            ++i;
-        }
-    }
-    int UndoSteps() {
-        int steps = 0;
-        while (UndoEngineUndo(drawing_))
-            ++steps;
-        while (UndoEngineRedo(drawing_)) {
-        }
-        return steps;
-    }
-    std::string Caption(int command) { return StringPart(LoadToolString(command), 1); }
     std::string Prompt() { return StringPart(LoadToolString(manager_->GetCurrentTool()->GetPromptId()), 0); }
     // The texts of the tool's own local menu items and whether each is enabled.
     std::vector<std::string> MenuTexts() {
