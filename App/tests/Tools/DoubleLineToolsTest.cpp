@@ -200,3 +200,55 @@ TEST_F(DoubleLineToolsTest, DoubleParallelAndPerpendicularCommitDoubleLines) {
 
 } // namespace
 } // namespace kdwtest
+
+namespace kdwtest {
+namespace {
+
+// Every drawing tool of the factory: its property style, method, help id at the first step and
+// prompt.
+TEST_F(DoubleLineToolsTest, EachToolsStyleMethodHelpAndPrompt) {
+    struct Case {
+        int command;
+        const char* style;
+        const char* method;
+        int help;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {32806, "Generic Properties", nullptr, 29224, "Define the first corner of the box"},
+        {32831, "Generic Properties", nullptr, 29226, "Define the first corner of the box"},
+        {32803, "Generic Properties", nullptr, 29396, " Define the center point of the polygon"},
+        {32812, "DoubleLine Properties", "KDW25DBLLINE", 29301, " Define the center point of the polygon"},
+        {32809, "DoubleLine Properties", "KDW25DBLLINE", 29291, "Define the start point of the line"},
+        {32811, "DoubleLine Properties", "KDW25DBLLINE", 29297, "Define the start point of the line"},
+        {32814, "DoubleLine Properties", "KDW25DBLLINE", 29299, "Define the first corner of the box"},
+        {33037, "DoubleLine Properties", "KDW25DBLLINE", 29303, "Define the first corner of the box"},
+        {32813, "DoubleLine Properties", "KDW25DBLLINE", 29293, "Define a line to make parallel to"},
+        {32810, "DoubleLine Properties", "KDW25DBLLINE", 29295, "Define a line to make a perpendicular to"},
+        {32815, "DoubleLine Properties", "KDW25DBLLINE", 29289, "Define the start point of the line"},
+        {32804, "Generic Properties", nullptr, 29386, "Define the start point of the line"},
+        {32787, "Curve Properties", "KDW30CURVE", 29287, "Define the start point of the line"},
+        {32786, "Curve Properties", "KDW30CURVE", 29285, "Define the start point of the line"},
+        {32822, "Curve Properties", nullptr, 29421, "Use your mouse to draw in free form"},
+        {32818, "Point Properties", "KDW30POINT", 29407, "Define the position of the marker"},
+        {33033, "Point Properties", "KDW30POINT", 29407, "Define the position of the marker"},
+        {32823, "Text Properties", nullptr, 29425, "Define start text position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Start(c.command);
+        CTool* tool = manager_->GetCurrentTool();
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(tool->GetPropertyStyle(), nullptr);
+        EXPECT_STREQ(tool->GetPropertyStyle()->name, c.style);
+        auto* graphicTool = dynamic_cast<CGraphicTool*>(tool);
+        ASSERT_NE(graphicTool, nullptr);
+        ASSERT_NE(graphicTool->GetGraphic(), nullptr) << "a graphic under construction from the start";
+        EXPECT_EQ(GraphicGetFields(graphicTool->GetGraphic())->regenMethod, c.method ? Method(c.method) : 0);
+        EXPECT_EQ(tool->GetPromptHelpId(), c.help);
+        EXPECT_EQ(Prompt(), c.prompt);
+    }
+}
+
+} // namespace
+} // namespace kdwtest
