@@ -103,6 +103,12 @@ public:
     virtual void ShowPreview() = 0;
     virtual void HidePreview() {}
     virtual const PropertyStyleDescriptor* GetPropertyStyle() { return nullptr; }
+    // A character typed in a drawing view (the Text tool takes them; keys as in a mouse record,
+    // kKeyShift for Shift). Without 0x0001 in the answer the character goes on to the edit bar.
+    virtual int OnChar(unsigned character, unsigned keys) {
+        (void)character, (void)keys;
+        return 0;
+    }
 
     // ---- not virtual ----
     void SetDragItem(ToolDragItem* item);

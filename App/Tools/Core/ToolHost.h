@@ -115,6 +115,21 @@ public:
     virtual void RefreshBlocksWindow(Drawing* drawing) { (void)drawing; }
     // A tool ran out of memory (result 0xC000): the framework's memory error.
     virtual void OnOutOfMemory() { throw std::bad_alloc(); }
+    // A timer without a window (the Text tool's caret): the callback runs on the user-interface
+    // thread every interval with the timer's id. Answers the id, 0 when no timer could be made. A
+    // shell without timers answers 1 and never calls back (the caret then stays as it is).
+    using TimerCallback = void (*)(unsigned id);
+    virtual unsigned SetTimer(unsigned milliseconds, TimerCallback callback) {
+        (void)milliseconds, (void)callback;
+        return 1;
+    }
+    virtual void KillTimer(unsigned id) { (void)id; }
+    // The "External Text Alignment" dialog opened at position 1-10 (10 checks no button): the
+    // position chosen (1-9), or 0 when cancelled.
+    virtual int ExternalTextAlignDialog(int position) {
+        (void)position;
+        return 0;
+    }
     // Moves the selected graphics and their linked dimensions (the view's own operation).
     virtual void TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Viewport* viewport,
                                                   int copy) {

@@ -441,11 +441,21 @@ int CToolManager::OnEditBarEvent(const ViewEventRecord& record) {
 }
 
 int CToolManager::OnViewChar(const ViewEventRecord& record) {
-    // The Text tool takes characters first once it exists; until then they go to the edit bar.
+    // The Text tool (32823) anywhere in the stack takes characters first; what it leaves goes to
+    // the edit bar.
+    int result = 0;
+    for (CTool* tool = current_; tool; tool = tool->GetToolBelow()) {
+        if (tool->GetCommandId() == 32823) {
+            result = tool->OnChar(record.character, record.keys);
+            if (result)
+                ApplyToolResult(result);
+            break;
+        }
+    }
     ToolEditBar* bar = shell_->GetEditBar();
-    if (bar && bar->IsVisible())
+    if (!(result & kResultHandled) && bar && bar->IsVisible())
         bar->TypeIntoField(record.character, record.repeat, record.keyData);
-    return 0;
+    return result;
 }
 
 void CToolManager::SetOrthoOn(bool on) {

@@ -221,29 +221,54 @@ int CMultilineTool::OnPoint(double x, double y, unsigned) {
     return OutOfMemory() ? kResultOutOfMemory : (kCommit | kResultLocalMenu);
 }
 
-int CMultilineTool::StepBack() {
-    if (Graphic* polyline = lastGraphic_) {
-        Viewport* viewport = GetViewport();
-        HidePreview();
-        if (viewport)
-            GraphicDrawEx2(polyline, nullptr, viewport, 3, 1);
-        if (UndoEngineCurrentHolds(drawing_, polyline)) {
-            // The newest step is the polyline's own: it goes with the polyline.
-            UndoEngineDropLast(drawing_);
-            GraphicDelete(DrawingGetGraphic(drawing_), polyline);
-            GraphicDispose(&polyline);
-        } else {
-            // Later steps were made on top (a construction tool): the polyline goes as a delete of
-            // its own, so their records stay whole.
-            std::string caption;
-            LoadCommandString(&caption, static_cast<unsigned>(commandId_), 1);
-            UndoEngineStartRecord(drawing_, caption.c_str());
-            GraphicSetNormal(polyline, 0);
-            UndoEngineAddGraphic(drawing_, polyline);
-            UndoEngineEndRecord(drawing_);
-        }
-        lastGraphic_ = nullptr;
+void CLineTool::TakeBackCommitted() {
+    Graphic* committed = lastGraphic_;
+    if (!committed)
+        return;
+    Viewport* viewport = GetViewport();
+    HidePreview();
+    if (viewport)
+        GraphicDrawEx2(committed, nullptr, viewport, 3, 1);
+    if (UndoEngineCurrentHolds(drawing_, committed)) {
+        // The newest step is the graphic's own: it goes with the graphic.
+        UndoEngineDropLast(drawing_);
+        GraphicDelete(DrawingGetGraphic(drawing_), committed);
+        GraphicDispose(&committed);
+    } else {
+        // Later steps were made on top (a construction tool): the graphic goes as a delete of its
+        // own, so their records stay whole.
+        std::string caption;
+        LoadCommandString(&caption, static_cast<unsigned>(commandId_), 1);
+        UndoEngineStartRecord(drawing_, caption.c_str());
+        GraphicSetNormal(committed, 0);
+        UndoEngineAddGraphic(drawing_, committed);
+        UndoEngineEndRecord(drawing_);
     }
+    lastGraphic_ = nullptr;
+}
+
+void CLineTool::TakeBackLastVertex(Graphic* committed, bool closedRing) {
+    Viewport* viewport = GetViewport();
+    HidePreview();
+    if (viewport)
+        GraphicDrawEx2(committed, nullptr, viewport, 3, 1);
+    const int32_t count = static_cast<int32_t>(GraphicVertexCount(committed, 0, 0xFFFF));
+    Vertex* last = GraphicVertexAt(committed, count - 1);
+    GraphicVertexDelete(committed, last);
+    VertexDispose(&last);
+    Vertex* now = GraphicVertexAt(committed, count - 2);
+    lastX_ = now->x;
+    lastY_ = now->y;
+    Move(start_, now->x, now->y);
+    if (closedRing)
+        Move(GraphicVertexAt(committed, 0), now->x, now->y);
+    if (viewport)
+        GraphicDrawEx2(committed, nullptr, viewport, 1, 1);
+    ShowPreview();
+}
+
+int CMultilineTool::StepBack() {
+    TakeBackCommitted();
     return Start(nullptr);
 }
 
@@ -316,21 +341,7 @@ int CMultilineTool::OnLocalMenuIndex(int index, const Vertex*) {
     if (index == 1)
         return Start(nullptr);
     if (index == 2 && polyline && GraphicVertexCount(polyline, 0, 0xFFFF) >= 3) {
-        Viewport* viewport = GetViewport();
-        HidePreview();
-        if (viewport)
-            GraphicDrawEx2(polyline, nullptr, viewport, 3, 1);
-        const int32_t count = static_cast<int32_t>(GraphicVertexCount(polyline, 0, 0xFFFF));
-        Vertex* last = GraphicVertexAt(polyline, count - 1);
-        GraphicVertexDelete(polyline, last);
-        VertexDispose(&last);
-        Vertex* now = GraphicVertexAt(polyline, count - 2);
-        lastX_ = now->x;
-        lastY_ = now->y;
-        Move(start_, now->x, now->y);
-        if (viewport)
-            GraphicDrawEx2(polyline, nullptr, viewport, 1, 1);
-        ShowPreview();
+        TakeBackLastVertex(polyline, false);
         return kCommit | kResultLocalMenu | kResultHandled;
     }
     return 0;

@@ -35,6 +35,13 @@ protected:
     // Adds the two vertices of a new rubber band to the graphic under construction.
     bool BeginRubberBand(double x1, double y1, double x2, double y2);
     bool BothLocked() const { return locked_[0] && locked_[1]; }
+    // Cancel of a tool whose graphic was committed and then grew (the last graphic): the graphic
+    // leaves the drawing with exactly its own undo step, or, when steps were made on top of it, as
+    // a delete step of its own.
+    void TakeBackCommitted();
+    // One Step Back: the committed graphic loses its last vertex and the rubber band starts at the
+    // new last one (a closed ring's first vertex follows it).
+    void TakeBackLastVertex(Graphic* committed, bool closedRing);
 
     Vertex* start_ = nullptr;
     Vertex* end_ = nullptr;

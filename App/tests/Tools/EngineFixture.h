@@ -46,7 +46,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern + "/";
         std::filesystem::copy_file(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI", folder_ + "KDW30.INI");
-        platform::SetProgramFolder(folder_);
+        // The plug-ins and filters are loaded from the program folder.
+        platform::SetProgramFolder(LoadsPlugins() ? std::string(KDW_BIN_DIR) : folder_);
         platform::DefaultHeadlessHost().Reset();
         kdw::RegisterCommandStrings();
         app_ = AppNewEx(nullptr, nullptr, (folder_ + "KDW30.INI").c_str(), nullptr, "Zandorin", 3);
@@ -65,6 +66,9 @@ protected:
         ViewportSetRect(viewport_, &rect);
         ASSERT_EQ(ViewportSetExtentsEx(viewport_, 0, 0, 0, kWorld, kWorld, 0, 0), 1);
     }
+
+    // Whether the App loads the custom-entity plug-ins of the test settings file.
+    virtual bool LoadsPlugins() const { return false; }
 
     void TearDown() override {
         for (Graphic*& graphic : loose_)

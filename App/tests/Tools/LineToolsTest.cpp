@@ -12,28 +12,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-class LineToolsTest : public ToolManagerFixture {
-protected:
-    void ExpectVertices(Graphic* graphic, std::initializer_list<Point2> expected) {
-        const std::vector<Point2> got = VerticesOf(graphic);
-        ASSERT_EQ(got.size(), expected.size());
-        size_t i = 0;
-        for (const Point2& p : expected) {
-            EXPECT_NEAR(got[i].x, p.x, 1e-9) << i;
-            EXPECT_NEAR(got[i].y, p.y, 1e-9) << i;
-            ++i;
-        }
-    }
-    int UndoSteps() {
-        int steps = 0;
-        while (UndoEngineUndo(drawing_))
-            ++steps;
-        while (UndoEngineRedo(drawing_)) {
-        }
-        return steps;
-    }
-    std::string Caption(int command) { return StringPart(LoadToolString(command), 1); }
-};
+class LineToolsTest : public ToolManagerFixture {};
 
 TEST_F(LineToolsTest, TwoClicksMakeOneLineAndOneUndoStep) {
     StartCommand(32798);

@@ -145,6 +145,24 @@ public:
     }
     void RefreshBlocksWindow(Drawing*) override { ++blocksRefreshes; }
     void OnOutOfMemory() override { ++outOfMemory; }
+    unsigned SetTimer(unsigned milliseconds, TimerCallback callback) override {
+        timerInterval = milliseconds;
+        timerCallback = callback;
+        return timerId = timerFails ? 0 : timerId + 1;
+    }
+    void KillTimer(unsigned id) override {
+        if (id == timerId)
+            timerCallback = nullptr;
+    }
+    // One tick of the running timer.
+    void Tick() {
+        if (timerCallback)
+            timerCallback(timerId);
+    }
+    int ExternalTextAlignDialog(int position) override {
+        alignDialogPositions.push_back(position);
+        return alignAnswer;
+    }
 
     ToolView* activeView = nullptr;
     Drawing* activeDrawing = nullptr;
@@ -163,6 +181,12 @@ public:
     int blockReplace = 0;
     int blocksRefreshes = 0;
     int outOfMemory = 0;
+    unsigned timerInterval = 0;
+    TimerCallback timerCallback = nullptr;
+    unsigned timerId = 0;
+    bool timerFails = false;
+    std::vector<int> alignDialogPositions;
+    int alignAnswer = 0;
 };
 
 // The engine fixture with the fakes wired to its drawing and viewport.

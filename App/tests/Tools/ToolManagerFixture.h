@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "ToolHarness.h"
 #include "Tools/Core/ToolManager.h"
 #include "Tools/Core/ToolResult.h"
+#include "Tools/Core/ToolStrings.h"
 #include "Tools/Draw/LineTools.h"
 
 namespace kdwtest {
@@ -69,6 +73,25 @@ protected:
         EditBar(kEditBarTextChanged, index);
     }
     void StartCommand(int id) { manager_->StartTool(CreateDrawTool(id), id); }
+    void ExpectVertices(Graphic* graphic, std::initializer_list<Point2> expected, double tolerance = 1e-9) {
+        const std::vector<Point2> got = VerticesOf(graphic);
+        ASSERT_EQ(got.size(), expected.size());
+        size_t i = 0;
+        for (const Point2& p : expected) {
+            EXPECT_NEAR(got[i].x, p.x, tolerance) << i;
+            EXPECT_NEAR(got[i].y, p.y, tolerance) << i;
+            ++i;
+        }
+    }
+    int UndoSteps() {
+        int steps = 0;
+        while (UndoEngineUndo(drawing_))
+            ++steps;
+        while (UndoEngineRedo(drawing_)) {
+        }
+        return steps;
+    }
+    std::string Caption(int command) { return StringPart(LoadToolString(command), 1); }
 
     std::unique_ptr<CToolManager> manager_;
     uint32_t now_ = 10000;
