@@ -1,0 +1,38 @@
+// The arc, circle, ellipse, tangent-line and construction tools by command id.
+#include "Tools/Draw/ArcTools.h"
+#include "Tools/Draw/CircleTools.h"
+#include "Tools/Draw/CurveToolSupport.h"
+#include "Tools/Draw/TangentCircleTools.h"
+
+CTool* CreateCurveTool(int commandId) {
+    switch (commandId) {
+    case 32769:
+        return new CArcCenterPointTool;
+    case 32770:
+        return new CArc2PointTool;
+    case 32773:
+        return new CConcentricArcTool;
+    case 32774:
+        return new CArc3PointTool;
+    case 32830:
+        return new CArc3PointInOrderTool;
+    case 32776:
+        return new CArcTan3ArcsTool;
+    case 32777:
+        return new CConcentricCircleTool;
+    case 32778:
+        return new CCircleCenterPointTool;
+    case 32779:
+        return new CCircle2PointTool;
+    case 32780:
+        return new CCircleTanLineTool;
+    case 32782:
+        return new CCircle3PointTool;
+    case 32783:
+        return new CCircleTan3ArcsTool;
+    case 32834:
+        return new CCircleTanArcTool;
+    default:
+        return nullptr;
+    }
+}
