@@ -2,6 +2,7 @@
 #include "Tools/Draw/ArcTools.h"
 #include "Tools/Draw/CircleTools.h"
 #include "Tools/Draw/CurveToolSupport.h"
+#include "Tools/Draw/EllipseTools.h"
 #include "Tools/Draw/TangentCircleTools.h"
 
 CTool* CreateCurveTool(int commandId) {
@@ -10,12 +11,16 @@ CTool* CreateCurveTool(int commandId) {
         return new CArcCenterPointTool;
     case 32770:
         return new CArc2PointTool;
+    case 32771:
+        return new CEllipticalArcTool;
     case 32773:
         return new CConcentricArcTool;
     case 32774:
         return new CArc3PointTool;
     case 32830:
         return new CArc3PointInOrderTool;
+    case 32775:
+        return new CRotatedEllipticalArcTool;
     case 32776:
         return new CArcTan3ArcsTool;
     case 32777:
@@ -30,6 +35,14 @@ CTool* CreateCurveTool(int commandId) {
         return new CCircle3PointTool;
     case 32783:
         return new CCircleTan3ArcsTool;
+    case 32784:
+        return new CRotatedEllipseTool;
+    case 32785:
+        return new CEllipseTool;
+    case 32832:
+        return new CFixedRatioEllipseTool;
+    case 32833:
+        return new CFixedRatioEllipticalArcTool;
     case 32834:
         return new CCircleTanArcTool;
     default:
