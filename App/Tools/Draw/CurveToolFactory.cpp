@@ -4,6 +4,7 @@
 #include "Tools/Draw/CurveToolSupport.h"
 #include "Tools/Draw/EllipseTools.h"
 #include "Tools/Draw/TangentCircleTools.h"
+#include "Tools/Draw/TangentLineTools.h"
 
 CTool* CreateCurveTool(int commandId) {
     switch (commandId) {
@@ -45,6 +46,14 @@ CTool* CreateCurveTool(int commandId) {
         return new CFixedRatioEllipticalArcTool;
     case 32834:
         return new CCircleTanArcTool;
+    case 32799:
+        return new CLineTanArcPointTool;
+    case 32801:
+        return new CLineTan2ArcsTool;
+    case 32807:
+        return new CLineTanArcTool;
+    case 32835:
+        return new CLineTanFromArcTool;
     default:
         return nullptr;
     }
