@@ -1,6 +1,7 @@
 // The arc, circle, ellipse, tangent-line and construction tools by command id.
 #include "Tools/Draw/ArcTools.h"
 #include "Tools/Draw/CircleTools.h"
+#include "Tools/Draw/ConstructionTools.h"
 #include "Tools/Draw/CurveToolSupport.h"
 #include "Tools/Draw/EllipseTools.h"
 #include "Tools/Draw/TangentCircleTools.h"
@@ -54,6 +55,20 @@ CTool* CreateCurveTool(int commandId) {
         return new CLineTanArcTool;
     case 32835:
         return new CLineTanFromArcTool;
+    case 32826:
+        return new CConstructionLineTool;
+    case 32827:
+        return new CHorizontalConstructionLineTool;
+    case 32828:
+        return new CVerticalConstructionLineTool;
+    case 33038:
+        return new CConstructionCircleTool;
+    case 33039:
+        return new CConstructionCircle2PointTool;
+    case 33040:
+        return new CConstructionCircle3PointTool;
+    case 34125:
+        return new CDeleteConstructionTool;
     default:
         return nullptr;
     }
