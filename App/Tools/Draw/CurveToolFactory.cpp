@@ -4,6 +4,7 @@
 #include "Tools/Draw/ConstructionTools.h"
 #include "Tools/Draw/CurveToolSupport.h"
 #include "Tools/Draw/EllipseTools.h"
+#include "Tools/Draw/TangentArcTools.h"
 #include "Tools/Draw/TangentCircleTools.h"
 #include "Tools/Draw/TangentLineTools.h"
 
@@ -15,6 +16,8 @@ CTool* CreateCurveTool(int commandId) {
         return new CArc2PointTool;
     case 32771:
         return new CEllipticalArcTool;
+    case 32772:
+        return new CArcTanLineTool;
     case 32773:
         return new CConcentricArcTool;
     case 32774:
@@ -47,6 +50,8 @@ CTool* CreateCurveTool(int commandId) {
         return new CFixedRatioEllipticalArcTool;
     case 32834:
         return new CCircleTanArcTool;
+    case 32837:
+        return new CArcTanArcTool;
     case 32799:
         return new CLineTanArcPointTool;
     case 32801:
