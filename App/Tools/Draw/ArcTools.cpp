@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kPassOn = kResultFinished | 0x8000;
 
-int ByStep(int step, std::initializer_list<int> ids) {
-    int id = 0, i = 0;
-    for (int value : ids) {
-        id = value;
-        if (i++ == step)
-            break;
-    }
-    return id;
-}
 
 } // namespace
 
@@ -59,6 +50,15 @@ void ArcAngleSteps::MoveBandEnd(Viewport* viewport, double x, double y, bool red
 
 double ArcAngleSteps::Sweep() const {
     return curvetools::Sweep(start, end);
+}
+
+int ArcAngleSteps::FollowStart(Viewport* viewport, double angle, double x, double y, int* changed) {
+    if (Same(angle, start))
+        return kResultHandled;
+    start = angle;
+    MoveBandEnd(viewport, x, y, true);
+    *changed = 1;
+    return OutOfMemory() ? kResultOutOfMemory : kResultFields;
 }
 
 // ---------------- Center and Point ----------------
@@ -123,11 +123,11 @@ int CArcCenterPointTool::FormatField(int field, std::string* text) {
 }
 
 int CArcCenterPointTool::GetPromptId() {
-    return ByStep(step_, {28676, 28677, 28706, 28707});
+    return IdForStep(step_, {28676, 28677, 28706, 28707});
 }
 
 int CArcCenterPointTool::GetPromptHelpId() {
-    return ByStep(step_, {29202, 29203, 29204, 29205});
+    return IdForStep(step_, {29202, 29203, 29204, 29205});
 }
 
 void CArcCenterPointTool::ShowPreview() {
@@ -180,24 +180,16 @@ int CArcCenterPointTool::OnMove(double x, double y, unsigned keys) {
         return result;
     }
     const double angle = AngleOf(x - cx_, y - cy_);
-    if (step_ == 2 && !locked_[2] && !Same(angle, angles_.start)) {
-        angles_.start = angle;
-        angles_.MoveBandEnd(GetViewport(), x, y, true);
-        changed_[2] = 1;
-        return kResultFields;
-    }
-    if (step_ == 3 && !locked_[3] && !Same(angle, angles_.end)) {
-        angles_.end = angle;
-        changed_[3] = 1;
-        HidePreview();
-        angles_.MoveBandEnd(GetViewport(), x, y, false);
-        SetArc();
-        ShowPreview();
+    if (step_ == 2)
+        return locked_[2] ? kResultHandled : angles_.FollowStart(GetViewport(), angle, x, y, &changed_[2]);
+    if (step_ != 3 || locked_[3])
+        return kResultHandled;
+    const int result = angles_.FollowEnd(this, angle, x, y, &changed_[3], [this] { SetArc(); });
+    if (result == kResultFields) {
         angles_.length = radius_ * angles_.Sweep();
         changed_[4] = 1;
-        return OutOfMemory() ? kResultOutOfMemory : kResultFields;
     }
-    return kResultHandled;
+    return result;
 }
 
 int CArcCenterPointTool::OnFieldText(int field, const char* text) {
@@ -342,11 +334,11 @@ int CArc2PointTool::FormatField(int field, std::string* text) {
 }
 
 int CArc2PointTool::GetPromptId() {
-    return ByStep(step_, {28678, 28679, 28706, 28707});
+    return IdForStep(step_, {28678, 28679, 28706, 28707});
 }
 
 int CArc2PointTool::GetPromptHelpId() {
-    return ByStep(step_, {29186, 29187, 29188, 29189});
+    return IdForStep(step_, {29186, 29187, 29188, 29189});
 }
 
 void CArc2PointTool::ShowPreview() {
@@ -407,24 +399,16 @@ int CArc2PointTool::OnMove(double x, double y, unsigned keys) {
         return result;
     }
     const double angle = AngleOf(x - cx_, y - cy_);
-    if (step_ == 2 && !locked_[3] && !Same(angle, angles_.start)) {
-        angles_.start = angle;
-        angles_.MoveBandEnd(GetViewport(), x, y, true);
-        changed_[3] = 1;
-        return kResultFields;
-    }
-    if (step_ == 3 && !locked_[4] && !Same(angle, angles_.end)) {
-        angles_.end = angle;
-        changed_[4] = 1;
-        HidePreview();
-        angles_.MoveBandEnd(GetViewport(), x, y, false);
-        SetArc();
-        ShowPreview();
+    if (step_ == 2)
+        return locked_[3] ? kResultHandled : angles_.FollowStart(GetViewport(), angle, x, y, &changed_[3]);
+    if (step_ != 3 || locked_[4])
+        return kResultHandled;
+    const int result = angles_.FollowEnd(this, angle, x, y, &changed_[4], [this] { SetArc(); });
+    if (result == kResultFields) {
         angles_.length = diameter_ * angles_.Sweep() / 2;
         changed_[5] = 1;
-        return OutOfMemory() ? kResultOutOfMemory : kResultFields;
     }
-    return kResultHandled;
+    return result;
 }
 
 int CArc2PointTool::OnFieldText(int field, const char* text) {
@@ -561,7 +545,7 @@ int CConcentricArcTool::OnLocalMenuIndex(int index, const Vertex*) {
 }
 
 int CConcentricArcTool::GetPromptHelpId() {
-    return ByStep(step_, {29198, 29199, 29200, 29201});
+    return IdForStep(step_, {29198, 29199, 29200, 29201});
 }
 
 uint32_t CConcentricArcTool::GetFirstLocalMenuItem() {
@@ -585,19 +569,19 @@ int CArc3PointTool::Start(Drawing* drawing) {
 }
 
 int CArc3PointTool::GetPromptId() {
-    return ByStep(step_, {28712, 28713, 28714});
+    return IdForStep(step_, {28712, 28713, 28714});
 }
 
 int CArc3PointTool::GetPromptHelpId() {
-    return ByStep(step_, {29190, 29191, 29192});
+    return IdForStep(step_, {29190, 29191, 29192});
 }
 
 int CArc3PointInOrderTool::GetPromptId() {
-    return ByStep(step_, {28712, 28714, 28713});
+    return IdForStep(step_, {28712, 28714, 28713});
 }
 
 int CArc3PointInOrderTool::GetPromptHelpId() {
-    return ByStep(step_, {29193, 29194, 29195});
+    return IdForStep(step_, {29193, 29194, 29195});
 }
 
 void CArc3PointTool::ArcPoints(double x, double y, double* a, double* b, double* p) const {

@@ -4,7 +4,9 @@
 // (kind 2) as one undo step captioned with part 1 of its command string.
 #pragma once
 
+#include "Tools/Core/ToolResult.h"
 #include "Tools/Draw/CircleTools.h"
+#include "Tools/Draw/CurveToolSupport.h"
 
 // The angle steps the centre and two-point arc tools share: the start and end angle, the arc length
 // and the rubber band from the centre to the pointer.
@@ -22,6 +24,23 @@ struct ArcAngleSteps {
     // Moves the band's end (erased and drawn again in XOR when asked).
     void MoveBandEnd(Viewport* viewport, double x, double y, bool redraw);
     double Sweep() const;
+    // The start-angle step: the angle and the band follow the pointer. 4 when the angle changed
+    // (marked in *changed), 1 when not.
+    int FollowStart(Viewport* viewport, double angle, double x, double y, int* changed);
+    // The end-angle step: the angle follows the pointer, and the band and the arc (laid out again by
+    // setArc) are redrawn by the tool. 4 when the angle changed (marked in *changed), 1 when not.
+    template <class Tool, class SetArc>
+    int FollowEnd(Tool* tool, double angle, double x, double y, int* changed, SetArc setArc) {
+        if (curvetools::Same(angle, end))
+            return kResultHandled;
+        end = angle;
+        *changed = 1;
+        tool->HidePreview();
+        MoveBandEnd(tool->GetViewport(), x, y, false);
+        setArc();
+        tool->ShowPreview();
+        return curvetools::OutOfMemory() ? kResultOutOfMemory : kResultFields;
+    }
 };
 
 class CArcCenterPointTool : public CCircleCenterPointTool {

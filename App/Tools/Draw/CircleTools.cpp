@@ -23,6 +23,23 @@ void SetClosed(Graphic* graphic) {
         fields->closed = 1;
 }
 
+// A typed radius (field 0) or circumference (field 1); false when refused (exactly 0). The other
+// field is marked changed, the typed one keeps its text.
+bool TakeRadiusField(int field, double value, double* radius, double* circumference, int* changed) {
+    if (value == 0.0)
+        return false;
+    if (field == 0) {
+        *radius = value;
+        *circumference = kTwoPi * value;
+    } else {
+        *circumference = value;
+        *radius = value * kOneOverTwoPi;
+    }
+    changed[1 - field] = 1;
+    changed[field] = 0;
+    return true;
+}
+
 } // namespace
 
 // ---------------- Center and Point ----------------
@@ -99,20 +116,8 @@ int CCircleCenterPointTool::OnMove(double x, double y, unsigned) {
 int CCircleCenterPointTool::OnFieldText(int field, const char* text) {
     if (field > 1)
         return kResultFields;
-    const double value = TextToNumber(text);
-    if (value == 0.0)
+    if (!TakeRadiusField(field, TextToNumber(text), &radius_, &circumference_, changed_))
         return kResultFields;
-    if (field == 0) {
-        radius_ = value;
-        circumference_ = kTwoPi * value;
-        changed_[1] = 1;
-        changed_[0] = 0;
-    } else {
-        circumference_ = value;
-        radius_ = value * kOneOverTwoPi;
-        changed_[0] = 1;
-        changed_[1] = 0;
-    }
     if (step_ >= 1) {
         HidePreview();
         SetCircle(radius_);
@@ -488,20 +493,8 @@ int CConcentricCircleTool::OnLocalMenuIndex(int index, const Vertex*) {
 int CConcentricCircleTool::OnFieldText(int field, const char* text) {
     if (field > 1)
         return kResultFields;
-    const double value = TextToNumber(text);
-    if (value == 0.0)
+    if (!TakeRadiusField(field, TextToNumber(text), &radius_, &circumference_, changed_))
         return kResultFields;
-    if (field == 0) {
-        radius_ = value;
-        circumference_ = kTwoPi * value;
-        changed_[1] = 1;
-        changed_[0] = 0;
-    } else {
-        circumference_ = value;
-        radius_ = value * kOneOverTwoPi;
-        changed_[0] = 1;
-        changed_[1] = 0;
-    }
     if (step_ >= 1) {
         HidePreview();
         SetCircle(radius_);

@@ -113,6 +113,16 @@ void MoveVertex(Vertex* v, double x, double y) {
         VertexSet(v, x, y, v->z);
 }
 
+int IdForStep(int step, std::initializer_list<int> ids) {
+    int id = 0, i = 0;
+    for (int value : ids) {
+        id = value;
+        if (i++ == step)
+            break;
+    }
+    return id;
+}
+
 double Sweep(double start, double end) {
     double s = end - start;
     while (s < 0.0)

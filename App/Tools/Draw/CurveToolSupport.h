@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 #include "kddb/KddbRecords.h"
 
@@ -24,6 +25,8 @@ bool Same(double a, double b);
 // A vertex at (x, y, 0) appended to the graphic; the graphic's own vertex, or null.
 Vertex* AddVertex(Graphic* graphic, double x, double y);
 void MoveVertex(Vertex* v, double x, double y);
+// The id of the list for the step; the last one serves every later step.
+int IdForStep(int step, std::initializer_list<int> ids);
 // End minus start brought into [0, 2 pi].
 double Sweep(double start, double end);
 // atan2 of the offset, 0 when both parts are 0.

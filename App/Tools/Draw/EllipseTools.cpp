@@ -23,30 +23,12 @@ void SetClosed(Graphic* graphic) {
         fields->closed = 1;
 }
 
-int Pick(int index, std::initializer_list<int> ids) {
-    int id = 0, i = 0;
-    for (int value : ids) {
-        id = value;
-        if (i++ == index)
-            break;
-    }
-    return id;
-}
 
 // +1 for zero and up.
 double SideOf(double value) {
     return value < 0 ? -1.0 : 1.0;
 }
 
-// The start-angle step of an elliptical arc: the guide follows the pointer.
-int FollowStartAngle(ArcAngleSteps* angles, Viewport* viewport, double angle, double x, double y, int* changed) {
-    if (Same(angle, angles->start))
-        return kResultHandled;
-    angles->start = angle;
-    angles->MoveBandEnd(viewport, x, y, true);
-    *changed = 1;
-    return OutOfMemory() ? kResultOutOfMemory : kResultFields;
-}
 
 } // namespace
 
@@ -82,7 +64,7 @@ int CRotatedEllipseTool::Start(Drawing* drawing) {
 }
 
 int CRotatedEllipseTool::GetStandardFieldId(int field) {
-    return Pick(field, {1020, 1002, 1021});
+    return IdForStep(field, {1020, 1002, 1021});
 }
 
 int CRotatedEllipseTool::GetFirstFieldId() {
@@ -103,11 +85,11 @@ int CRotatedEllipseTool::FormatField(int field, std::string* text) {
 }
 
 int CRotatedEllipseTool::GetPromptId() {
-    return Pick(step_, {28676, 28708, 28709});
+    return IdForStep(step_, {28676, 28708, 28709});
 }
 
 int CRotatedEllipseTool::GetPromptHelpId() {
-    return Pick(step_, {29379, 29380, 29381});
+    return IdForStep(step_, {29379, 29380, 29381});
 }
 
 Vertex* CRotatedEllipseTool::GetCurrentPoint() {
@@ -292,7 +274,7 @@ int CEllipseTool::Start(Drawing* drawing) {
 }
 
 int CEllipseTool::GetStandardFieldId(int field) {
-    return Pick(field, {1020, 1021});
+    return IdForStep(field, {1020, 1021});
 }
 
 int CEllipseTool::GetFirstFieldId() {
@@ -310,11 +292,11 @@ int CEllipseTool::FormatField(int field, std::string* text) {
 }
 
 int CEllipseTool::GetPromptId() {
-    return Pick(step_, {28710, 28711});
+    return IdForStep(step_, {28710, 28711});
 }
 
 int CEllipseTool::GetPromptHelpId() {
-    return Pick(step_, {29377, 29378});
+    return IdForStep(step_, {29377, 29378});
 }
 
 const PropertyStyleDescriptor* CEllipseTool::GetPropertyStyle() {
@@ -555,7 +537,7 @@ int CRotatedEllipticalArcTool::Start(Drawing* drawing) {
 }
 
 int CRotatedEllipticalArcTool::GetStandardFieldId(int field) {
-    return Pick(field, {1020, 1002, 1021, 1018, 1019});
+    return IdForStep(field, {1020, 1002, 1021, 1018, 1019});
 }
 
 int CRotatedEllipticalArcTool::GetNextFieldId() {
@@ -570,11 +552,11 @@ int CRotatedEllipticalArcTool::FormatField(int field, std::string* text) {
 }
 
 int CRotatedEllipticalArcTool::GetPromptId() {
-    return Pick(step_, {28676, 28708, 28709, 28706, 28707});
+    return IdForStep(step_, {28676, 28708, 28709, 28706, 28707});
 }
 
 int CRotatedEllipticalArcTool::GetPromptHelpId() {
-    return Pick(step_, {29368, 29369, 29370, 29371, 29372});
+    return IdForStep(step_, {29368, 29369, 29370, 29371, 29372});
 }
 
 void CRotatedEllipticalArcTool::ShowPreview() {
@@ -624,16 +606,10 @@ int CRotatedEllipticalArcTool::OnMove(double x, double y, unsigned keys) {
         return CRotatedEllipseTool::OnMove(x, y, keys);
     const double angle = PointerAngle(x, y);
     if (step_ == 3)
-        return locked_[3] ? kResultHandled : FollowStartAngle(&angles_, GetViewport(), angle, x, y, &changed_[3]);
-    if (locked_[4] || Same(angle, angles_.end))
+        return locked_[3] ? kResultHandled : angles_.FollowStart(GetViewport(), angle, x, y, &changed_[3]);
+    if (locked_[4])
         return kResultHandled;
-    angles_.end = angle;
-    HidePreview();
-    angles_.MoveBandEnd(GetViewport(), x, y, false);
-    SetEllipse();
-    ShowPreview();
-    changed_[4] = 1;
-    return OutOfMemory() ? kResultOutOfMemory : kResultFields;
+    return angles_.FollowEnd(this, angle, x, y, &changed_[4], [this] { SetEllipse(); });
 }
 
 int CRotatedEllipticalArcTool::OnFinish() {
@@ -680,7 +656,7 @@ int CEllipticalArcTool::Start(Drawing* drawing) {
 }
 
 int CEllipticalArcTool::GetStandardFieldId(int field) {
-    return Pick(field, {1020, 1021, 1018, 1019});
+    return IdForStep(field, {1020, 1021, 1018, 1019});
 }
 
 int CEllipticalArcTool::GetNextFieldId() {
@@ -695,11 +671,11 @@ int CEllipticalArcTool::FormatField(int field, std::string* text) {
 }
 
 int CEllipticalArcTool::GetPromptId() {
-    return Pick(step_, {28710, 28711, 28706, 28707});
+    return IdForStep(step_, {28710, 28711, 28706, 28707});
 }
 
 int CEllipticalArcTool::GetPromptHelpId() {
-    return Pick(step_, {29364, 29365, 29366, 29367});
+    return IdForStep(step_, {29364, 29365, 29366, 29367});
 }
 
 Vertex* CEllipticalArcTool::GetCurrentPoint() {
@@ -752,16 +728,10 @@ int CEllipticalArcTool::OnMove(double x, double y, unsigned keys) {
         return CEllipseTool::OnMove(x, y, keys);
     const double angle = AngleOf(x - cx_, y - cy_);
     if (step_ == 2)
-        return locked_[2] ? kResultHandled : FollowStartAngle(&angles_, GetViewport(), angle, x, y, &changed_[2]);
-    if (locked_[3] || Same(angle, angles_.end))
+        return locked_[2] ? kResultHandled : angles_.FollowStart(GetViewport(), angle, x, y, &changed_[2]);
+    if (locked_[3])
         return kResultHandled;
-    angles_.end = angle;
-    HidePreview();
-    angles_.MoveBandEnd(GetViewport(), x, y, false);
-    SetEllipse();
-    ShowPreview();
-    changed_[3] = 1;
-    return OutOfMemory() ? kResultOutOfMemory : kResultFields;
+    return angles_.FollowEnd(this, angle, x, y, &changed_[3], [this] { SetEllipse(); });
 }
 
 int CEllipticalArcTool::OnFinish() {
@@ -831,7 +801,7 @@ int CFixedRatioEllipticalArcTool::Start(Drawing* drawing) {
 }
 
 int CFixedRatioEllipticalArcTool::GetStandardFieldId(int field) {
-    return Pick(field, {1022, 1018, 1019});
+    return IdForStep(field, {1022, 1018, 1019});
 }
 
 int CFixedRatioEllipticalArcTool::GetFirstFieldId() {
@@ -851,11 +821,11 @@ int CFixedRatioEllipticalArcTool::FormatField(int field, std::string* text) {
 }
 
 int CFixedRatioEllipticalArcTool::GetPromptId() {
-    return Pick(step_, {28676, 28677, 28706, 28707});
+    return IdForStep(step_, {28676, 28677, 28706, 28707});
 }
 
 int CFixedRatioEllipticalArcTool::GetPromptHelpId() {
-    return Pick(step_, {29373, 29374, 29375, 29376});
+    return IdForStep(step_, {29373, 29374, 29375, 29376});
 }
 
 Vertex* CFixedRatioEllipticalArcTool::GetCurrentPoint() {
@@ -904,16 +874,10 @@ int CFixedRatioEllipticalArcTool::OnMove(double x, double y, unsigned keys) {
         return CFixedRatioEllipseTool::OnMove(x, y, keys);
     const double angle = AngleOf(x - cx_, y - cy_);
     if (step_ == 2)
-        return locked_[1] ? kResultHandled : FollowStartAngle(&angles_, GetViewport(), angle, x, y, &changed_[1]);
-    if (locked_[2] || Same(angle, angles_.end))
+        return locked_[1] ? kResultHandled : angles_.FollowStart(GetViewport(), angle, x, y, &changed_[1]);
+    if (locked_[2])
         return kResultHandled;
-    angles_.end = angle;
-    HidePreview();
-    angles_.MoveBandEnd(GetViewport(), x, y, false);
-    SetEllipse();
-    ShowPreview();
-    changed_[2] = 1;
-    return OutOfMemory() ? kResultOutOfMemory : kResultFields;
+    return angles_.FollowEnd(this, angle, x, y, &changed_[2], [this] { SetEllipse(); });
 }
 
 int CFixedRatioEllipticalArcTool::OnFieldText(int field, const char* text) {

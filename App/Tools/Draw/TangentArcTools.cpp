@@ -13,15 +13,6 @@ using namespace curvetools;
 
 namespace {
 
-int ByStep(int step, std::initializer_list<int> ids) {
-    int id = 0, i = 0;
-    for (int value : ids) {
-        id = value;
-        if (i++ == step)
-            break;
-    }
-    return id;
-}
 
 } // namespace
 
@@ -63,7 +54,7 @@ int CTangentArcTool<Base>::Start(Drawing* drawing) {
 
 template <class Base>
 int CTangentArcTool<Base>::GetStandardFieldId(int field) {
-    return ByStep(field, {1050, 1052, 1018, 1019, 1034});
+    return IdForStep(field, {1050, 1052, 1018, 1019, 1034});
 }
 
 template <class Base>
@@ -149,24 +140,18 @@ int CTangentArcTool<Base>::OnMove(double x, double y, unsigned keys) {
     if (this->step_ < 3)
         return Base::OnMove(x, y, keys);
     const double angle = AngleOf(x - this->cx_, y - this->cy_);
-    if (this->step_ == 3 && !this->locked_[2] && !Same(angle, angles_.start)) {
-        angles_.start = angle;
-        angles_.MoveBandEnd(this->GetViewport(), x, y, true);
-        this->changed_[2] = 1;
-        return kResultFields;
-    }
-    if (this->step_ == 4 && !this->locked_[3] && !Same(angle, angles_.end)) {
-        angles_.end = angle;
-        this->changed_[3] = 1;
-        this->HidePreview();
-        angles_.MoveBandEnd(this->GetViewport(), x, y, false);
-        SetCircle(this->radius_);
-        this->ShowPreview();
+    if (this->step_ == 3)
+        return this->locked_[2] ? kResultHandled
+                                : angles_.FollowStart(this->GetViewport(), angle, x, y, &this->changed_[2]);
+    if (this->step_ != 4 || this->locked_[3])
+        return kResultHandled;
+    const int result =
+        angles_.FollowEnd(this, angle, x, y, &this->changed_[3], [this] { SetCircle(this->radius_); });
+    if (result == kResultFields) {
         angles_.length = this->radius_ * angles_.Sweep();
         this->changed_[4] = 1;
-        return OutOfMemory() ? kResultOutOfMemory : kResultFields;
     }
-    return kResultHandled;
+    return result;
 }
 
 template <class Base>
@@ -228,11 +213,11 @@ Vertex* CArcTanLineTool::GetCurrentPoint() {
 }
 
 int CArcTanLineTool::GetPromptId() {
-    return ByStep(step_, {28780, 28781, 28782, 28783, 28798});
+    return IdForStep(step_, {28780, 28781, 28782, 28783, 28798});
 }
 
 int CArcTanLineTool::GetPromptHelpId() {
-    return ByStep(step_, {29219, 29220, 29221, 29222, 29223});
+    return IdForStep(step_, {29219, 29220, 29221, 29222, 29223});
 }
 
 Vertex* CArcTanArcTool::GetCurrentPoint() {
@@ -242,9 +227,9 @@ Vertex* CArcTanArcTool::GetCurrentPoint() {
 }
 
 int CArcTanArcTool::GetPromptId() {
-    return ByStep(step_, {28776, 28777, 28778, 28779, 28797});
+    return IdForStep(step_, {28776, 28777, 28778, 28779, 28797});
 }
 
 int CArcTanArcTool::GetPromptHelpId() {
-    return ByStep(step_, {29214, 29215, 29216, 29217, 29218});
+    return IdForStep(step_, {29214, 29215, 29216, 29217, 29218});
 }
