@@ -513,43 +513,132 @@ int CFixedRatioEllipseTool::OnFieldText(int field, const char* text) {
     return OutOfMemory() ? kResultOutOfMemory : kResultHandled;
 }
 
-// ---------------- Rotated Elliptical Arc ----------------
+// ---------------- the angle steps of the elliptical arcs ----------------
 
-CRotatedEllipticalArcTool::~CRotatedEllipticalArcTool() {
-    angles_.DropBand(GetViewport(), false);
+template <class Base>
+CEllipticalArcSteps<Base>::~CEllipticalArcSteps() {
+    angles_.DropBand(this->GetViewport(), false);
 }
 
-int CRotatedEllipticalArcTool::Start(Drawing* drawing) {
+template <class Base>
+int CEllipticalArcSteps<Base>::Start(Drawing* drawing) {
     // The base's restart erases the guide with the preview.
-    const int result = CRotatedEllipseTool::Start(drawing);
-    angles_.DropBand(GetViewport(), false);
+    const int result = Base::Start(drawing);
+    angles_.DropBand(this->GetViewport(), false);
     if (result & kPassOn)
         return result;
-    if (!locked_[3]) {
+    if (!this->locked_[angleField_]) {
         angles_.start = 0;
-        changed_[3] = 1;
+        this->changed_[angleField_] = 1;
     }
-    if (!locked_[4]) {
+    if (!this->locked_[angleField_ + 1]) {
         angles_.end = kTwoPi;
-        changed_[4] = 1;
+        this->changed_[angleField_ + 1] = 1;
     }
+    this->echo_[angleField_] = this->echo_[angleField_ + 1] = 0;
     return result;
 }
 
-int CRotatedEllipticalArcTool::GetStandardFieldId(int field) {
-    return IdForStep(field, {1020, 1002, 1021, 1018, 1019});
+template <class Base>
+int CEllipticalArcSteps<Base>::GetStandardFieldId(int field) {
+    if (field < angleField_)
+        return Base::GetStandardFieldId(field);
+    return field == angleField_ ? 1018 : 1019;
 }
 
-int CRotatedEllipticalArcTool::GetNextFieldId() {
-    return fieldScan_ < GetFieldCount() ? GetStandardFieldId(fieldScan_++) : 0;
+template <class Base>
+int CEllipticalArcSteps<Base>::GetFirstFieldId() {
+    arcFieldScan_ = 1;
+    return GetStandardFieldId(0);
 }
 
-int CRotatedEllipticalArcTool::FormatField(int field, std::string* text) {
-    if (field < 3)
-        return CRotatedEllipseTool::FormatField(field, text);
-    AngleToText(field == 3 ? angles_.start : angles_.end, text, 0);
+template <class Base>
+int CEllipticalArcSteps<Base>::GetNextFieldId() {
+    return arcFieldScan_ < GetFieldCount() ? GetStandardFieldId(arcFieldScan_++) : 0;
+}
+
+template <class Base>
+int CEllipticalArcSteps<Base>::FormatField(int field, std::string* text) {
+    if (field < angleField_)
+        return Base::FormatField(field, text);
+    this->AngleToText(field == angleField_ ? angles_.start : angles_.end, text, 0);
     return GetStandardFieldId(field);
 }
+
+template <class Base>
+void CEllipticalArcSteps<Base>::ShowPreview() {
+    Base::ShowPreview();
+    if (this->step_ > guideStep_ && this->graphic_)
+        DrawIn(this->GetViewport(), angles_.band, 4);
+}
+
+template <class Base>
+double CEllipticalArcSteps<Base>::PointerAngle(double x, double y) const {
+    return AngleOf(x - this->cx_, y - this->cy_);
+}
+
+template <class Base>
+int CEllipticalArcSteps<Base>::CommitArc() {
+    angles_.DropBand(this->GetViewport(), true);
+    this->CGraphicTool::HidePreview();
+    if (!this->CommitGraphic(0))
+        return kResultOutOfMemory;
+    return this->Start(nullptr);
+}
+
+template <class Base>
+int CEllipticalArcSteps<Base>::OnPoint(double x, double y, unsigned keys) {
+    if (this->step_ < guideStep_)
+        return Base::OnPoint(x, y, keys);
+    if (this->step_ == guideStep_)
+        return GuideClick(x, y, keys);
+    if (OnMove(x, y, keys) >= kResultFinished)
+        return kResultOutOfMemory;
+    if (this->step_ == guideStep_ + 1) {
+        // No sweep yet: the whole ellipse until the pointer moves.
+        angles_.end = angles_.start;
+        ++this->step_;
+        return kResultHandled;
+    }
+    return CommitArc();
+}
+
+template <class Base>
+int CEllipticalArcSteps<Base>::OnMove(double x, double y, unsigned keys) {
+    if (this->step_ <= guideStep_)
+        return Base::OnMove(x, y, keys);
+    const double angle = PointerAngle(x, y);
+    const int field = this->step_ == guideStep_ + 1 ? angleField_ : angleField_ + 1;
+    if (this->locked_[field])
+        return kResultHandled;
+    if (field == angleField_)
+        return angles_.FollowStart(this->GetViewport(), angle, x, y, &this->changed_[field]);
+    return angles_.FollowEnd(this, angle, x, y, &this->changed_[field], [this] { this->SetEllipse(); });
+}
+
+template <class Base>
+int CEllipticalArcSteps<Base>::OnFieldText(int field, const char* text) {
+    if (field < angleField_)
+        return OnShapeFieldText(field, text);
+    const double value = this->TextToAngle(text, 0);
+    double& target = field == angleField_ ? angles_.start : angles_.end;
+    if (value == target)
+        return 0;
+    target = value;
+    if (this->step_ > guideStep_) {
+        this->HidePreview();
+        GuideToAngle(value);
+        this->SetEllipse();
+        this->ShowPreview();
+    }
+    return OutOfMemory() ? kResultOutOfMemory : 0;
+}
+
+template class CEllipticalArcSteps<CRotatedEllipseTool>;
+template class CEllipticalArcSteps<CEllipseTool>;
+template class CEllipticalArcSteps<CFixedRatioEllipseTool>;
+
+// ---------------- Rotated Elliptical Arc ----------------
 
 int CRotatedEllipticalArcTool::GetPromptId() {
     return IdForStep(step_, {28676, 28708, 28709, 28706, 28707});
@@ -557,12 +646,6 @@ int CRotatedEllipticalArcTool::GetPromptId() {
 
 int CRotatedEllipticalArcTool::GetPromptHelpId() {
     return IdForStep(step_, {29368, 29369, 29370, 29371, 29372});
-}
-
-void CRotatedEllipticalArcTool::ShowPreview() {
-    CRotatedEllipseTool::ShowPreview();
-    if (step_ >= 3 && graphic_)
-        DrawIn(GetViewport(), angles_.band, 4);
 }
 
 int CRotatedEllipticalArcTool::SetEllipse() {
@@ -580,95 +663,15 @@ void CRotatedEllipticalArcTool::GuideToAngle(double angle) {
     angles_.MoveBandEnd(GetViewport(), cx_ + c * u - s * v, cy_ + s * u + c * v, false);
 }
 
-int CRotatedEllipticalArcTool::OnPoint(double x, double y, unsigned keys) {
-    if (step_ < 2)
-        return CRotatedEllipseTool::OnPoint(x, y, keys);
-    if (step_ == 2) {
-        if (!angles_.MakeBand(drawing_, GetViewport(), cx_, cy_, x, y))
-            return kResultOutOfMemory;
-        step_ = 3;
-        return kResultHandled;
-    }
-    if (step_ == 3) {
-        OnMove(x, y, keys);
-        angles_.end = angles_.start;
-        step_ = 4;
-        return kResultHandled;
-    }
-    OnMove(x, y, keys);
-    angles_.DropBand(GetViewport(), true);
-    CGraphicTool::HidePreview();
-    return CommitAndRestart();
-}
-
-int CRotatedEllipticalArcTool::OnMove(double x, double y, unsigned keys) {
-    if (step_ < 3)
-        return CRotatedEllipseTool::OnMove(x, y, keys);
-    const double angle = PointerAngle(x, y);
-    if (step_ == 3)
-        return locked_[3] ? kResultHandled : angles_.FollowStart(GetViewport(), angle, x, y, &changed_[3]);
-    if (locked_[4])
-        return kResultHandled;
-    return angles_.FollowEnd(this, angle, x, y, &changed_[4], [this] { SetEllipse(); });
-}
-
-int CRotatedEllipticalArcTool::OnFinish() {
-    return CRotatedEllipseTool::OnFinish();
-}
-
-int CRotatedEllipticalArcTool::OnFieldText(int field, const char* text) {
-    if (field < 3)
-        return CRotatedEllipseTool::OnFieldText(field, text);
-    const double value = TextToAngle(text, 0);
-    double& target = field == 3 ? angles_.start : angles_.end;
-    if (value == target)
-        return 0;
-    target = value;
-    if (step_ >= 3) {
-        HidePreview();
-        GuideToAngle(angles_.start);
-        SetEllipse();
-        ShowPreview();
-    }
-    return OutOfMemory() ? kResultOutOfMemory : 0;
+int CRotatedEllipticalArcTool::GuideClick(double x, double y, unsigned) {
+    // The minor radius is the one the last pointer move gave.
+    if (!angles_.MakeBand(drawing_, GetViewport(), cx_, cy_, x, y))
+        return kResultOutOfMemory;
+    step_ = 3;
+    return kResultHandled;
 }
 
 // ---------------- Elliptical ----------------
-
-CEllipticalArcTool::~CEllipticalArcTool() {
-    angles_.DropBand(GetViewport(), false);
-}
-
-int CEllipticalArcTool::Start(Drawing* drawing) {
-    const int result = CEllipseTool::Start(drawing);
-    angles_.DropBand(GetViewport(), false);
-    if (result & kPassOn)
-        return result;
-    if (!locked_[2]) {
-        angles_.start = 0;
-        changed_[2] = 1;
-    }
-    if (!locked_[3]) {
-        angles_.end = kTwoPi;
-        changed_[3] = 1;
-    }
-    return result;
-}
-
-int CEllipticalArcTool::GetStandardFieldId(int field) {
-    return IdForStep(field, {1020, 1021, 1018, 1019});
-}
-
-int CEllipticalArcTool::GetNextFieldId() {
-    return fieldScan_ < GetFieldCount() ? GetStandardFieldId(fieldScan_++) : 0;
-}
-
-int CEllipticalArcTool::FormatField(int field, std::string* text) {
-    if (field < 2)
-        return CEllipseTool::FormatField(field, text);
-    AngleToText(field == 2 ? angles_.start : angles_.end, text, 0);
-    return GetStandardFieldId(field);
-}
 
 int CEllipticalArcTool::GetPromptId() {
     return IdForStep(step_, {28710, 28711, 28706, 28707});
@@ -682,12 +685,6 @@ Vertex* CEllipticalArcTool::GetCurrentPoint() {
     return step_ >= 2 && graphic_ ? ArcGetCenter(graphic_) : nullptr;
 }
 
-void CEllipticalArcTool::ShowPreview() {
-    CEllipseTool::ShowPreview();
-    if (step_ >= 2 && graphic_)
-        DrawIn(GetViewport(), angles_.band, 4);
-}
-
 int CEllipticalArcTool::SetEllipse() {
     return ArcSetXYRRSEDirected(graphic_, cx_, cy_, 0, semiX_, semiY_, angles_.start, angles_.end, drawing_);
 }
@@ -696,42 +693,18 @@ void CEllipticalArcTool::GuideToAngle(double angle) {
     angles_.MoveBandEnd(GetViewport(), cx_ + semiX_ * std::cos(angle), cy_ + semiY_ * std::sin(angle), false);
 }
 
-int CEllipticalArcTool::OnPoint(double x, double y, unsigned keys) {
-    if (step_ < 1)
-        return CEllipseTool::OnPoint(x, y, keys);
+int CEllipticalArcTool::GuideClick(double x, double y, unsigned keys) {
+    // The click fixes the second corner first.
     if (OnMove(x, y, keys) >= kResultFinished)
         return kResultOutOfMemory;
-    if (step_ == 1) {
-        Vertex* centre = ArcGetCenter(graphic_);
-        const double ccx = centre ? centre->x : cx_, ccy = centre ? centre->y : cy_;
-        if (!angles_.MakeBand(drawing_, GetViewport(), ccx, ccy, x, y))
-            return kResultOutOfMemory;
-        lastX_ = ccx;
-        lastY_ = ccy;
-        step_ = 2;
-        return kResultPointCommitted;
-    }
-    if (step_ == 2) {
-        angles_.end = angles_.start;
-        step_ = 3;
-        return kResultHandled;
-    }
-    angles_.DropBand(GetViewport(), true);
-    CGraphicTool::HidePreview();
-    if (!CommitGraphic(0))
+    Vertex* centre = ArcGetCenter(graphic_);
+    const double ccx = centre ? centre->x : cx_, ccy = centre ? centre->y : cy_;
+    if (!angles_.MakeBand(drawing_, GetViewport(), ccx, ccy, x, y))
         return kResultOutOfMemory;
-    return Start(nullptr);
-}
-
-int CEllipticalArcTool::OnMove(double x, double y, unsigned keys) {
-    if (step_ < 2)
-        return CEllipseTool::OnMove(x, y, keys);
-    const double angle = AngleOf(x - cx_, y - cy_);
-    if (step_ == 2)
-        return locked_[2] ? kResultHandled : angles_.FollowStart(GetViewport(), angle, x, y, &changed_[2]);
-    if (locked_[3])
-        return kResultHandled;
-    return angles_.FollowEnd(this, angle, x, y, &changed_[3], [this] { SetEllipse(); });
+    lastX_ = ccx;
+    lastY_ = ccy;
+    step_ = 2;
+    return kResultPointCommitted;
 }
 
 int CEllipticalArcTool::OnFinish() {
@@ -745,80 +718,24 @@ int CEllipticalArcTool::OnFinish() {
     return Start(nullptr);
 }
 
-int CEllipticalArcTool::OnFieldText(int field, const char* text) {
-    if (field < 2) {
-        const double value = TextToNumber(text);
-        double& target = field == 0 ? semiX_ : semiY_;
-        if (value == 0.0 || value == target)
-            return 0;
-        target = value;
-        if (step_ < 1)
-            return 0;
-        HidePreview();
-        ApplySemiAxis(field);
-        SetEllipse();
-        if (step_ >= 2)
-            GuideToAngle(step_ == 2 ? angles_.start : angles_.end);
-        ShowPreview();
-        return OutOfMemory() ? kResultOutOfMemory : 0;
-    }
-    const double value = TextToAngle(text, 0);
-    double& target = field == 2 ? angles_.start : angles_.end;
-    if (value == target)
+int CEllipticalArcTool::OnShapeFieldText(int field, const char* text) {
+    const double value = TextToNumber(text);
+    double& target = field == 0 ? semiX_ : semiY_;
+    if (value == 0.0 || value == target)
         return 0;
     target = value;
-    if (step_ >= 2) {
-        HidePreview();
-        if (field == 3 || step_ == 2)
-            GuideToAngle(value);
-        SetEllipse();
-        ShowPreview();
-    }
+    if (step_ < 1)
+        return 0;
+    HidePreview();
+    ApplySemiAxis(field);
+    SetEllipse();
+    if (step_ >= 2)
+        GuideToAngle(step_ == 2 ? angles_.start : angles_.end);
+    ShowPreview();
     return OutOfMemory() ? kResultOutOfMemory : 0;
 }
 
 // ---------------- Fixed Ratio elliptical arc ----------------
-
-CFixedRatioEllipticalArcTool::~CFixedRatioEllipticalArcTool() {
-    angles_.DropBand(GetViewport(), false);
-}
-
-int CFixedRatioEllipticalArcTool::Start(Drawing* drawing) {
-    const int result = CFixedRatioEllipseTool::Start(drawing);
-    angles_.DropBand(GetViewport(), false);
-    if (result & kPassOn)
-        return result;
-    if (!locked_[1]) {
-        angles_.start = 0;
-        changed_[1] = 1;
-    }
-    if (!locked_[2]) {
-        angles_.end = kTwoPi;
-        changed_[2] = 1;
-    }
-    echo_[1] = echo_[2] = 0;
-    return result | kResultFields;
-}
-
-int CFixedRatioEllipticalArcTool::GetStandardFieldId(int field) {
-    return IdForStep(field, {1022, 1018, 1019});
-}
-
-int CFixedRatioEllipticalArcTool::GetFirstFieldId() {
-    fieldScan_ = 1;
-    return 1022;
-}
-
-int CFixedRatioEllipticalArcTool::GetNextFieldId() {
-    return fieldScan_ < GetFieldCount() ? GetStandardFieldId(fieldScan_++) : 0;
-}
-
-int CFixedRatioEllipticalArcTool::FormatField(int field, std::string* text) {
-    if (field == 0)
-        return CFixedRatioEllipseTool::FormatField(field, text);
-    AngleToText(field == 1 ? angles_.start : angles_.end, text, 0);
-    return GetStandardFieldId(field);
-}
 
 int CFixedRatioEllipticalArcTool::GetPromptId() {
     return IdForStep(step_, {28676, 28677, 28706, 28707});
@@ -832,12 +749,6 @@ Vertex* CFixedRatioEllipticalArcTool::GetCurrentPoint() {
     return step_ >= 2 && graphic_ ? ArcGetCenter(graphic_) : nullptr;
 }
 
-void CFixedRatioEllipticalArcTool::ShowPreview() {
-    CFixedRatioEllipseTool::ShowPreview();
-    if (step_ >= 2 && graphic_)
-        DrawIn(GetViewport(), angles_.band, 4);
-}
-
 int CFixedRatioEllipticalArcTool::SetEllipse() {
     return ArcSetXYRRSEDirected(graphic_, cx_, cy_, 0, a_, b_, angles_.start, angles_.end, drawing_);
 }
@@ -846,64 +757,24 @@ void CFixedRatioEllipticalArcTool::GuideToAngle(double angle) {
     angles_.MoveBandEnd(GetViewport(), cx_ + a_ * std::cos(angle), cy_ + b_ * std::sin(angle), false);
 }
 
-int CFixedRatioEllipticalArcTool::OnPoint(double x, double y, unsigned keys) {
-    if (step_ < 1)
-        return CFixedRatioEllipseTool::OnPoint(x, y, keys);
-    if (step_ == 1) {
-        if (!angles_.MakeBand(drawing_, GetViewport(), cx_, cy_, x, y))
-            return kResultOutOfMemory;
-        step_ = 2;
-        return kResultHandled;
-    }
-    if (OnMove(x, y, keys) >= kResultFinished)
+int CFixedRatioEllipticalArcTool::GuideClick(double x, double y, unsigned) {
+    // The ellipse is the one the last pointer move gave.
+    if (!angles_.MakeBand(drawing_, GetViewport(), cx_, cy_, x, y))
         return kResultOutOfMemory;
-    if (step_ == 2) {
-        angles_.end = angles_.start;
-        step_ = 3;
-        return kResultHandled;
-    }
-    angles_.DropBand(GetViewport(), true);
-    CGraphicTool::HidePreview();
-    if (!CommitGraphic(0))
-        return kResultOutOfMemory;
-    return Start(nullptr);
+    step_ = 2;
+    return kResultHandled;
 }
 
-int CFixedRatioEllipticalArcTool::OnMove(double x, double y, unsigned keys) {
-    if (step_ < 2)
-        return CFixedRatioEllipseTool::OnMove(x, y, keys);
-    const double angle = AngleOf(x - cx_, y - cy_);
-    if (step_ == 2)
-        return locked_[1] ? kResultHandled : angles_.FollowStart(GetViewport(), angle, x, y, &changed_[1]);
-    if (locked_[2])
-        return kResultHandled;
-    return angles_.FollowEnd(this, angle, x, y, &changed_[2], [this] { SetEllipse(); });
-}
-
-int CFixedRatioEllipticalArcTool::OnFieldText(int field, const char* text) {
-    if (field == 0) {
-        const double value = TextToDouble(text, 0);
-        if (!(value > 0) || Same(value, ratio_))
-            return 0;
-        ratio_ = value;
-        if (step_ >= 1 && ThroughPointer() == 1) {
-            HidePreview();
-            SetEllipse();
-            if (step_ >= 2)
-                GuideToAngle(angles_.end);
-            ShowPreview();
-        }
-        return OutOfMemory() ? kResultOutOfMemory : 0;
-    }
-    const double value = TextToAngle(text, 0);
-    double& target = field == 1 ? angles_.start : angles_.end;
-    if (value == target)
+int CFixedRatioEllipticalArcTool::OnShapeFieldText(int, const char* text) {
+    const double value = TextToDouble(text, 0);
+    if (!(value > 0) || Same(value, ratio_))
         return 0;
-    target = value;
-    if (step_ >= 2) {
+    ratio_ = value;
+    if (step_ >= 1 && ThroughPointer() == 1) {
         HidePreview();
-        GuideToAngle(value);
         SetEllipse();
+        if (step_ >= 2)
+            GuideToAngle(angles_.end);
         ShowPreview();
     }
     return OutOfMemory() ? kResultOutOfMemory : 0;

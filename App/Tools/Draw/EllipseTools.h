@@ -126,94 +126,89 @@ protected:
     double px_ = 0, py_ = 0;
 };
 
-class CRotatedEllipticalArcTool : public CRotatedEllipseTool {
+// The start and end angle the elliptical arcs add to their ellipse tool: the click of the guide step
+// makes the guide line from the centre, the next fixes the start angle, the one after the end angle
+// and commits. The angle fields follow the base's fields.
+template <class Base>
+class CEllipticalArcSteps : public Base {
 public:
-    ~CRotatedEllipticalArcTool() override;
+    ~CEllipticalArcSteps() override;
 
     int Start(Drawing* drawing) override;
     int OnPoint(double x, double y, unsigned keys) override;
     int OnMove(double x, double y, unsigned keys) override;
-    int GetFieldCount() override { return 5; }
-    int GetStandardFieldId(int field) override;
-    int GetNextFieldId() override;
-    int FormatField(int field, std::string* text) override;
-    int OnFieldText(int field, const char* text) override;
-    int GetPromptId() override;
-    int GetPromptHelpId() override;
-    int ShiftTogglesOrtho() override { return step_ == 1 || step_ > 2; }
-    int CanCommit() override { return step_ >= 3; }
-    int OnFinish() override;
-    void ShowPreview() override;
-
-    double GetStartAngle() const { return angles_.start; }
-    double GetEndAngle() const { return angles_.end; }
-
-protected:
-    int SetEllipse() override;
-    double PointerAngle(double x, double y) const;
-    // The guide's end on the ellipse at that angle.
-    void GuideToAngle(double angle);
-
-    ArcAngleSteps angles_;
-};
-
-class CEllipticalArcTool : public CEllipseTool {
-public:
-    ~CEllipticalArcTool() override;
-
-    int Start(Drawing* drawing) override;
-    int OnPoint(double x, double y, unsigned keys) override;
-    int OnMove(double x, double y, unsigned keys) override;
-    int GetFieldCount() override { return 4; }
-    int GetStandardFieldId(int field) override;
-    int GetNextFieldId() override;
-    int FormatField(int field, std::string* text) override;
-    int OnFieldText(int field, const char* text) override;
-    int GetPromptId() override;
-    int GetPromptHelpId() override;
-    int ShiftTogglesOrtho() override { return step_ >= 2; }
-    int CanCommit() override { return step_ >= 2; }
-    Vertex* GetCurrentPoint() override;
-    int OnFinish() override;
-    void ShowPreview() override;
-
-    double GetStartAngle() const { return angles_.start; }
-    double GetEndAngle() const { return angles_.end; }
-
-protected:
-    int SetEllipse() override;
-    void GuideToAngle(double angle);
-
-    ArcAngleSteps angles_;
-};
-
-class CFixedRatioEllipticalArcTool : public CFixedRatioEllipseTool {
-public:
-    ~CFixedRatioEllipticalArcTool() override;
-
-    int Start(Drawing* drawing) override;
-    int OnPoint(double x, double y, unsigned keys) override;
-    int OnMove(double x, double y, unsigned keys) override;
-    int GetFieldCount() override { return 3; }
+    int GetFieldCount() override { return angleField_ + 2; }
     int GetStandardFieldId(int field) override;
     int GetFirstFieldId() override;
     int GetNextFieldId() override;
     int FormatField(int field, std::string* text) override;
     int OnFieldText(int field, const char* text) override;
-    int GetPromptId() override;
-    int GetPromptHelpId() override;
-    int ShiftTogglesOrtho() override { return step_ >= 2; }
-    int CanCommit() override { return step_ >= 2; }
-    Vertex* GetCurrentPoint() override;
+    int ShiftTogglesOrtho() override { return Base::ShiftTogglesOrtho() || this->step_ > guideStep_; }
+    int CanCommit() override { return this->step_ > guideStep_; }
     void ShowPreview() override;
 
     double GetStartAngle() const { return angles_.start; }
     double GetEndAngle() const { return angles_.end; }
 
 protected:
-    int SetEllipse() override;
-    void GuideToAngle(double angle);
+    CEllipticalArcSteps(int guideStep, int angleField) : guideStep_(guideStep), angleField_(angleField) {}
+
+    virtual double PointerAngle(double x, double y) const;
+    // The guide's end on the ellipse at that angle.
+    virtual void GuideToAngle(double angle) = 0;
+    // The click of the guide step: makes the guide line and answers the click.
+    virtual int GuideClick(double x, double y, unsigned keys) = 0;
+    // A typed value of one of the base's fields.
+    virtual int OnShapeFieldText(int field, const char* text) { return Base::OnFieldText(field, text); }
+    int CommitArc();
 
     ArcAngleSteps angles_;
-    int fieldScan_ = 0;
+    int guideStep_;
+    int angleField_;
+    int arcFieldScan_ = 0;
+};
+
+class CRotatedEllipticalArcTool : public CEllipticalArcSteps<CRotatedEllipseTool> {
+public:
+    CRotatedEllipticalArcTool() : CEllipticalArcSteps(2, 3) {}
+
+    int GetPromptId() override;
+    int GetPromptHelpId() override;
+
+protected:
+    int SetEllipse() override;
+    double PointerAngle(double x, double y) const override;
+    void GuideToAngle(double angle) override;
+    int GuideClick(double x, double y, unsigned keys) override;
+};
+
+class CEllipticalArcTool : public CEllipticalArcSteps<CEllipseTool> {
+public:
+    CEllipticalArcTool() : CEllipticalArcSteps(1, 2) {}
+
+    int GetPromptId() override;
+    int GetPromptHelpId() override;
+    Vertex* GetCurrentPoint() override;
+    int OnFinish() override;
+
+protected:
+    int SetEllipse() override;
+    void GuideToAngle(double angle) override;
+    int GuideClick(double x, double y, unsigned keys) override;
+    int OnShapeFieldText(int field, const char* text) override;
+};
+
+class CFixedRatioEllipticalArcTool : public CEllipticalArcSteps<CFixedRatioEllipseTool> {
+public:
+    CFixedRatioEllipticalArcTool() : CEllipticalArcSteps(1, 1) {}
+
+    int GetPromptId() override;
+    int GetPromptHelpId() override;
+    Vertex* GetCurrentPoint() override;
+
+protected:
+    int SetEllipse() override;
+    void GuideToAngle(double angle) override;
+    int GuideClick(double x, double y, unsigned keys) override;
+    int OnShapeFieldText(int field, const char* text) override;
 };
