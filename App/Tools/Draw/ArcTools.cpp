@@ -68,7 +68,7 @@ CArcCenterPointTool::CArcCenterPointTool() {
 }
 
 CArcCenterPointTool::~CArcCenterPointTool() {
-    angles_.DropBand(GetViewport(), true);
+    angles_.DropBand(GetViewport(), false);
 }
 
 int CArcCenterPointTool::SetCircle(double radius) {

@@ -44,6 +44,20 @@ Graphic* PickArcInto(Drawing* drawing, const Vertex* point, Vertex* nearest) {
     return copy;
 }
 
+// A typed length above 0 that differs: the line's end moves along its direction to that length.
+int TypedLength(CGraphicTool* tool, Vertex* start, Vertex* end, double* length, double value) {
+    if (!(value > 0) || value == *length)
+        return 0;
+    *length = value;
+    if (start && end) {
+        const double angle = AngleOf(end->x - start->x, end->y - start->y);
+        tool->HidePreview();
+        MoveVertex(end, start->x + value * std::cos(angle), start->y + value * std::sin(angle));
+        tool->ShowPreview();
+    }
+    return OutOfMemory() ? kResultOutOfMemory : 0;
+}
+
 } // namespace
 
 int KeepNearestTangentPoint(Vertex* point, void* user) {
@@ -210,17 +224,7 @@ int CLineTanArcTool::OnMove(double x, double y, unsigned) {
 }
 
 int CLineTanArcTool::OnFieldText(int, const char* text) {
-    const double value = TextToNumber(text);
-    if (!(value > 0) || value == length_)
-        return 0;
-    length_ = value;
-    if (start_ && end_) {
-        const double angle = AngleOf(end_->x - start_->x, end_->y - start_->y);
-        HidePreview();
-        MoveVertex(end_, start_->x + value * std::cos(angle), start_->y + value * std::sin(angle));
-        ShowPreview();
-    }
-    return OutOfMemory() ? kResultOutOfMemory : 0;
+    return TypedLength(this, start_, end_, &length_, TextToNumber(text));
 }
 
 // ---------------- Tan Arc Point ----------------
@@ -614,17 +618,7 @@ int CLineTanFromArcTool::OnFinish() {
 }
 
 int CLineTanFromArcTool::OnFieldText(int, const char* text) {
-    const double value = TextToNumber(text);
-    if (!(value > 0) || value == length_)
-        return 0;
-    length_ = value;
-    if (start_ && end_) {
-        const double angle = AngleOf(end_->x - start_->x, end_->y - start_->y);
-        HidePreview();
-        MoveVertex(end_, start_->x + value * std::cos(angle), start_->y + value * std::sin(angle));
-        ShowPreview();
-    }
-    return OutOfMemory() ? kResultOutOfMemory : 0;
+    return TypedLength(this, start_, end_, &length_, TextToNumber(text));
 }
 
 // ---------------- Tangent to 2 Arcs ----------------

@@ -197,6 +197,14 @@ TEST_F(TangentCircleToolsTest, ArcTangentToThreeArcsTakesItsAngles) {
     Click(30, py);
     ExpectArc(Last(), 40, cy, r, kPi / 2, end);
     EXPECT_EQ(UndoCaption(), Caption(32776));
+    // Clockwise: the same clicks give the other part of the circle.
+    SetAngDir(1);
+    Clicks({{20, 8}, {60, 8}, {40, 62}});
+    MoveTo(40, cy + 10);
+    Click(40, cy + 10);
+    MoveTo(30, py);
+    Click(30, py);
+    ExpectArc(Last(), 40, cy, r, end, kPi / 2);
 }
 
 TEST_F(TangentCircleToolsTest, TangentToLineGrowsAndSlides) {
