@@ -165,5 +165,34 @@ TEST_F(EllipseToolsTest, ElllipticalArcKeepsTheWholeEllipseUntilTheEndAngleMoves
     EXPECT_NEAR(tool->GetEndAngle(), kPi / 2, 1e-12);
 }
 
+TEST_F(EllipseToolsTest, RotatedArcAnglesAreMeasuredFromTheMajorAxis) {
+    StartCurve(32775);
+    Clicks({{50, 50}, {50, 60}, {53, 50}}); // major axis straight up
+    auto* tool = static_cast<CRotatedEllipticalArcTool*>(Tool());
+    EXPECT_EQ(Prompt(), "Define the start angle of the arc");
+    MoveTo(50, 70);
+    EXPECT_NEAR(tool->GetStartAngle(), 0, 1e-12);
+    MoveTo(70, 50);
+    EXPECT_NEAR(tool->GetStartAngle(), -kPi / 2, 1e-12);
+    MoveTo(50, 50);
+    EXPECT_NEAR(tool->GetStartAngle(), -kPi / 2, 1e-12) << "on the centre: minus the rotation";
+    EditBar(kEditBarFinish);
+    ExpectEllipse(Last(), 50, 50, 10, 3, kPi / 2);
+    EXPECT_TRUE(Shape(Last()).complete) << "Finish before the end angle commits the whole ellipse";
+}
+
+TEST_F(EllipseToolsTest, FixedRatioArcFollowsANewRatio) {
+    StartCurve(32833);
+    Clicks({{50, 50}});
+    MoveTo(53, 50);
+    auto* tool = static_cast<CFixedRatioEllipticalArcTool*>(Tool());
+    EXPECT_NEAR(tool->GetA(), 3, 1e-12);
+    EXPECT_NEAR(tool->GetB(), 1.5, 1e-12);
+    Type(0, "3");
+    EXPECT_NEAR(tool->GetA(), 3, 1e-12);
+    EXPECT_NEAR(tool->GetB(), 1, 1e-12);
+    EXPECT_EQ(tool->GetFieldCount(), 3);
+}
+
 } // namespace
 } // namespace kdwtest
