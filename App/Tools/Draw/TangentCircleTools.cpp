@@ -334,7 +334,8 @@ CArcTan3ArcsTool::~CArcTan3ArcsTool() {
 }
 
 int CArcTan3ArcsTool::Start(Drawing* drawing) {
-    HidePreview();
+    // The guide and the arc go here; the base's restart erases the picks' marks.
+    DrawOwn();
     GraphicDispose(&guide_);
     guideEnd_ = nullptr;
     step_ = 0;
