@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BlockWalk.h"
 #include "kddb/App.h"
 #include "kddb/Block.h"
 #include "kddb/Draw.h"
@@ -110,6 +111,35 @@ bool HasDrawnSegment(Graphic* graphic) {
     return false;
 }
 
+// The block is reached again from its own contents, directly or through other blocks.
+bool InsertsItself(Table* blocks, Graphic* graphic, const Graphic* block, kddb::BlockWalkGuard& guard) {
+    Graphic* cursor = nullptr;
+    for (Graphic* child = GraphicFirst(graphic, &cursor, 0, GF_NORMAL); child;
+         child = GraphicNext(graphic, &cursor, 0, GF_NORMAL)) {
+        if (KindOf(child) == GK_INSERT) {
+            Graphic* inner = BlockGetGraphic(blocks, InsertGetBlockID(child));
+            if (inner == block)
+                return true;
+            kddb::BlockScope scope(guard, inner);
+            if (inner && scope && InsertsItself(blocks, inner, block, guard))
+                return true;
+        } else if (InsertsItself(blocks, child, block, guard)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BlockInsertsItself(Drawing* drawing, Graphic* insertion) {
+    Table* blocks = BlocksFromDrawing(drawing);
+    Graphic* block = blocks ? BlockGetGraphic(blocks, InsertGetBlockID(insertion)) : nullptr;
+    if (!block)
+        return false;
+    kddb::BlockWalkGuard guard;
+    kddb::BlockScope scope(guard, block);
+    return InsertsItself(blocks, block, block, guard);
+}
+
 } // namespace
 
 bool DeselectSelection(Drawing* drawing) {
@@ -215,6 +245,8 @@ bool CanExplodeSelection(Drawing* drawing) {
     Graphic* g = selected[0];
     switch (KindOf(g)) {
     case GK_INSERT:
+        // Exploding an insertion of a block that inserts itself would only bring the same back.
+        return !BlockInsertsItself(drawing, g);
     case GK_TEXT:
         return true;
     case GK_GROUP:
@@ -297,6 +329,8 @@ int ExplodeInsert(Graphic* insertion, Graphic* list, Drawing* drawing) {
 
 int ExplodeText(Graphic* text, Graphic* list, Drawing* drawing, Viewport* viewport) {
     Graphic* outline = TextOutLine(text, viewport);
+    if (outline && GraphicCount(outline, 0, GF_NORMAL) == 0 && GraphicVertexCount(outline, 0, 0xFFFF) == 0)
+        GraphicDispose(&outline);
     if (!outline) {
         // Without an outline the text would only vanish: it stays.
         platform::Host().Beep(platform::kMbIconExclamation);
