@@ -56,6 +56,8 @@ inline constexpr unsigned kIdsInsertFileTitle = 4708;
 
 // Dialogs.
 inline constexpr unsigned kIddSummaryInfo = 31808;
+inline constexpr unsigned kIddCreateBlock = 31801;
+inline constexpr unsigned kIddCreateGroup = 31802;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;

@@ -67,6 +67,20 @@ void Redraw(Graphic* graphic, Viewport* viewport, int mode) {
         GraphicDrawEx2(graphic, nullptr, viewport, mode, 1);
 }
 
+// A copy goes to the end of the drawing with ids of its own; a moved associate takes the old one's
+// place, which goes into the undo record.
+void PutInPlace(Drawing* drawing, Graphic* root, Graphic* old, Graphic* made, Viewport* viewport, int copy) {
+    if (copy) {
+        GraphicAdd(root, made);
+        GraphicSetTreeIDs(made, drawing);
+        return;
+    }
+    Redraw(old, viewport, 3);
+    GraphicSetNormal(old, 0);
+    UndoEngineAddGraphic(drawing, old);
+    GraphicInsert(root, old, made);
+}
+
 } // namespace
 
 int TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Viewport* viewport, int copy) {
@@ -104,15 +118,9 @@ int TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Vie
             Graphic* made = GraphicCopyEx(old, matrix, 0, copy ? 5 : 7);
             if (!made)
                 return 0;
-            if (copy) {
-                GraphicAdd(root, made);
+            PutInPlace(drawing, root, old, made, viewport, copy);
+            if (copy)
                 LinkCollectAllSubjects(drawing, made);
-            } else {
-                Redraw(old, viewport, 3);
-                GraphicSetNormal(old, 0);
-                UndoEngineAddGraphic(drawing, old);
-                GraphicInsert(root, old, made);
-            }
             UndoEngineAddGraphic(drawing, made);
             GraphicSetSelected(made, (prGraphicGetFlags(old) & GF_SELECTED) ? 1 : 0);
             Redraw(made, viewport, 0);
@@ -120,14 +128,7 @@ int TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Vie
             Graphic* made = GraphicCopyEx(old, nullptr, 0, copy ? 1 : 3);
             if (!made)
                 return 0;
-            if (copy) {
-                GraphicAdd(root, made);
-            } else {
-                Redraw(old, viewport, 3);
-                GraphicSetNormal(old, 0);
-                UndoEngineAddGraphic(drawing, old);
-                GraphicInsert(root, old, made);
-            }
+            PutInPlace(drawing, root, old, made, viewport, copy);
             UndoEngineAddGraphic(drawing, made);
             const bool isLinear = linear != 0 && GraphicGetFields(old)->regenMethod == linear;
             size_t next = 0;

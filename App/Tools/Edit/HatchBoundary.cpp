@@ -155,17 +155,7 @@ void CHatchBoundaryBuilder::AddPoint(const Vertex* point, const Matrix* matrix) 
         return;
     }
     if (!chainGraphic_) {
-        chainGraphic_ = GraphicNewEx(GK_GROUP, nullptr, 0);
-        if (!chainGraphic_) {
-            overflow_ = true;
-            return;
-        }
-        lastAdded_ = GraphicVertexAdd(chainGraphic_, point);
-        if (matrix && lastAdded_)
-            VertexTransform(lastAdded_, matrix);
-        count_ = 1;
-        if (!Register(false))
-            GraphicDispose(&chainGraphic_);
+        StartChain(point, matrix, false);
         return;
     }
     if (point->flags & VF_PEN_DOWN) {
@@ -183,6 +173,10 @@ void CHatchBoundaryBuilder::AddPoint(const Vertex* point, const Matrix* matrix) 
         return;
     }
     EndChain();
+    StartChain(point, matrix, true);
+}
+
+void CHatchBoundaryBuilder::StartChain(const Vertex* point, const Matrix* matrix, bool continuation) {
     chainGraphic_ = GraphicNewEx(GK_GROUP, nullptr, 0);
     if (!chainGraphic_) {
         overflow_ = true;
@@ -192,7 +186,7 @@ void CHatchBoundaryBuilder::AddPoint(const Vertex* point, const Matrix* matrix) 
     if (matrix && lastAdded_)
         VertexTransform(lastAdded_, matrix);
     count_ = 1;
-    if (!Register(true))
+    if (!Register(continuation))
         GraphicDispose(&chainGraphic_);
 }
 

@@ -42,6 +42,7 @@ private:
 
     void AddGraphicGuarded(Graphic* graphic, const Matrix* matrix, kddb::BlockWalkGuard& guard);
     void AddPoint(const Vertex* point, const Matrix* matrix);
+    void StartChain(const Vertex* point, const Matrix* matrix, bool continuation);
     void EndChain();
     bool Register(bool continuation);
     void WriteLoop(int index);

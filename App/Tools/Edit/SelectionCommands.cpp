@@ -1,6 +1,7 @@
 #include "Tools/Edit/SelectionCommands.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "BlockWalk.h"
@@ -100,6 +101,49 @@ void AbandonExplode(Drawing* drawing, Graphic* list, std::vector<Graphic*>& made
         GraphicDelete(list, g);
         GraphicDispose(&g);
     }
+}
+
+// Copies the live children of the container (not data or extended data) in after it, each through
+// the matrix with the copy mode, selected and recorded in the open record; prepare may change a copy
+// and answers false to leave it out. False when the user aborted: the record and the new graphics
+// are then gone.
+bool CopyChildrenOut(Graphic* container, Graphic* list, Drawing* drawing, const Matrix* matrix, uint16_t mode,
+                     unsigned messageId, const std::function<bool(Graphic* copy, Graphic* child)>& prepare) {
+    CProgressTimer progress;
+    progress.Begin(GraphicGetApp(container), GraphicCount(container, 0, GF_NORMAL), 2, messageId);
+    progress.BeginWait();
+    std::vector<Graphic*> made;
+    Graphic* after = container;
+    Graphic* cursor = nullptr;
+    for (Graphic* child = GraphicFirst(container, &cursor, 0, GF_NORMAL); child;
+         child = GraphicNext(container, &cursor, 0, GF_NORMAL)) {
+        const uint8_t kind = KindOf(child);
+        if (kind == GK_DATA || kind == GK_EED)
+            continue;
+        Graphic* c = GraphicCopyEx(child, matrix, 0, mode);
+        if (!c)
+            break;
+        if (!prepare(c, child)) {
+            GraphicDispose(&c);
+            continue;
+        }
+        // A copy that keeps its id keeps it; the others take new ones.
+        if (!Place(list, after, c, drawing, !(mode & 0x2) || (prGraphicGetFlags(child) & GF_GENERATED))) {
+            GraphicDispose(&c);
+            continue;
+        }
+        GraphicSetSelected(c, 1);
+        UndoEngineAddGraphic(drawing, c);
+        made.push_back(c);
+        after = c;
+        if (!progress.Step()) {
+            progress.End();
+            AbandonExplode(drawing, list, made);
+            return false;
+        }
+    }
+    progress.End();
+    return true;
 }
 
 bool HasDrawnSegment(Graphic* graphic) {
@@ -287,38 +331,15 @@ int ExplodeInsert(Graphic* insertion, Graphic* list, Drawing* drawing) {
     if (!matrix)
         return 0;
     UndoEngineStartRecord(drawing, EditString(39231, 0).c_str());
-    CProgressTimer progress;
-    progress.Begin(GraphicGetApp(insertion), GraphicCount(block, 0, GF_NORMAL), 2, 39231);
-    progress.BeginWait();
-    std::vector<Graphic*> made;
-    Graphic* after = insertion;
-    Graphic* cursor = nullptr;
-    for (Graphic* child = GraphicFirst(block, &cursor, 0, GF_NORMAL); child;
-         child = GraphicNext(block, &cursor, 0, GF_NORMAL)) {
-        const uint8_t kind = KindOf(child);
-        if (kind == GK_DATA || kind == GK_EED)
-            continue;
-        Graphic* c = GraphicCopyEx(child, matrix, 0, 13);
-        if (!c)
-            break;
-        GraphicSetSelected(c, 1);
+    const bool done = CopyChildrenOut(block, list, drawing, matrix, 13, 39231, [insertion](Graphic* c, Graphic*) {
         SetFlag(c, GF_GENERATED, false);
         InheritStyles(c, insertion);
-        if (!Place(list, after, c, drawing, true)) {
-            GraphicDispose(&c);
-            continue;
-        }
-        UndoEngineAddGraphic(drawing, c);
-        made.push_back(c);
-        after = c;
-        if (!progress.Step()) {
-            progress.End();
-            AbandonExplode(drawing, list, made);
-            MatrixDispose(&matrix);
-            return 0;
-        }
+        return true;
+    });
+    if (!done) {
+        MatrixDispose(&matrix);
+        return 0;
     }
-    progress.End();
     GraphicSetSelected(insertion, 0);
     GraphicSetNormal(insertion, 0);
     UndoEngineAddGraphic(drawing, insertion);
@@ -406,20 +427,7 @@ int ExplodeGroupOrPolyline(Graphic* graphic, Graphic* list, Drawing* drawing) {
     App* app = GraphicGetApp(graphic);
     if (GraphicCount(graphic, 0, 0xFFFFFFFFu) > 0) {
         UndoEngineStartRecord(drawing, EditString(39229, 0).c_str());
-        CProgressTimer progress;
-        progress.Begin(app, GraphicCount(graphic, 0, GF_NORMAL), 2, 39229);
-        progress.BeginWait();
-        std::vector<Graphic*> made;
-        Graphic* after = graphic;
-        Graphic* cursor = nullptr;
-        for (Graphic* child = GraphicFirst(graphic, &cursor, 0, GF_NORMAL); child;
-             child = GraphicNext(graphic, &cursor, 0, GF_NORMAL)) {
-            const uint8_t kind = KindOf(child);
-            if (kind == GK_DATA || kind == GK_EED)
-                continue;
-            Graphic* c = GraphicCopyEx(child, nullptr, 0, 7);
-            if (!c)
-                break;
+        const bool done = CopyChildrenOut(graphic, list, drawing, nullptr, 7, 39229, [graphic](Graphic* c, Graphic*) {
             const bool ownChildren = GraphicCount(c, 0, 0xFFFFFFFFu) > 0;
             if (prGraphicGetFlags(c) & GF_GENERATED) {
                 SetFlag(c, GF_GENERATED, false);
@@ -437,31 +445,15 @@ int ExplodeGroupOrPolyline(Graphic* graphic, Graphic* list, Drawing* drawing) {
                 }
             }
             InheritStyles(c, graphic);
-            if (!HasDrawnSegment(c) && KindOf(c) != GK_TEXT) {
-                if (!ownChildren) {
-                    GraphicDispose(&c);
-                    continue;
-                }
-            } else {
-                const int count = static_cast<int>(GraphicVertexCount(c, 0, 0xFFFF));
-                if (count > 1 && VertexEqual(GraphicVertexAt(c, 0), GraphicVertexAt(c, count - 1)))
-                    GraphicGetFields(c)->closed = 1;
-            }
-            if (!Place(list, after, c, drawing, (prGraphicGetFlags(child) & GF_GENERATED) != 0)) {
-                GraphicDispose(&c);
-                continue;
-            }
-            GraphicSetSelected(c, 1);
-            UndoEngineAddGraphic(drawing, c);
-            made.push_back(c);
-            after = c;
-            if (!progress.Step()) {
-                progress.End();
-                AbandonExplode(drawing, list, made);
-                return 0;
-            }
-        }
-        progress.End();
+            if (!HasDrawnSegment(c) && KindOf(c) != GK_TEXT)
+                return ownChildren;
+            const int count = static_cast<int>(GraphicVertexCount(c, 0, 0xFFFF));
+            if (count > 1 && VertexEqual(GraphicVertexAt(c, 0), GraphicVertexAt(c, count - 1)))
+                GraphicGetFields(c)->closed = 1;
+            return true;
+        });
+        if (!done)
+            return 0;
         GraphicSetNormal(graphic, 0);
         if (HasDrawnSegment(graphic)) {
             // The path of a custom entity stays as a plain polyline under the entity's id.

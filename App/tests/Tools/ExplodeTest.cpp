@@ -14,16 +14,6 @@ namespace {
 
 class ExplodeTest : public SelectFixture {
 protected:
-    static Graphic* Square(double x, double y, double size) {
-        Graphic* square = GraphicNewEx(GK_GROUP, nullptr, 0);
-        for (Point2 q : {Point2{x, y}, Point2{x + size, y}, Point2{x + size, y + size}, Point2{x, y + size},
-                         Point2{x, y}}) {
-            Vertex* v = VertexNewEx(q.x, q.y, 0);
-            GraphicVertexAdd(square, v);
-            VertexDispose(&v);
-        }
-        return square;
-    }
     Graphic* Insert(TableEntryID block, double dx, double dy, Graphic* parent) {
         Graphic* insertion = GraphicNewEx(GK_INSERT, nullptr, 1);
         Vertex* shift = VertexNewEx(dx, dy, 0);

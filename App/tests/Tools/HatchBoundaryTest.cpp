@@ -39,17 +39,6 @@ protected:
         }
         return ups;
     }
-    // A closed square polyline in no tree.
-    static Graphic* Square(double x, double y, double size) {
-        Graphic* square = GraphicNewEx(GK_GROUP, nullptr, 0);
-        for (Point2 q : {Point2{x, y}, Point2{x + size, y}, Point2{x + size, y + size}, Point2{x, y + size},
-                         Point2{x, y}}) {
-            Vertex* v = VertexNewEx(q.x, q.y, 0);
-            GraphicVertexAdd(square, v);
-            VertexDispose(&v);
-        }
-        return square;
-    }
     Graphic* HatchOf(std::initializer_list<Graphic*> graphics) {
         SelectOnly(graphics);
         StartSelect();

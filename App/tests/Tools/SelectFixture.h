@@ -46,6 +46,17 @@ protected:
         VertexDispose(&v);
         return p;
     }
+    // A closed square polyline in no tree.
+    static Graphic* Square(double x, double y, double size) {
+        Graphic* square = GraphicNewEx(GK_GROUP, nullptr, 0);
+        for (Point2 q : {Point2{x, y}, Point2{x + size, y}, Point2{x + size, y + size}, Point2{x, y + size},
+                         Point2{x, y}}) {
+            Vertex* v = VertexNewEx(q.x, q.y, 0);
+            GraphicVertexAdd(square, v);
+            VertexDispose(&v);
+        }
+        return square;
+    }
     bool Selected(Graphic* graphic) { return (prGraphicGetFlags(graphic) & GF_SELECTED) != 0; }
     void SelectOnly(std::initializer_list<Graphic*> graphics) {
         for (Graphic* g : LiveGraphics())

@@ -315,5 +315,40 @@ TEST_F(SelectToolTest, PromptsCursorsAndFields) {
     EXPECT_EQ(Select()->GetPriority(), 1);
 }
 
+TEST_F(SelectToolTest, CtrlOnTheReferenceHandleMovesThePivotForLaterTypedScales) {
+    SelectSquare();
+    manager_->OnModifierKey(17, true);
+    MoveTo(20, 20);
+    EXPECT_EQ(Select()->GetCursorId(), 1110);
+    Mouse(kLeftButtonDown, 20, 20, kKeyLeftButton | kKeyControl);
+    Mouse(kLeftButtonUp, 20, 20, kKeyControl);
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepRelocate);
+    Click(10, 10);
+    manager_->OnModifierKey(17, false);
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepRest);
+    ExpectHandle(8, {10, 10});
+    ExpectVertices(square_, {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}}, 0); // nothing moved
+    Type(0, "2");
+    EditBar(kEditBarEnter);
+    ExpectVertices(LiveGraphics().at(0), {{10, 10}, {50, 10}, {50, 30}, {10, 30}, {10, 10}});
+    EXPECT_EQ(UndoCaption(), "Modify");
+}
+
+TEST_F(SelectToolTest, ClickingADimensionWhereItMeetsItsLineSelectsTheLine) {
+    Graphic* line = AddLine(50, 60, 90, 60);
+    Graphic* dimension = AddPolyline({{50, 60}, {50, 70}, {90, 70}, {90, 60}});
+    GraphicVertexAt(dimension, 0)->flags |= VF_LINK;
+    GraphicVertexAt(dimension, 3)->flags |= VF_LINK;
+    Link(line, dimension);
+    StartSelect();
+    Click(50, 60);
+    EXPECT_TRUE(Selected(line));
+    EXPECT_FALSE(Selected(dimension));
+    manager_->StopAllTools();
+    StartSelect();
+    Click(70, 70);
+    EXPECT_TRUE(Selected(dimension)) << "elsewhere the dimension itself";
+}
+
 } // namespace
 } // namespace kdwtest

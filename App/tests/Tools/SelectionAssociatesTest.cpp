@@ -118,6 +118,7 @@ TEST_F(SelectionAssociatesTest, CopyingALineAddsATransformedLinkedCopyOfItsDimen
     EXPECT_EQ(live[1], d) << "the dimension that was copied stays";
     EXPECT_TRUE(Linked(a, d));
     ExpectVertices(live[2], {{10, 60}, {30, 60}, {20, 70}});
+    EXPECT_NE(GraphicGetID(live[2]), GraphicGetID(d));
     MatrixDispose(&m);
     VertexDispose(&offset);
 }
@@ -160,6 +161,32 @@ TEST_F(SelectionAssociatesTest, SendToBackTreatsTheLinksAsForAMove) {
     ExpectVertices(Live(id), {{10, 10}, {30, 10}, {20, 20}});
     EXPECT_TRUE(Linked(Live(GraphicGetID(a)), Live(id)));
     (void)kPi;
+}
+
+TEST_F(SelectionAssociatesTest, ACopiedLineAndItsCopiedDimensionAreLinked) {
+    Graphic* a = AddLine(10, 10, 30, 20);
+    Graphic* d = Dimension({{10, 10}, {30, 20}}, {20, 30});
+    Link(a, d);
+    SelectOnly({a});
+    StartSelect();
+    manager_->BuildToolLocalMenu();
+    manager_->OnLocalCommand(37002);
+    Drag(14, 18, 14, 68);
+    const std::vector<Graphic*> live = LiveGraphics();
+    ASSERT_EQ(live.size(), 4u);
+    EXPECT_TRUE(Linked(a, d)) << "the source keeps its dimension";
+    Graphic* lineCopy = nullptr;
+    Graphic* dimensionCopy = nullptr;
+    for (Graphic* g : live) {
+        if (g == a || g == d)
+            continue;
+        (GraphicVertexCount(g, 0, 0xFFFF) == 2 ? lineCopy : dimensionCopy) = g;
+    }
+    ASSERT_NE(lineCopy, nullptr);
+    ASSERT_NE(dimensionCopy, nullptr);
+    ExpectVertices(dimensionCopy, {{10, 60}, {30, 70}, {20, 80}});
+    EXPECT_TRUE(Linked(lineCopy, dimensionCopy));
+    EXPECT_EQ(UndoCaption(), "Copy");
 }
 
 } // namespace
