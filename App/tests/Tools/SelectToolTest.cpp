@@ -350,5 +350,30 @@ TEST_F(SelectToolTest, ClickingADimensionWhereItMeetsItsLineSelectsTheLine) {
     EXPECT_TRUE(Selected(dimension)) << "elsewhere the dimension itself";
 }
 
+TEST_F(SelectToolTest, DraggingTheReferenceHandleWithTheButtonDownStartsAnOleDrag) {
+    SelectSquare();
+    Mouse(kLeftButtonDown, 20, 20, kKeyLeftButton);
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepPressHandle);
+    EXPECT_EQ(Select()->OnMove(22, 22, kKeyLeftButton), kResultDragOut);
+    ExpectVertices(square_, {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}}, 0);
+}
+
+TEST_F(SelectToolTest, ADoubleClickEndsTheRubberStampAndEscapeRestoresADraggedFrame) {
+    SelectSquare();
+    manager_->BuildToolLocalMenu();
+    manager_->OnLocalCommand(37015);
+    Mouse(kLeftButtonDoubleClick, 60, 60, kKeyLeftButton);
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepRest);
+    // A handle clicked and released follows the pointer; Escape puts the frame back.
+    Click(30, 30);
+    MoveTo(45, 45);
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepDrag);
+    manager_->OnCancel();
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepRest);
+    ExpectVertices(Select()->GetFrame(), {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}});
+    EXPECT_TRUE(Selected(square_));
+    EXPECT_EQ(LiveGraphics().size(), 1u);
+}
+
 } // namespace
 } // namespace kdwtest
