@@ -95,6 +95,11 @@ void CHatchBoundaryBuilder::AddGraphicGuarded(Graphic* graphic, const Matrix* ma
         const double cs = std::cos(step), ss = std::sin(step);
         Vertex* point = VertexNewEx(0, 0, centre->z);
         for (int i = 0; point && i <= n; ++i) {
+            // The end point exactly, so that it meets what was drawn to the arc's end.
+            if (i == n) {
+                c = std::cos(t1);
+                s = std::sin(t1);
+            }
             VertexSet(point, centre->x + a * c * cr - b * s * sr, centre->y + a * c * sr + b * s * cr, centre->z);
             point->flags = VF_DEFAULT;
             AddPoint(point, nullptr);

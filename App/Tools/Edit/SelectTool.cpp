@@ -409,6 +409,18 @@ int CSelectTool::HitTestHandles(int x, int y) const {
     return -1;
 }
 
+int CSelectTool::PressHandle(int index) {
+    if (index < 0 || index > 9 || handles_.Count() < 10)
+        return kResultHandled;
+    Vertex* at = VertexNewEx(0, 0, 0);
+    if (!at)
+        return kResultOutOfMemory;
+    handles_.At(index)->CopyPosition(at);
+    const double x = at->x, y = at->y;
+    VertexDispose(&at);
+    return OnPoint(x, y, 1);
+}
+
 int CSelectTool::GetReferencePoint(Vertex* vertex) const {
     return handles_.GetReferencePoint(vertex);
 }

@@ -64,6 +64,9 @@ public:
     Graphic* GetFrame() const { return frame_; }
     int HandleCount() const { return handles_.Count(); }
     CHandleMarker* GetHandle(int index) const { return handles_.At(index); }
+    // The automation's command 37999: presses on handle number index (0 to 9) as a click would; 1
+    // without handles or for an index outside 0 to 9.
+    int PressHandle(int index);
     // Index of the handle under the device point (9 down to 0), -1 when none or not shown.
     int HitTestHandles(int x, int y) const;
     int GetReferencePoint(Vertex* vertex) const;

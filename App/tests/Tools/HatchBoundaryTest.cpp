@@ -7,6 +7,7 @@
 #include "kddb/Insert.h"
 #include "kddb/LineStyle.h"
 #include "kddb/Matrix.h"
+#include "kddb/RegenMethod.h"
 #include "kddb/Style.h"
 #include "Tools/Core/ToolResult.h"
 #include "Tools/Edit/HatchBoundary.h"
@@ -255,6 +256,34 @@ TEST_F(HatchBoundaryTest, TheInvisiblePenIsMadeOnceAndIsTwoGaps) {
     EXPECT_EQ(GetHatchPenStyle(drawing_), first);
     Table* styles = LineStyleGetHandle(drawing_);
     EXPECT_EQ(LineStyleGetID(styles, "$INVISIBLE"), first);
+}
+
+TEST_F(HatchBoundaryTest, ACornerPatchOfAFilledDoubleLineIsBoundedByTheArcsAndTwoLines) {
+    const uint16_t method = RegenMethodFromName(app_, "KDW25DBLLINE");
+    if (method == 0)
+        GTEST_SKIP() << "no double-line method in this App";
+    Graphic* doubleLine = Loose(GraphicNewEx(GK_GROUP, nullptr, 0));
+    GraphicGetFields(doubleLine)->regenMethod = method;
+    GraphicSetBrushStyle(doubleLine, 3);
+    GraphicSetPenColor(doubleLine, 0x00FF00);
+    Graphic* plain = AddLine(0, 0, 5, 5);
+    Graphic* inner = AddArc(0, 0, 10, 0, kPi / 2);
+    Graphic* outer = AddArc(0, 0, 20, 0, kPi / 2);
+    Graphic* patch = nullptr;
+    ASSERT_EQ(MakeCornerFillPatch(inner, outer, doubleLine, plain, drawing_, &patch), 1);
+    ASSERT_NE(patch, nullptr);
+    Loose(patch);
+    EXPECT_EQ(GraphicGetBrushStyle(patch), 3);
+    EXPECT_EQ(GraphicGetPenColor(patch), 0x00FF00u);
+    EXPECT_EQ(GraphicGetPenStyle(patch), GetHatchPenStyle(drawing_));
+    EXPECT_EQ(PenUps(patch), std::vector<int>{0}) << "one loop";
+    EXPECT_EQ(GraphicVertexCount(patch, 0, 0xFFFF), 32u + 32u + 1u);
+    // Neither graphic a filled double line: no patch.
+    Graphic* none = nullptr;
+    EXPECT_EQ(MakeCornerFillPatch(inner, outer, plain, plain, drawing_, &none), 0);
+    EXPECT_EQ(none, nullptr);
+    GraphicSetBrushStyle(doubleLine, 0);
+    EXPECT_EQ(MakeCornerFillPatch(inner, outer, doubleLine, plain, drawing_, &none), 0);
 }
 
 } // namespace

@@ -375,5 +375,46 @@ TEST_F(SelectToolTest, ADoubleClickEndsTheRubberStampAndEscapeRestoresADraggedFr
     EXPECT_EQ(LiveGraphics().size(), 1u);
 }
 
+TEST_F(SelectToolTest, TheAutomationPressesAHandleByItsIndex) {
+    SelectSquare();
+    EXPECT_EQ(Select()->PressHandle(10), kResultHandled);
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepRest);
+    EXPECT_EQ(Select()->PressHandle(4) & kResultPointCommitted, kResultPointCommitted);
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepPressHandle);
+    EXPECT_EQ(Select()->GetPivot()->x, 10) << "the opposite corner of V3";
+}
+
+// Three lines: a window around two, the corner handle scales them, a typed rotation of 30 turns
+// them, they become a group; each step undoes on its own.
+TEST_F(SelectToolTest, SelectScaleTurnGroupAndUndoEachStep) {
+    manager_->StopAllTools();
+    GraphicSetNormal(square_, 0);
+    Graphic* a = AddLine(10, 10, 30, 10);
+    Graphic* b = AddLine(10, 20, 30, 30);
+    Graphic* c = AddLine(60, 60, 80, 60);
+    DrawingSetOpenWindow(drawing_, 0);
+    StartSelect();
+    Drag(40, 35, 5, 5);
+    EXPECT_TRUE(Selected(a) && Selected(b));
+    EXPECT_FALSE(Selected(c));
+    Drag(30, 30, 50, 50); // corner V3 from (30, 30): scale about (10, 10)
+    Type(2, "30");
+    EditBar(kEditBarEnter);
+    ASSERT_EQ(manager_->OfferCommand(38050, false), kResultHandled);
+    manager_->OfferCommand(38050, true);
+    std::vector<Graphic*> live = LiveGraphics();
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(GraphicCount(live[0], 0, GF_NORMAL), 2u);
+    for (const char* caption : {"Create Group", "Modify", "Scale"}) {
+        EXPECT_EQ(UndoCaption(), caption);
+        ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    }
+    live = LiveGraphics();
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_EQ(live[0], a);
+    EXPECT_EQ(live[1], b);
+    ExpectVertices(b, {{10, 20}, {30, 30}}, 0);
+}
+
 } // namespace
 } // namespace kdwtest
