@@ -1350,8 +1350,14 @@ int CSelectTool::OnLocalMenuCommand(int index, unsigned id, const Vertex* point)
             OnMove(point->x, point->y, 0);
         return 0x0103;
     }
-    case 38008:
-        return OnCommand(38008, 1);
+    case 38008: {
+        // The view's Properties runs on the selection, as from the menu.
+        const int result = OnCommand(38008, 1);
+        ToolShell* shell = GetDrawingFunctionShell();
+        if (result == 0 && shell)
+            shell->SendCommand(38008);
+        return result ? result : kResultHandled;
+    }
     case 37033: {
         const int on = DrawingGetOpenWindow(drawing_) ? 0 : 1;
         DrawingSetOpenWindow(drawing_, on);

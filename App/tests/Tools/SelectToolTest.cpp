@@ -416,5 +416,28 @@ TEST_F(SelectToolTest, SelectScaleTurnGroupAndUndoEachStep) {
     ExpectVertices(b, {{10, 20}, {30, 30}}, 0);
 }
 
+TEST_F(SelectToolTest, TheLocalMenuFollowsTheSelection) {
+    StartSelect();
+    manager_->BuildToolLocalMenu();
+    std::vector<LocalMenuItem> items = manager_->GetLocalMenuItems();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[1].text, "Node edit");
+    EXPECT_TRUE(items[1].disabled);
+    EXPECT_TRUE(items[3].disabled) << "Rubber Stamp without a selection";
+    EXPECT_TRUE(items[4].disabled) << "Properties without a selection";
+    EXPECT_EQ(items[5].text, "Open Window mode");
+    manager_->StopAllTools();
+    SelectSquare();
+    manager_->BuildToolLocalMenu();
+    items = manager_->GetLocalMenuItems();
+    EXPECT_FALSE(items[1].disabled) << "one graphic with vertices";
+    EXPECT_FALSE(items[4].disabled);
+    manager_->OnLocalCommand(38008);
+    ASSERT_FALSE(shell_.commands.empty());
+    EXPECT_EQ(shell_.commands.back(), 38008u) << "the view's Properties runs";
+    manager_->OnLocalCommand(37001);
+    EXPECT_EQ(shell_.commands.back(), 34117u) << "Node edit starts Reshape";
+}
+
 } // namespace
 } // namespace kdwtest
