@@ -439,5 +439,15 @@ TEST_F(SelectToolTest, TheLocalMenuFollowsTheSelection) {
     EXPECT_EQ(shell_.commands.back(), 34117u) << "Node edit starts Reshape";
 }
 
+TEST_F(SelectToolTest, EnterEndsAHandleDragWhereTheGhostStands) {
+    SelectSquare();
+    Click(30, 30); // a corner clicked and released follows the pointer
+    MoveTo(40, 40);
+    EditBar(kEditBarEnter);
+    ExpectVertices(LiveGraphics().at(0), {{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 10}});
+    EXPECT_EQ(UndoCaption(), "Scale");
+    EXPECT_EQ(Select()->GetStep(), CSelectTool::kStepRest);
+}
+
 } // namespace
 } // namespace kdwtest

@@ -273,5 +273,36 @@ TEST_F(SelectionCommandCasesTest, CreateBlockNamesTheBlockAndInsertsItWhenBlkfla
     EXPECT_EQ(GraphicGetFields(LiveGraphics()[0])->kind, GK_INSERT);
 }
 
+TEST_F(SelectionCommandCasesTest, CancellingTheGroupNameChangesNothing) {
+    AddLine(10, 10, 30, 10);
+    AddLine(10, 20, 30, 20);
+    TableSetIntVar(AppGetTable(app_, "_SystemDefaults_"), 20730, 0x2);
+    shell_.dialogAnswer = false;
+    for (Graphic* g : LiveGraphics())
+        GraphicSetSelected(g, 1);
+    StartSelect();
+    EXPECT_EQ(manager_->OfferCommand(38050, true) & kResultHandled, kResultHandled);
+    EXPECT_EQ(Describe(), "11:2* 11:2*");
+    EXPECT_EQ(UndoCaption(), "");
+}
+
+TEST_F(SelectionCommandCasesTest, ADimensionOfAnAlignedLineFollowsIt) {
+    Graphic* a = AddLine(25, 10, 30, 10);
+    AddLine(10, 30, 40, 30);
+    Graphic* d = AddPolyline({{25, 10}, {30, 10}});
+    GraphicVertexAt(d, 0)->flags |= VF_LINK;
+    GraphicVertexAt(d, 1)->flags |= VF_LINK;
+    Link(a, d);
+    const uint32_t id = GraphicGetID(d);
+    for (Graphic* g : LiveGraphics())
+        GraphicSetSelected(g, g != d);
+    StartSelect();
+    manager_->OfferCommand(38081, true);
+    Graphic* moved = DrawingGetGraphicFromID(drawing_, id);
+    ASSERT_NE(moved, nullptr);
+    ExpectVertices(moved, {{10, 10}, {15, 10}});
+    EXPECT_EQ(UndoCaption(), "Align Left");
+}
+
 } // namespace
 } // namespace kdwtest
