@@ -186,5 +186,26 @@ TEST_F(ViewToolsTest, PrioritiesCursorsAndTheOneShotRule) {
     EXPECT_EQ(CreateEditTool(32798), nullptr);
 }
 
+TEST_F(ViewToolsTest, EnterAddsAFencePointAndAnEarlyDoubleClickEndsWithoutChange) {
+    Graphic* line = AddLine(20, 20, 30, 30);
+    GraphicSetSelected(line, 1);
+    StartEdit(38174);
+    Click(10, 10);
+    Mouse(kLeftButtonDoubleClick, 10, 10, kKeyLeftButton);
+    EXPECT_EQ(manager_->GetCurrentTool(), nullptr);
+    EXPECT_TRUE(Selected(line)) << "no fence yet: the selection stays";
+    StartEdit(38174);
+    auto* fence = dynamic_cast<CSelectFenceTool*>(manager_->GetCurrentTool());
+    ASSERT_NE(fence, nullptr);
+    Click(10, 10);
+    Click(50, 10);
+    MoveTo(50, 50);
+    EditBar(kEditBarEnter);
+    EXPECT_EQ(manager_->GetCurrentTool(), fence) << "Enter does not close the fence";
+    EXPECT_EQ(GraphicVertexCount(fence->GetFence(), 0, 0xFFFF), 3u);
+    manager_->BuildToolLocalMenu();
+    EXPECT_FALSE(manager_->GetLocalMenuItems().at(1).disabled);
+}
+
 } // namespace
 } // namespace kdwtest
