@@ -153,6 +153,34 @@ const DialogTemplate kScriptFile{kIddScriptFileDialog,
                                  "MS Sans Serif",
                                  8,
                                  kScriptFileItems};
+// The name of a new group: edit 99, "Prompt next time" 101.
+const DialogItem kCreateGroupItems[] = {
+    {-1, "STATIC", "Group Name:", kChild | kSsLeft, 7, 9, 60, 8},
+    {99, "EDIT", "", kEdit, 7, 20, 150, 12},
+    {101, "BUTTON", "Prompt next time", kChild | kWsTabStop | kBsAutoCheckBox, 7, 38, 100, 10},
+    {static_cast<int>(ui::kIdOk), "BUTTON", "OK", kChild | kWsTabStop | kWsGroup | kBsDefPushButton, 166, 7,
+     50, 14},
+    {static_cast<int>(ui::kIdCancel), "BUTTON", "Cancel", kChild | kWsTabStop, 166, 24, 50, 14},
+    {static_cast<int>(kdw::kIdHelp), "BUTTON", "&Help", kChild | kWsTabStop, 166, 41, 50, 14},
+};
+
+const DialogTemplate kCreateGroup{kIddCreateGroup, nullptr, kWsPopup | kWsCaption | kWsSysMenu, 0, 0, 223, 62,
+                                  "Create Group", "MS Sans Serif", 8, kCreateGroupItems};
+
+// The name of a new block: edit 99, the drawing's block names 101, "Insert at current location" 102.
+const DialogItem kCreateBlockItems[] = {
+    {-1, "STATIC", "Block Name:", kChild | kSsLeft, 7, 9, 60, 8},
+    {99, "EDIT", "", kEdit, 7, 20, 150, 12},
+    {101, "LISTBOX", "", kChild | kWsBorder | kWsVScroll | kWsTabStop | kLbsSort | kLbsNotify, 7, 37, 150, 60},
+    {102, "BUTTON", "Insert at current location", kChild | kWsTabStop | kBsAutoCheckBox, 7, 102, 120, 10},
+    {static_cast<int>(ui::kIdOk), "BUTTON", "OK", kChild | kWsTabStop | kWsGroup | kBsDefPushButton, 166, 7,
+     50, 14},
+    {static_cast<int>(ui::kIdCancel), "BUTTON", "Cancel", kChild | kWsTabStop, 166, 24, 50, 14},
+    {static_cast<int>(kdw::kIdHelp), "BUTTON", "&Help", kChild | kWsTabStop, 166, 41, 50, 14},
+};
+
+const DialogTemplate kCreateBlock{kIddCreateBlock, nullptr, kWsPopup | kWsCaption | kWsSysMenu, 0, 0, 223, 120,
+                                  "Create Block", "MS Sans Serif", 8, kCreateBlockItems};
 
 } // namespace
 
@@ -161,6 +189,8 @@ void RegisterDialogs() {
     RegisterDialogTemplate(kModule, kScriptFile);
     RegisterDialogTemplate(kModule, kSummaryInfo);
     RegisterDialogTemplate(kModule, kCreateFromTemplate);
+    RegisterDialogTemplate(kModule, kCreateGroup);
+    RegisterDialogTemplate(kModule, kCreateBlock);
 }
 
 } // namespace kdw

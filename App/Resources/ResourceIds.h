@@ -63,6 +63,8 @@ inline constexpr unsigned kIddSummaryInfo = 31808;
 inline constexpr unsigned kIddCreateFromTemplate = 31862;
 inline constexpr unsigned kIddDrawingFileDialog = 31856;
 inline constexpr unsigned kIddScriptFileDialog = 31858;
+inline constexpr unsigned kIddCreateBlock = 31801;
+inline constexpr unsigned kIddCreateGroup = 31802;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;

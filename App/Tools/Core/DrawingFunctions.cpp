@@ -660,7 +660,8 @@ int CreateBlockFromSelection(Drawing* drawing, int copy, int replace, const char
     std::string blockName = name ? name : "";
     if (blockName.size() > 31)
         blockName.resize(31);
-    if (!g_shell || !g_shell->GetNewBlockName(drawing, &blockName, &replace))
+    // A name given by the caller is not asked again.
+    if (blockName.empty() && (!g_shell || !g_shell->GetNewBlockName(drawing, &blockName, &replace)))
         return 0;
     platform::Host().BeginWaitCursor();
     UndoRecord* record = UndoEngineStartRecord(drawing, Caption(32825, 1).c_str());

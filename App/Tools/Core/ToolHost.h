@@ -113,6 +113,22 @@ public:
         return false;
     }
     virtual void RefreshBlocksWindow(Drawing* drawing) { (void)drawing; }
+    // The Create Group dialog on the name, with "Prompt next time" (ticked on entry); false when
+    // cancelled.
+    virtual bool RunGroupNameDialog(Drawing* drawing, std::string* name, bool* promptNext) {
+        (void)drawing, (void)name, (void)promptNext;
+        return false;
+    }
+    // The Create Block dialog on the name, with "Insert at current location" (disabled unless
+    // allowed); it refuses with message 4371 a name for which IsNewBlockName (Tools/Edit/NewNames.h)
+    // answers false. False when cancelled.
+    virtual bool RunBlockNameDialog(Drawing* drawing, std::string* name, bool insertAllowed, bool* insert) {
+        (void)drawing, (void)name, (void)insertAllowed, (void)insert;
+        return false;
+    }
+    // Save Named View's area: the main frame asks for a name (Create Named View) and stores the view
+    // in the drawing's _Views_ table. The extents are the caller's.
+    virtual void RequestNamedView(Drawing* drawing, const Extents* extents) { (void)drawing, (void)extents; }
     // A tool ran out of memory (result 0xC000): the framework's memory error.
     virtual void OnOutOfMemory() { throw std::bad_alloc(); }
     // A timer without a window (the Text tool's caret): the callback runs on the user-interface

@@ -384,6 +384,26 @@ TEST_F(Resources, CommandStringsHoldPromptAndTipInFourParts) {
     EXPECT_EQ(ui::ResStringPart(ui::LoadResString(8), 0), "Blocks");
 }
 
+TEST_F(Resources, TheGroupAndBlockNameDialogsHoldTheirControls) {
+    struct Row {
+        unsigned id;
+        const char* caption;
+        std::vector<int> controls;
+    };
+    for (const Row& row : {Row{31802, "Create Group", {99, 101, 1, 2, 57669}},
+                           Row{31801, "Create Block", {99, 101, 102, 1, 2, 57669}}}) {
+        const ui::DialogTemplate* dialog = ui::FindDialogTemplate(row.id);
+        ASSERT_NE(dialog, nullptr) << row.id;
+        EXPECT_STREQ(dialog->caption, row.caption);
+        std::vector<int> ids;
+        for (const ui::DialogItem& item : dialog->items) {
+            if (item.id != -1)
+                ids.push_back(item.id);
+        }
+        EXPECT_EQ(ids, row.controls) << row.id;
+    }
+}
+
 // The sections of a settings text in order with their numbers of key lines.
 std::vector<std::pair<std::string, int>> Sections(const std::string& text) {
     std::vector<std::pair<std::string, int>> sections;

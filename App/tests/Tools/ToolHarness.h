@@ -144,6 +144,32 @@ public:
         return true;
     }
     void RefreshBlocksWindow(Drawing*) override { ++blocksRefreshes; }
+    bool RunGroupNameDialog(Drawing*, std::string* name, bool* promptNext) override {
+        dialogNames.push_back(*name);
+        if (!dialogAnswer)
+            return false;
+        *name = dialogName;
+        *promptNext = dialogPromptNext;
+        return true;
+    }
+    bool RunBlockNameDialog(Drawing*, std::string* name, bool insertAllowed, bool* insert) override {
+        dialogNames.push_back(*name);
+        dialogInsertAllowed = insertAllowed;
+        if (!dialogAnswer)
+            return false;
+        *name = dialogName;
+        *insert = dialogInsert;
+        return true;
+    }
+    void RequestNamedView(Drawing* drawing, const Extents* extents) override {
+        if (onNamedView)
+            onNamedView(drawing, extents);
+    }
+    void TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Viewport* viewport,
+                                          int copy) override {
+        if (onTransformSelection)
+            onTransformSelection(drawing, matrix, viewport, copy);
+    }
     void OnOutOfMemory() override { ++outOfMemory; }
     unsigned SetTimer(unsigned milliseconds, TimerCallback callback) override {
         timerInterval = milliseconds;
@@ -187,6 +213,15 @@ public:
     bool timerFails = false;
     std::vector<int> alignDialogPositions;
     int alignAnswer = 0;
+    // The name dialogs: the name each opened with, and what the user answers.
+    std::vector<std::string> dialogNames;
+    bool dialogAnswer = true;
+    std::string dialogName = "Named";
+    bool dialogPromptNext = true;
+    bool dialogInsert = false;
+    bool dialogInsertAllowed = false;
+    std::function<void(Drawing*, const Extents*)> onNamedView;
+    std::function<void(Drawing*, const Matrix*, Viewport*, int)> onTransformSelection;
 };
 
 // The engine fixture with the fakes wired to its drawing and viewport.
