@@ -22,6 +22,11 @@ double Distance3(const Vertex* a, double x, double y) {
     return std::sqrt((a->x - x) * (a->x - x) + (a->y - y) * (a->y - y) + a->z * a->z);
 }
 
+// The end of the segment farther from the click (x, y and z).
+const Vertex* FarEnd(const Vertex* a, const Vertex* b, double x, double y) {
+    return Distance3(a, x, y) >= Distance3(b, x, y) ? a : b;
+}
+
 } // namespace
 
 CAngularDimensionTool::~CAngularDimensionTool() {
@@ -43,20 +48,11 @@ int CAngularDimensionTool::Start(Drawing* drawing) {
 }
 
 void CAngularDimensionTool::ShowNode() {
-    if (!nodeGuide_ || nodeShown_)
-        return;
-    if (Viewport* viewport = drawing_ ? GetViewport() : nullptr) {
-        GraphicDrawEx2(nodeGuide_, nullptr, viewport, 4, 1);
-        nodeShown_ = 1;
-    }
+    ShowGuide(nodeGuide_, &nodeShown_);
 }
 
 void CAngularDimensionTool::HideNode() {
-    if (nodeGuide_ && nodeShown_) {
-        if (Viewport* viewport = drawing_ ? GetViewport() : nullptr)
-            GraphicDrawEx2(nodeGuide_, nullptr, viewport, 4, 1);
-    }
-    nodeShown_ = 0;
+    HideGuide(nodeGuide_, &nodeShown_);
 }
 
 bool CAngularDimensionTool::AddArcVertices(double x, double y) {
@@ -68,16 +64,23 @@ bool CAngularDimensionTool::AddArcVertices(double x, double y) {
     return AppendVertex(graphic_, x, y, v3->flags) != nullptr;
 }
 
-int CAngularDimensionTool::PickFirst(double x, double y) {
+Graphic* CAngularDimensionTool::PickSegmentAt(double x, double y, bool* outOfMemory) {
     Vertex point{};
     point.x = x;
     point.y = y;
     Graphic* picked = nullptr;
     Graphic* temporary = DimPickSegment(drawing_, GetViewport(), &point, &picked);
-    if (OutOfMemory()) {
+    *outOfMemory = OutOfMemory();
+    if (*outOfMemory)
         GraphicDispose(&temporary);
+    return temporary;
+}
+
+int CAngularDimensionTool::PickFirst(double x, double y) {
+    bool outOfMemory = false;
+    Graphic* temporary = PickSegmentAt(x, y, &outOfMemory);
+    if (outOfMemory)
         return kResultOutOfMemory;
-    }
     if (!temporary) {
         step_ = 0;
         return kResultHandled;
@@ -118,9 +121,8 @@ int CAngularDimensionTool::PickFirst(double x, double y) {
         Beep();
         return Start(nullptr);
     }
-    const bool aFar = Distance3(a, x, y) >= Distance3(b, x, y);
-    const Vertex* farEnd = aFar ? a : b;
-    const Vertex* nearEnd = aFar ? b : a;
+    const Vertex* farEnd = FarEnd(a, b, x, y);
+    const Vertex* nearEnd = farEnd == a ? b : a;
     GraphicVertexAdd(graphic_, farEnd);
     GraphicVertexAdd(graphic_, farEnd);
     Vertex* n1 = GraphicVertexAdd(graphic_, nearEnd);
@@ -133,15 +135,10 @@ int CAngularDimensionTool::PickFirst(double x, double y) {
 }
 
 int CAngularDimensionTool::PickSecondLine(double x, double y) {
-    Vertex point{};
-    point.x = x;
-    point.y = y;
-    Graphic* picked = nullptr;
-    Graphic* temporary = DimPickSegment(drawing_, GetViewport(), &point, &picked);
-    if (OutOfMemory()) {
-        GraphicDispose(&temporary);
+    bool outOfMemory = false;
+    Graphic* temporary = PickSegmentAt(x, y, &outOfMemory);
+    if (outOfMemory)
         return kResultOutOfMemory;
-    }
     Vertex* v1 = graphic_ ? GraphicVertexAt(graphic_, 1) : nullptr;
     Vertex* v2 = graphic_ ? GraphicVertexAt(graphic_, 2) : nullptr;
     const Vertex* a = temporary ? GraphicVertexAt(temporary, 0) : nullptr;
@@ -154,9 +151,8 @@ int CAngularDimensionTool::PickSecondLine(double x, double y) {
         step_ = 8;
         return kResultHandled;
     }
-    const bool aFar = Distance3(a, x, y) >= Distance3(b, x, y);
-    const Vertex* farEnd = aFar ? a : b;
-    const Vertex* nearEnd = aFar ? b : a;
+    const Vertex* farEnd = FarEnd(a, b, x, y);
+    const Vertex* nearEnd = farEnd == a ? b : a;
     Vertex* f2 = GraphicVertexInsert(graphic_, v1, farEnd);
     Vertex* n1 = GraphicVertexAt(graphic_, 3);
     Vertex* n2 = f2 && n1 ? GraphicVertexInsert(graphic_, n1, nearEnd) : nullptr;

@@ -27,6 +27,8 @@ public:
 private:
     void ShowNode();
     void HideNode();
+    // The segment or arc under the click as a temporary graphic (the pick beeps when none).
+    Graphic* PickSegmentAt(double x, double y, bool* outOfMemory);
     int PickFirst(double x, double y);
     int PickSecondLine(double x, double y);
     // Vertices 3, 4 and 5 of the three-point form at the point; vertex 3 follows the pointer.

@@ -113,6 +113,23 @@ Vertex* CDimensionTool::AppendVertex(Graphic* graphic, double x, double y, uint1
     return GraphicVertexAdd(graphic, &record);
 }
 
+void CDimensionTool::ShowGuide(Graphic* guide, int* shown) {
+    if (!guide || *shown)
+        return;
+    if (Viewport* viewport = drawing_ ? GetViewport() : nullptr) {
+        GraphicDrawEx2(guide, nullptr, viewport, 4, 1);
+        *shown = 1;
+    }
+}
+
+void CDimensionTool::HideGuide(Graphic* guide, int* shown) {
+    if (guide && *shown) {
+        if (Viewport* viewport = drawing_ ? GetViewport() : nullptr)
+            GraphicDrawEx2(guide, nullptr, viewport, 4, 1);
+    }
+    *shown = 0;
+}
+
 void CDimensionTool::ShowFirstMarker(double x, double y) {
     HideFirstMarker();
     firstMarker_.SetPosition(x, y);
@@ -353,25 +370,14 @@ void CDimensionTool::RedrawPreview() {
 }
 
 int CDimensionTool::CommitGraphic(int next) {
-    Graphic* committing = graphic_;
-    if (Viewport* viewport = GetViewport())
-        GraphicDrawEx2(committing, nullptr, viewport, 1, 1);
-    GraphicAttach(committing, nullptr);
-    Graphic* added = GraphicAdd(DrawingGetGraphic(drawing_), committing);
-    if (!added) {
-        GraphicAttach(committing, drawing_);
-        return 0;
-    }
-    prGraphicSetFlags(added, prGraphicGetFlags(added) | GF_SPECIAL_KIND);
-    lastGraphic_ = added;
-    graphic_ = nullptr;
+    // The whole-entity mark goes with the graphic into the drawing and its undo step.
+    if (graphic_)
+        prGraphicSetFlags(graphic_, prGraphicGetFlags(graphic_) | GF_SPECIAL_KIND);
+    const int committed = CGraphicTool::CommitGraphic(next);
+    if (graphic_ && !committed)
+        prGraphicSetFlags(graphic_, prGraphicGetFlags(graphic_) & ~static_cast<uint32_t>(GF_SPECIAL_KIND));
     previewHidden_ = 1;
-    if (OutOfMemory())
-        return 0;
-    AddGraphicUndoStep(drawing_, added, static_cast<unsigned>(commandId_), 1);
-    if (next && automaticNewGraphic_)
-        return NewGraphic();
-    return 1;
+    return committed;
 }
 
 const PropertyStyleDescriptor* CDimensionTool::GetPropertyStyle() {

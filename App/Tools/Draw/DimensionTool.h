@@ -71,6 +71,9 @@ protected:
     // With $DIMASO on: the link flag on each link point and the dimension tied to what lies there.
     void LinkAt(Graphic* dimension, std::initializer_list<int> vertices);
     bool Associative();
+    // A guide graphic of the tool drawn in XOR when it is not (is) on the screen.
+    void ShowGuide(Graphic* guide, int* shown);
+    void HideGuide(Graphic* guide, int* shown);
     void ShowFirstMarker(double x, double y);
     void HideFirstMarker();
     static bool OutOfMemory();

@@ -79,20 +79,11 @@ int CRotatedDimensionTool::DisposeHelpers() {
 }
 
 void CRotatedDimensionTool::ShowDirection() {
-    if (!direction_ || directionShown_)
-        return;
-    if (Viewport* viewport = drawing_ ? GetViewport() : nullptr) {
-        GraphicDrawEx2(direction_, nullptr, viewport, 4, 1);
-        directionShown_ = 1;
-    }
+    ShowGuide(direction_, &directionShown_);
 }
 
 void CRotatedDimensionTool::HideDirection() {
-    if (direction_ && directionShown_) {
-        if (Viewport* viewport = drawing_ ? GetViewport() : nullptr)
-            GraphicDrawEx2(direction_, nullptr, viewport, 4, 1);
-    }
-    directionShown_ = 0;
+    HideGuide(direction_, &directionShown_);
 }
 
 int CRotatedDimensionTool::DrawingMode() const {
