@@ -10,7 +10,19 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-class AngularDimensionToolTest : public DimensionToolFixture {};
+class AngularDimensionToolTest : public DimensionToolFixture {
+protected:
+    // Six vertices beginning with the angle's vertex and its two end points.
+    void ExpectThreePointForm(Graphic* d, Point2 node, Point2 first, Point2 second) {
+        const std::vector<Point2> v = VerticesOf(d);
+        ASSERT_EQ(v.size(), 6u);
+        const Point2 expected[] = {node, first, second};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(v[i].x, expected[i].x, 1e-9) << i;
+            EXPECT_NEAR(v[i].y, expected[i].y, 1e-9) << i;
+        }
+    }
+};
 
 TEST_F(AngularDimensionToolTest, AQuarterArcGivesCentreStartAndEnd) {
     AddArc(50, 50, 10, 0, kPi / 2);
@@ -21,14 +33,7 @@ TEST_F(AngularDimensionToolTest, AQuarterArcGivesCentreStartAndEnd) {
     MoveTo(60, 62);
     Click(60, 62);
     Graphic* d = Dimensions("KDW25DIMANG").at(0);
-    const std::vector<Point2> v = VerticesOf(d);
-    ASSERT_EQ(v.size(), 6u);
-    EXPECT_NEAR(v[0].x, 50, 1e-9);
-    EXPECT_NEAR(v[0].y, 50, 1e-9);
-    EXPECT_NEAR(v[1].x, 60, 1e-9);
-    EXPECT_NEAR(v[1].y, 50, 1e-9);
-    EXPECT_NEAR(v[2].x, 50, 1e-9);
-    EXPECT_NEAR(v[2].y, 60, 1e-9);
+    ExpectThreePointForm(d, {50, 50}, {60, 50}, {50, 60});
     EXPECT_NE(Value(d).find("90"), std::string::npos) << Value(d);
     EXPECT_EQ(UndoCaption(), Caption(32793));
 }
@@ -78,14 +83,7 @@ TEST_F(AngularDimensionToolTest, AngleNodeTakesThreeFreeClicks) {
     Click(50, 60);
     Click(58, 58);
     Graphic* d = Dimensions("KDW25DIMANG").at(0);
-    const std::vector<Point2> v = VerticesOf(d);
-    ASSERT_EQ(v.size(), 6u);
-    EXPECT_NEAR(v[0].x, 50, 1e-9);
-    EXPECT_NEAR(v[0].y, 50, 1e-9);
-    EXPECT_NEAR(v[1].x, 60, 1e-9);
-    EXPECT_NEAR(v[1].y, 50, 1e-9);
-    EXPECT_NEAR(v[2].x, 50, 1e-9);
-    EXPECT_NEAR(v[2].y, 60, 1e-9);
+    ExpectThreePointForm(d, {50, 50}, {60, 50}, {50, 60});
     EXPECT_EQ(dynamic_cast<CAngularDimensionTool*>(Tool())->GetNodeGuide(), nullptr);
 }
 
