@@ -7,6 +7,7 @@
 #include "Tools/Draw/LinearDimensionTools.h"
 #include "kddb/GraphicCopy.h"
 #include "kddb/Kddb.h"
+#include "kddb/Matrix.h"
 
 namespace kdwtest {
 namespace {
@@ -120,6 +121,27 @@ TEST_F(LinearDimensionToolsTest, ALockedAngleProjectsThePointerOntoItsRay) {
     const std::vector<Point2> v = VerticesOf(Tool()->GetGraphic());
     EXPECT_NEAR(v[2].x, 60, 1e-9);
     EXPECT_NEAR(v[2].y, 50, 1e-9);
+}
+
+TEST_F(LinearDimensionToolsTest, ATypedLengthActsOnceAndALockedOneKeepsItsCircle) {
+    StartDimension(32789);
+    Click(50, 50);
+    MoveTo(60, 50);
+    Type(2, "4");
+    // The preview jumps to the typed length at once, in the pointer's direction.
+    Graphic* direction = dynamic_cast<CRotatedDimensionTool*>(manager_->GetCurrentTool())->GetDirectionLine();
+    ASSERT_NE(direction, nullptr);
+    EXPECT_NEAR(VerticesOf(direction)[1].x, 54, 1e-9);
+    MoveTo(62, 50);
+    EXPECT_NEAR(Tool()->GetLength(), 12, 1e-9) << "the next move measures the pointer again";
+    Type(2, "10");
+    EditBar(kEditBarLocked, 2);
+    MoveTo(50, 70);
+    EXPECT_NEAR(VerticesOf(direction)[1].x, 50, 1e-9);
+    EXPECT_NEAR(VerticesOf(direction)[1].y, 60, 1e-9) << "10 from the anchor towards the pointer";
+    const double angle = Tool()->GetAngle();
+    MoveTo(50, 50); // on the anchor: the angle stays
+    EXPECT_DOUBLE_EQ(Tool()->GetAngle(), angle);
 }
 
 TEST_F(LinearDimensionToolsTest, TypedTextGoesOntoTheDimension) {
@@ -269,6 +291,30 @@ TEST_F(LinearAssociativityTest, WithDimasoTheDimensionsFollowADraggedCornerAndUn
     ASSERT_NE(UndoEngineUndo(drawing_), 0);
     ASSERT_NE(UndoEngineUndo(drawing_), 0);
     EXPECT_EQ(Values(), (std::vector<std::string>{"20", "10"}));
+}
+
+TEST_F(LinearAssociativityTest, ADimensionFollowsATurnOfItsSubject) {
+    SetAssociative(true);
+    Graphic* line = AddLine(50, 50, 70, 50);
+    StartDimension(32790);
+    Click(50, 50);
+    Click(70, 50);
+    Click(60, 55);
+    Graphic* d = Dimensions("KDW25DIMLIN").at(0);
+    ASSERT_TRUE(Linked(line, d));
+    const Vertex centre{nullptr, VF_DEFAULT, nullptr, nullptr, nullptr, 50, 50, 0};
+    Matrix* turn = MatrixRotateZ(nullptr, kPi / 2, &centre);
+    Graphic* turned = GraphicCopyEx(line, turn, 0, GRAPHIC_COPY_KEEP_IDENTITY | GRAPHIC_COPY_VERTICES);
+    MatrixDispose(&turn);
+    Replace(line, turned);
+    Graphic* now = Dimensions("KDW25DIMLIN").at(0);
+    const std::vector<Point2> v = VerticesOf(now);
+    EXPECT_NEAR(v[2].x, 50, 1e-9);
+    EXPECT_NEAR(v[2].y, 70, 1e-9) << "the second origin went round with the line";
+    EXPECT_EQ(Value(now), "0") << "the dimension keeps its direction: the turned line has no extent along it";
+    ASSERT_NE(UndoEngineUndo(drawing_), 0);
+    EXPECT_EQ(Value(Dimensions("KDW25DIMLIN").at(0)), "20");
+    EXPECT_NEAR(VerticesOf(Dimensions("KDW25DIMLIN").at(0))[2].x, 70, 1e-9);
 }
 
 TEST_F(LinearAssociativityTest, DeletingTheOnlySubjectDeletesTheDimensionInTheSameStep) {

@@ -93,6 +93,28 @@ TEST_F(FormatPageTest, AnUntouchedIndeterminateHeightChangesNeither) {
     EXPECT_EQ(Word(b, kDimTad), 1u);
 }
 
+TEST_F(FormatPageTest, DifferingSwitchesShowMixedAndKeepEachDimensionsOwn) {
+    Graphic* a = AddDimension(0.18);
+    Graphic* b = AddDimension(0.18);
+    uint16_t on = 1, off = 0;
+    ASSERT_TRUE(DimProps().Set(a, kDimTix, erg::VT_UI2, &on));
+    ASSERT_TRUE(DimProps().Set(b, kDimTix, erg::VT_UI2, &off));
+    Sheet();
+    runner.ExpectDialog([&](ui::Dialog&) {
+        CGraphicPropertyPage& page = Show(kPage);
+        EXPECT_EQ(CheckState(page, 111), 2) << "the inside switch differs";
+        EXPECT_FALSE(Combo(page, kHeight)->currentText().isEmpty()) << "the common height is shown";
+        Choose(Combo(page, 116), 10); // the second arrowhead becomes a tick on both
+        Click(*sheet, ui::kIdOk);
+    });
+    EXPECT_EQ(sheet->DoModal(), static_cast<int>(ui::kIdOk));
+    EXPECT_EQ(Word(a, kDimTix), 1u);
+    EXPECT_EQ(Word(b, kDimTix), 0u);
+    EXPECT_EQ(Word(a, kDimBlk2), 10u);
+    EXPECT_EQ(Word(b, kDimBlk2), 10u);
+    EXPECT_DOUBLE_EQ(Height(a), 0.18);
+}
+
 TEST_F(FormatPageTest, ControlsFollowTheArrowheadsAndThePosition) {
     AddDimension(0.18);
     Sheet();
