@@ -36,6 +36,8 @@ public:
     virtual void SetCursor(int cursorId) { (void)cursorId; }
     // Sends the view a pointer move at the pointer's present client position.
     virtual void ReplayPointerMove() {}
+    // Moves the mouse pointer onto the device point of the view's client area.
+    virtual void WarpPointer(int x, int y) { (void)x, (void)y; }
     // The OLE drag of the selection out of the view for the tool.
     virtual void DragSelection(CTool* tool) { (void)tool; }
     // The document's relative origin, and its marker in the document's views (hints 2 show, 1 hide).
@@ -84,6 +86,8 @@ public:
     virtual Drawing* GetActiveDrawing() = 0;
     virtual App* GetEngineApp() = 0;
     virtual ToolEditBar* GetEditBar() = 0;
+    // The snap mode word of the tool manager's snap engine (4097, No Snap and Absolute, without one).
+    virtual int GetSnapMode() { return 0x1001; }
     // WM_SETMESSAGESTRING to the main frame: it then asks CToolManager::GetMessageString for the text.
     virtual void SetMessageString(unsigned id) = 0;
     virtual void RefreshCommandUI() {}

@@ -46,6 +46,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern + "/";
         std::filesystem::copy_file(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI", folder_ + "KDW30.INI");
+        for (const std::string& module : modules_)
+            std::filesystem::create_symlink(std::string(KDW_BIN_DIR) + "/" + module, folder_ + module);
         // The plug-ins and filters are loaded from the program folder.
         platform::SetProgramFolder(LoadsPlugins() ? std::string(KDW_BIN_DIR) : folder_);
         platform::DefaultHeadlessHost().Reset();
@@ -144,6 +146,8 @@ protected:
         return image_.pixel(px, py) & 0xFFFFFF;
     }
 
+    // Modules of the program folder (plug-ins such as "KDDIM32.so") the App loads.
+    std::vector<std::string> modules_;
     std::string folder_;
     App* app_ = nullptr;
     Drawing* drawing_ = nullptr;

@@ -1,11 +1,15 @@
 #include "DimMethods.h"
 
+#include "DimFormatPage.h"
 #include "DimProperties.h"
+
+#include "erg/SheetPages.h"
 
 namespace kddim {
 
 erg::PluginModule& DimModule() {
-    static erg::PluginModule module;
+    static erg::SheetPages<CDimensionFormatPage> pages("KDDIM32");
+    static erg::PluginModule module{.pages = &pages};
     return module;
 }
 
