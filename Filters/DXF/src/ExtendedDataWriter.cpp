@@ -226,7 +226,10 @@ bool ExtendedDataWriter::StartSection(char letter, Graphic* graphic) {
         Graphic* cursor = nullptr;
         for (Graphic* child = GraphicFirst(graphic, &cursor, 0, GF_NORMAL); child;
              child = GraphicNext(graphic, &cursor, 0, GF_NORMAL)) {
-            if (!(prGraphicGetFlags(child) & GF_GENERATED) && (!AddInteger(1070, 2) || !WriteGraphicBlock(child))) {
+            // Kept children are graphics of their own: not the generated form, nor the property
+            // record or extended data the entity carries.
+            const bool kept = !(prGraphicGetFlags(child) & GF_GENERATED) && child->kind != GK_DATA && child->kind != GK_EED;
+            if (kept && (!AddInteger(1070, 2) || !WriteGraphicBlock(child))) {
                 return false;
             }
         }

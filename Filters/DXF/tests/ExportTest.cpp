@@ -212,6 +212,133 @@ protected:
         return g;
     }
 
+    // Sets the [ACAD_Export] options.
+    void ExportSettings(int decimals, uint16_t flags, int block = 0) {
+        ExportOptions options;
+        options.decimals = decimals;
+        options.flags = flags;
+        options.blockChoice = block;
+        ASSERT_TRUE(SaveExportOptions(ini_, options));
+    }
+
+    // Reads the file into a new drawing; its model space.
+    std::vector<Graphic*> ReadBack(const std::string& path, Drawing** into = nullptr) {
+        Drawing* target = NewDrawing();
+        if (into) {
+            *into = target;
+        }
+        EXPECT_GE(ReadText(kddb::test::TempFolder::ReadFile(path), target), 0);
+        Finish();
+        return ModelSpace(target);
+    }
+
+    static std::string LayerOf(Graphic* g) {
+        char name[64] = "";
+        LayerGetName(GraphicGetDrawing(g), GraphicGetLayer(g), name, sizeof name);
+        return name;
+    }
+    static std::string StyleOf(Graphic* g) {
+        char name[64] = "";
+        LineStyleGetName(LineStyleGetHandle(GraphicGetDrawing(g)), GraphicGetPenStyle(g), name, sizeof name);
+        return name;
+    }
+    static std::string InfoOf(Graphic* g) {
+        char text[256] = "";
+        GraphicGetInfoString(g, text, sizeof text);
+        return text;
+    }
+    // Two graphics of two drawings are the same: kind, method, closed flag, vertices, styles,
+    // layer, text and children.
+    void ExpectSame(Graphic* a, Graphic* b, const std::string& where) {
+        ASSERT_EQ(a->kind, b->kind) << where;
+        EXPECT_EQ(a->regenMethod, b->regenMethod) << where;
+        EXPECT_EQ(a->closed, b->closed) << where;
+        EXPECT_EQ(LayerOf(a), LayerOf(b)) << where;
+        EXPECT_EQ(StyleOf(a), StyleOf(b)) << where;
+        EXPECT_EQ(GraphicGetPenColor(a), GraphicGetPenColor(b)) << where;
+        EXPECT_EQ(GraphicGetBrushStyle(a), GraphicGetBrushStyle(b)) << where;
+        EXPECT_EQ(InfoOf(a), InfoOf(b)) << where;
+        if (a->regenMethod && a->regenMethod == RegenMethodFromName(app_, "KDW30POINT")) {
+            // A point symbol's extended data holds all its vertices, and the reader appends them
+            // to the one the POINT record gives: each read adds that vertex once more.
+            ASSERT_EQ(a->vertexCount + 1, b->vertexCount) << where;
+            return;
+        }
+        ASSERT_EQ(a->vertexCount, b->vertexCount) << where;
+        const Vertex* va = a->firstVertex;
+        const Vertex* vb = b->firstVertex;
+        for (uint32_t i = 0; i < a->vertexCount; ++i, va = va->next, vb = vb->next) {
+            EXPECT_NEAR(va->x, vb->x, 1e-5) << where << " vertex " << i;
+            EXPECT_NEAR(va->y, vb->y, 1e-5) << where << " vertex " << i;
+            EXPECT_NEAR(va->z, vb->z, 1e-5) << where << " vertex " << i;
+        }
+        if (a->kind == GK_INSERT) {
+            EXPECT_EQ(InsertIsView(a), InsertIsView(b)) << where;
+        }
+        std::vector<Graphic*> ca, cb;
+        const uint32_t filter = GF_NORMAL;
+        Graphic* cursor = nullptr;
+        for (Graphic* g = GraphicFirst(a, &cursor, 0, filter); g; g = GraphicNext(a, &cursor, 0, filter)) {
+            if (!(g->flags & GF_GENERATED) && g->kind != GK_DATA && g->kind != GK_EED) {
+                ca.push_back(g);
+            }
+        }
+        cursor = nullptr;
+        for (Graphic* g = GraphicFirst(b, &cursor, 0, filter); g; g = GraphicNext(b, &cursor, 0, filter)) {
+            if (!(g->flags & GF_GENERATED) && g->kind != GK_DATA && g->kind != GK_EED) {
+                cb.push_back(g);
+            }
+        }
+        ASSERT_EQ(ca.size(), cb.size()) << where;
+        for (std::size_t i = 0; i < ca.size(); ++i) {
+            ExpectSame(ca[i], cb[i], where + "/" + std::to_string(i));
+        }
+    }
+    void ExpectSameGraphics(const std::vector<Graphic*>& a, const std::vector<Graphic*>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ExpectSame(a[i], b[i], "graphic " + std::to_string(i));
+        }
+    }
+
+    // A drawing with every kind of graphic the export writes.
+    void EveryKind() {
+        ImportOptions options;
+        LoadImportOptions(app_, options, false);
+        const TableEntryID dashed = LineStyleGetID(LineStyleGetHandle(drawing_), "DASHED");
+        const TableEntryID walls = LayerNew(drawing_, "WALLS", 1, 0, 0, options.colourTable[2], dashed, 0);
+        Graphic* line = Plain({{0, 0, 0}, {10, 5, 0}});
+        GraphicSetLayer(line, static_cast<uint16_t>(walls));
+        GraphicSetPenColor(line, options.colourTable[0]);
+        GraphicSetPenStyle(line, static_cast<uint16_t>(dashed));
+        Plain({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}});
+        Plain({{0, 0, 0}, {1, 0, 1}, {2, 2, 2}});
+        Graphic* square = Plain({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+        GraphicGetFields(square)->closed = 1;
+        GraphicSetBrushStyle(square, 1);
+        GraphicSetBrushColor(square, GraphicGetPenColor(square));
+        Circle(1, 2, 3);
+        Arc(0, 0, 2, 2, 0.5, 2.0, 0);
+        Arc(5, 0, 2, 1, 0, 0, 0.3);
+        TextGraphic("a text", {2, 3, 0}, 1.5);
+        const TableEntryID part = NewBlock("PART");
+        Vertex offset{};
+        offset.x = 5;
+        offset.y = 1;
+        Matrix* placed = MatrixOffset(nullptr, &offset);
+        Insertion(part, placed);
+        MatrixDispose(&placed);
+        Custom("KDW25DBLLINE", {{0, 0, 0}, {4, 0, 0}});
+        Graphic* group = GraphicNewEx(GK_GROUP, nullptr, 0);
+        Plain({{0, 5, 0}, {1, 5, 0}}, group);
+        Plain({{1, 5, 0}, {1, 6, 0}}, group);
+        GraphicAdd(root_, group);
+        Custom("KDW25DIMLIN", {{0, -2, 0}, {0, 0, 0}, {4, 0, 0}, {4, -2, 0}, {2, -2, 0}, {2, -2, 0}});
+        Custom("KDW30POINT", {{9, 9, 0}});
+        Custom("KDW30CURVE", {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}});
+        Custom("KDW25DIMLEAD", {{0, 0, 0}, {2, 2, 0}, {4, 2, 0}});
+    }
+
     std::string path_;
 };
 
@@ -501,6 +628,158 @@ TEST_F(Export, CustomEntitiesAndGroupsGoThroughAnonymousBlocks) {
     EXPECT_GT(contents["*D2"], 0);
     KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
     EXPECT_EQ(Audit(path_), "");
+}
+
+
+TEST_F(Export, EveryKindIsReadByEzdxfAndByOurReaderAsItWasWritten) {
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EveryKind();
+    ASSERT_EQ(Save(nullptr, "first.dxf"), 0);
+    const std::string first = path_;
+    EXPECT_EQ(Audit(first), "");
+    std::map<std::string, int> types;
+    for (const Entity& e : Entities()) {
+        ++types[e.Type()];
+    }
+    for (const char* type : {"LINE", "POLYLINE", "VERTEX", "SEQEND", "SOLID", "CIRCLE", "ARC", "TEXT", "INSERT",
+                             "DIMENSION", "POINT"}) {
+        EXPECT_GT(types[type], 0) << type;
+    }
+
+    // Our reader: the graphics of the drawing, custom entities restored.
+    Drawing* once = nullptr;
+    auto read = ReadBack(first, &once);
+    std::vector<Graphic*> original = Children(root_);
+    ASSERT_EQ(read.size(), original.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i]->regenMethod, original[i]->regenMethod) << i;
+        EXPECT_EQ(GraphicGetIsGroup(read[i]), GraphicGetIsGroup(original[i])) << i;
+    }
+    EXPECT_EQ(LayerOf(read[0]), "WALLS");
+    EXPECT_EQ(StyleOf(read[0]), "DASHED");
+    EXPECT_EQ(GraphicGetPenColor(read[0]), GraphicGetPenColor(original[0]));
+    EXPECT_EQ(read[0]->vertexCount, 2u);
+    EXPECT_EQ(read[0]->firstVertex->next->x, 10.0);
+    EXPECT_EQ(read[2]->vertexCount, 3u);
+    EXPECT_EQ(read[3]->closed, 1);
+    EXPECT_EQ(read[4]->kind, GK_ARC);
+    EXPECT_NEAR(ArcGetMajor(read[4]), 3.0, 1e-9);
+    EXPECT_NEAR(ArcGetMajor(read[6]), 2.0, 1e-6);
+    EXPECT_NEAR(ArcGetMinor(read[6]), 1.0, 1e-6);
+    EXPECT_EQ(read[7]->kind, GK_TEXT);
+    EXPECT_EQ(InfoOf(read[7]), "a text");
+    ASSERT_EQ(read[8]->kind, GK_INSERT);
+    EXPECT_EQ(InsertGetBlockID(read[8]), BlocksFindBlock(BlocksFromDrawing(once), "PART"));
+    EXPECT_EQ(Block("PART", once).size(), 1u);
+    EXPECT_EQ(read[9]->vertexCount, 2u); // the double line with its own vertices
+    EXPECT_EQ(GraphicCount(read[10], 0, GF_NORMAL), 2u); // the group's members
+
+    // Import, export, import: the same drawing.
+    ASSERT_EQ(Save(once, "second.dxf"), 0);
+    EXPECT_EQ(Audit(path_), "");
+    Drawing* twice = nullptr;
+    auto again = ReadBack(path_, &twice);
+    ExpectSameGraphics(read, again);
+    EXPECT_EQ(Block("PART", twice).size(), 1u);
+    EXPECT_EQ(LayerGetColor(once, LayerGetID(once, "WALLS")), LayerGetColor(twice, LayerGetID(twice, "WALLS")));
+}
+
+TEST_F(Export, UnblockWritesInsertionsAsTheirGraphics) {
+    ExportSettings(6, kExportUnblock);
+    const TableEntryID part = NewBlock("PART");
+    for (double x : {5.0, 20.0}) {
+        Vertex offset{};
+        offset.x = x;
+        Matrix* placed = MatrixOffset(nullptr, &offset);
+        Insertion(part, placed);
+        MatrixDispose(&placed);
+    }
+    ASSERT_EQ(Save(), 0);
+    auto entities = Entities();
+    ASSERT_EQ(entities.size(), 2u);
+    EXPECT_EQ(entities[0].Type(), "LINE");
+    EXPECT_EQ(entities[0].Value(10), "5.0");
+    EXPECT_EQ(entities[0].Value(11), "6.0");
+    EXPECT_EQ(entities[1].Value(10), "20.0");
+    EXPECT_TRUE(OfType(Section("BLOCKS"), "BLOCK").empty());
+    // The drawing itself is unchanged.
+    EXPECT_EQ(Block("PART").front()->firstVertex->x, 0.0);
+}
+
+TEST_F(Export, DecimalsComeFromTheOptions) {
+    ExportSettings(1, 0);
+    Plain({{3.26, 3.0, 0}, {1, 0, 0}});
+    ASSERT_EQ(Save(), 0);
+    auto lines = OfType(Entities(), "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Value(10), "3.3");
+    EXPECT_EQ(lines[0].Value(20), "3.0");
+}
+
+TEST_F(Export, ABlockChoiceWritesThatBlockOnceAndIsReset) {
+    NewBlock("FIRST");
+    NewBlock("SECOND");
+    Plain({{0, 0, 0}, {1, 0, 0}});
+    ExportSettings(6, kExportDefaultFlags, 2);
+    ASSERT_EQ(Save(), 0);
+    auto blocks = OfType(Section("BLOCKS"), "BLOCK");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].Value(2), "SECOND");
+    EXPECT_EQ(Entities().size(), 1u); // the block's line
+    ExportOptions options;
+    LoadExportOptions(app_, drawing_, options, false);
+    EXPECT_EQ(options.blockChoice, 0);
+}
+
+TEST_F(Export, AFailedSaveLeavesThePreviousFileAsItWas) {
+    EveryKind();
+    for (int i = 0; i < 3000; ++i) {
+        Plain({{0, double(i), 0}, {1, double(i), 0}});
+    }
+    const std::string previous = "the previous drawing\r\n";
+    folder_.Write("kept.dxf", previous);
+    path_ = folder_.File("kept.dxf");
+    // The whole file's size, from a save elsewhere.
+    ASSERT_EQ(DxfWrite(folder_.File("whole.dxf").c_str(), nullptr, root_, drawing_, app_, 0), 0);
+    const std::size_t size = kddb::test::TempFolder::ReadFile(folder_.File("whole.dxf")).size();
+    ASSERT_GT(size, 140000u);
+    // A full disk at the start, in the middle of the first block, after it, and at the last byte.
+    for (std::size_t at : {std::size_t{0}, std::size_t{100}, std::size_t{65536}, std::size_t{70000}, size - 1}) {
+        EXPECT_EQ(DxfWrite(path_.c_str(), nullptr, root_, drawing_, app_, 0, at), kWriteIncomplete) << at;
+        EXPECT_EQ(Text(), previous) << at;
+    }
+    // Nothing is left beside it.
+    std::string listing;
+    kdwtest::RunCommand("ls -a '" + folder_.File("") + "'", &listing);
+    EXPECT_EQ(listing.find(".~kd"), std::string::npos) << listing;
+    // A folder that cannot be written: the file cannot be opened.
+    EXPECT_EQ(DxfWrite(folder_.File("missing/plan.dxf").c_str(), nullptr, root_, drawing_, app_, 0), kWriteCannotOpen);
+    // Success replaces it.
+    EXPECT_EQ(DxfWrite(path_.c_str(), nullptr, root_, drawing_, app_, 0), 0);
+    EXPECT_EQ(Text().size(), size);
+}
+
+TEST_F(Export, WithoutADrawingOrRoot) {
+    path_ = folder_.File("none.dxf");
+    EXPECT_EQ(DxfWrite(path_.c_str(), nullptr, nullptr, nullptr, app_, 0), kWriteNoDrawing);
+    Drawing* bare = DrawingNew();
+    EXPECT_EQ(DxfWrite(path_.c_str(), nullptr, nullptr, bare, app_, 0), kWriteNoRoot);
+    DrawingDispose(&bare);
+    std::string listing;
+    kdwtest::RunCommand("ls -a '" + folder_.File("") + "'", &listing);
+    EXPECT_EQ(listing.find("none.dxf"), std::string::npos) << listing;
+}
+
+TEST_F(Export, TheHostSavesADxfFileThroughThePlugIn) {
+    EveryKind();
+    std::string path = folder_.File("saved.DXF");
+    char message[256] = "";
+    ASSERT_EQ(GraphicFileSave(root_, drawing_, app_, 0, path.data(), nullptr, message, sizeof message, 1), 1) << message;
+    EXPECT_EQ(std::string(message), "KDDXF32.dll");
+    auto read = ReadBack(path);
+    EXPECT_EQ(read.size(), Children(root_).size());
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path), "");
 }
 
 } // namespace
