@@ -54,13 +54,17 @@ std::size_t FormatReal(char* out, double value, int decimals) {
     }
     char* end = out + 64;
     auto result = std::to_chars(out, end, value, std::chars_format::fixed, decimals);
+    bool fixed = true;
     if (result.ec != std::errc()) {
         // Larger than fixed point can hold in the room: the shortest form.
         result = std::to_chars(out, end, value);
+        fixed = false;
     }
     std::size_t length = static_cast<std::size_t>(result.ptr - out);
     if (decimals > 1) {
-        const char* point = static_cast<const char*>(std::memchr(out, '.', length));
+        // Fixed point has exactly the decimals after its point.
+        const char* point = fixed ? out + length - static_cast<std::size_t>(decimals) - 1
+                                  : static_cast<const char*>(std::memchr(out, '.', length));
         if (point) {
             const std::size_t keep = static_cast<std::size_t>(point - out) + 2;
             while (length > keep && out[length - 1] == '0') {

@@ -494,6 +494,15 @@ int ExportContext::ColourNumber(uint32_t rgb) const {
     if (!colours_) {
         return 7;
     }
+    if (lastColourNumber_ != 0 && lastColour_ == rgb) {
+        return lastColourNumber_;
+    }
+    lastColour_ = rgb;
+    lastColourNumber_ = NearestColour(rgb);
+    return lastColourNumber_;
+}
+
+int ExportContext::NearestColour(uint32_t rgb) const {
     const ColourTable& table = *colours_;
     for (int n = 1; n <= 255; ++n) {
         if (table[static_cast<std::size_t>(n - 1)] == rgb) {

@@ -132,6 +132,7 @@ private:
     };
 
     void Common(Graphic* graphic);
+    int NearestColour(uint32_t rgb) const;
     void BuildBlockArray();
     void ChooseBlocks();
     void MarkInsertedBlocks(Graphic* container, bool selectedOnly);
@@ -178,6 +179,9 @@ private:
     uint16_t flags_ = kExportDefaultFlags;
     int blockChoice_ = 0;
     std::shared_ptr<const ColourTable> colours_;
+    // The last colour mapped: runs of graphics share their colour.
+    mutable uint32_t lastColour_ = 0;
+    mutable int lastColourNumber_ = 0;
 
     std::vector<Slot> slots_;
     int blocksToWrite_ = 0;
