@@ -482,6 +482,9 @@ void DxfWriter::WriteEntity(ExportContext& context, EntityRecord& record) {
         Expand(context);
         return;
     }
+    if (record.type == kTypeViewport && unblock_) {
+        return;
+    }
     const ExportContext::DescribeResult described = context.Describe(record);
     if (described == ExportContext::kLeftOut) {
         return;
@@ -596,6 +599,18 @@ void DxfWriter::WriteEntity(ExportContext& context, EntityRecord& record) {
         WriteCommon(record);
         WriteDimension(record.As<DimensionData>());
         break;
+    case kTypeViewport: {
+        using V = ViewportData;
+        const ViewportData& data = record.As<ViewportData>();
+        Group(0, "VIEWPORT");
+        WriteCommon(record);
+        Point(10, {data.Real(V::kCentre), data.Real(V::kCentre + 8), data.Real(V::kCentre + 16)}, false);
+        Real(40, data.Real(V::kWidth));
+        Real(41, data.Real(V::kHeight));
+        Integer(68, data.Int(V::kStatus));
+        Integer(69, data.Int(V::kId));
+        break;
+    }
     case kTypeInsert: {
         const InsertData& data = record.As<InsertData>();
         Group(0, "INSERT");
@@ -730,13 +745,12 @@ void DxfWriter::WriteExtendedData(ExportContext& context) {
             text[sizeof text - 1] = '\0';
             Group(code, text);
         } else if ((code >= 1010 && code <= 1013) || (code >= 1020 && code <= 1023) || (code >= 1030 && code <= 1033)) {
-            Vertex v{};
-            context.ExtendedDataValue(&v, sizeof v);
+            const Vertex* v = context.ExtendedDataPoint();
             const int base = 1010 + code % 10;
-            Real(base, v.x);
-            Real(base + 10, v.y);
-            if (!Zero(v.z)) {
-                Real(base + 20, v.z);
+            Real(base, v ? v->x : 0.0);
+            Real(base + 10, v ? v->y : 0.0);
+            if (v && !Zero(v->z)) {
+                Real(base + 20, v->z);
             }
         } else if (code >= 1040 && code <= 1042) {
             float narrow = 0.0f;

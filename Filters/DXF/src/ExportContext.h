@@ -98,6 +98,7 @@ public:
     // The extended data of the current record: the pending sequence, else the graphic's own.
     bool NextExtendedDataItem(uint16_t* code, uint32_t* size);
     int32_t ExtendedDataValue(void* destination, int32_t size) const { return eed_.ItemValue(destination, size); }
+    const Vertex* ExtendedDataPoint() const { return eed_.ItemPoint(); }
 
     // The DXF colour number of an engine colour (1 to 255).
     int ColourNumber(uint32_t rgb) const;
@@ -158,6 +159,10 @@ private:
     DescribeResult DescribePolyline(EntityRecord& record);
     DescribeResult DescribeDimension(EntityRecord& record);
     DescribeResult DescribeInsert(EntityRecord& record);
+    DescribeResult DescribeViewport(EntityRecord& record);
+    void OverallViewport(ViewportData& data) const;
+    void ViewportFrame(ViewportData& data, Graphic* insertion) const;
+    void ViewportExtendedData(const ViewportData& data, Graphic* graphic);
     void Tail(EntityRecord& record, Graphic* graphic, bool colourAndType, bool brush);
 
     App* app_ = nullptr;
@@ -230,6 +235,15 @@ private:
     std::size_t textAt_ = 0;
     int textLine_ = 0;
     bool textPending_ = false;
+
+    // Viewports: the step of the current view insertion, whether any was written to this file and
+    // whether a first step was, and the id and status counters.
+    enum ViewportStep { kViewportNone, kViewportKept, kViewportOverall, kViewportSecond };
+    ViewportStep viewportStep_ = kViewportNone;
+    bool viewportWritten_ = false;
+    bool firstStepWritten_ = false;
+    int16_t viewportId_ = 0;
+    int16_t viewportStatus_ = 0;
 
     ExtendedDataWriter eed_;
     bool eedPending_ = false;

@@ -350,6 +350,13 @@ int32_t ExtendedDataWriter::ItemValue(void* destination, int32_t size) const {
     return EEDToPtr(code, destination, value, size, (code >= 1000 && code <= 1005 && code != 1004) ? EED_TEXT : EED_BINARY);
 }
 
+const Vertex* ExtendedDataWriter::ItemPoint() const {
+    if (!walkTable_ || !current_ || !IsPoint(EEDGetGroup(walkTable_, current_))) {
+        return nullptr;
+    }
+    return static_cast<const Vertex*>(TableEntryGetData(walkTable_, current_));
+}
+
 std::string ExtendedDataWriter::DxfForm(int decimals) const {
     std::string out;
     if (!items_) {

@@ -171,6 +171,9 @@ int16_t ExportContext::NextEntity() {
     if (textPending_) {
         return type_ = kTypeText;
     }
+    if (viewportStep_ == kViewportSecond) {
+        return type_ = kTypeViewport;
+    }
     if (splitting_) {
         if (NextRun()) {
             return type_ = ClassifyRun();
@@ -206,11 +209,7 @@ int16_t ExportContext::NextEntity() {
             class_.type = kTypeText;
             break;
         case GK_INSERT:
-            // View insertions (paper-space viewports) are not written.
-            if (InsertIsView(g)) {
-                continue;
-            }
-            class_.type = kTypeInsert;
+            class_.type = InsertIsView(g) ? kTypeViewport : kTypeInsert;
             break;
         case GK_GROUP:
             class_ = Classify(g);
@@ -222,6 +221,23 @@ int16_t ExportContext::NextEntity() {
         current_ = Source(g);
         if (!current_) {
             return kTypeNone;
+        }
+        if (class_.type == kTypeViewport) {
+            // A kept image or the overall viewport comes first, then the insertion's own record.
+            Graphic* data = nullptr;
+            Graphic* cursor = nullptr;
+            for (Graphic* child = GraphicFirst(g, &cursor, 0, GF_NORMAL); child; child = GraphicNext(g, &cursor, 0, GF_NORMAL)) {
+                if (child->kind == GK_DATA) {
+                    data = child;
+                    break;
+                }
+            }
+            if (data) {
+                viewportStep_ = data->dataSize == kViewportImageSize && data->data ? kViewportKept : kViewportSecond;
+            } else {
+                viewportStep_ = viewportWritten_ ? kViewportSecond : kViewportOverall;
+            }
+            return type_ = kTypeViewport;
         }
         if (class_.type == kTypeText) {
             text_[0] = '\0';
@@ -267,6 +283,8 @@ ExportContext::DescribeResult ExportContext::Describe(EntityRecord& record) {
         return DescribeDimension(record);
     case kTypeInsert:
         return DescribeInsert(record);
+    case kTypeViewport:
+        return DescribeViewport(record);
     default:
         return kRefused;
     }
@@ -658,6 +676,192 @@ ExportContext::DescribeResult ExportContext::DescribeInsert(EntityRecord& record
     }
     record.extrusion = n;
     Tail(record, g, true, false);
+    return kWritten;
+}
+
+void ExportContext::OverallViewport(ViewportData& data) const {
+    using V = ViewportData;
+    Point3 low, high;
+    DrawingExtents(low, high);
+    const double cx = (low.x + high.x) / 2, cy = (low.y + high.y) / 2, cz = (low.z + high.z) / 2;
+    data.SetReal(V::kCentre, cx);
+    data.SetReal(V::kCentre + 8, cy);
+    data.SetReal(V::kCentre + 16, cz);
+    data.SetReal(V::kWidth, high.x - low.x);
+    data.SetReal(V::kHeight, high.y - low.y);
+    data.SetReal(V::kViewCentreX, cx);
+    data.SetReal(V::kViewCentreY, cy);
+    data.SetReal(V::kViewHeight, high.y - low.y);
+    data.SetInt(V::kStatus, 1);
+}
+
+// The view target, direction and twist of a view insertion without a view graphic, from its frame.
+void ExportContext::ViewportFrame(ViewportData& data, Graphic* insertion) const {
+    using V = ViewportData;
+    const Vertex* v0 = insertion->firstVertex;
+    if (!v0 || insertion->vertexCount < 4) {
+        return;
+    }
+    const Point3 o = Of(v0);
+    const Point3 x = Sub(Of(v0->next), o), y = Sub(Of(v0->next->next), o), z = Sub(Of(v0->next->next->next), o);
+    const double lx = Length(x), ly = Length(y);
+    double lz = Length(z);
+    if (Determinant(x, y, z) < 0) {
+        lz = -lz;
+    }
+    if (lx == 0.0 || ly == 0.0 || lz == 0.0) {
+        return;
+    }
+    Point3 ux = Times(x, 1 / lx);
+    const Point3 uy = Times(y, 1 / ly), uz = Times(z, 1 / lz);
+    Point3 d{0, 0, 1};
+    Point3 t{0, 0, o.z / lz};
+    auto turnZ = [](Point3& p, double k, double s) { p = {p.x * k - p.y * s, p.x * s + p.y * k, p.z}; };
+    auto turnX = [](Point3& p, double k, double s) { p = {p.x, p.y * k - p.z * s, p.y * s + p.z * k}; };
+    auto turnY = [](Point3& p, double k, double s) { p = {p.x * k - p.z * s, p.y, p.x * s + p.z * k}; };
+    const bool tilted = std::fabs(uz.x) >= kArbitraryAxis || std::fabs(uz.y) >= kArbitraryAxis;
+    const Point3& a = tilted ? uz : uy;
+    const double r = std::hypot(a.x, a.y);
+    if (r != 0.0) {
+        data.SetReal(V::kViewTwist, -std::atan2(a.x, a.y));
+        turnZ(ux, a.y / r, a.x / r);
+    }
+    const double r2 = std::sqrt(r * r + a.z * a.z);
+    if (r2 != 0.0) {
+        const double k = tilted ? a.z / r2 : r / r2;
+        const double s = tilted ? r / r2 : -a.z / r2;
+        turnX(ux, k, s);
+        turnX(d, k, s);
+        turnX(t, k, s);
+    }
+    if (tilted) {
+        const double r3 = std::hypot(ux.x, ux.y);
+        if (r3 != 0.0) {
+            turnZ(d, ux.x / r3, -ux.y / r3);
+            turnZ(t, ux.x / r3, -ux.y / r3);
+        }
+    } else {
+        const double r3 = std::hypot(ux.x, ux.z);
+        if (r3 != 0.0) {
+            turnY(d, ux.x / r3, -ux.z / r3);
+            turnY(t, ux.x / r3, -ux.z / r3);
+        }
+    }
+    const Point3 dz = Zeroed(d), tz = Zeroed(t);
+    data.SetReal(V::kViewDirection, dz.x);
+    data.SetReal(V::kViewDirection + 8, dz.y);
+    data.SetReal(V::kViewDirection + 16, dz.z);
+    data.SetReal(V::kViewTarget, tz.x);
+    data.SetReal(V::kViewTarget + 8, tz.y);
+    data.SetReal(V::kViewTarget + 16, tz.z);
+}
+
+// The viewport data other programs keep with a VIEWPORT, from the record's values.
+void ExportContext::ViewportExtendedData(const ViewportData& data, Graphic* graphic) {
+    using V = ViewportData;
+    if (!eed_.StartSection(0, graphic)) {
+        return;
+    }
+    eedPending_ = true;
+    const char open = '{', close = '}';
+    auto integer = [this, &data](std::size_t offset) {
+        const int32_t value = data.Int(offset);
+        eed_.AddItem(1070, &value);
+    };
+    auto real = [this, &data](std::size_t offset) {
+        const double value = data.Real(offset);
+        eed_.AddItem(1040, &value);
+    };
+    auto point = [this, &data](std::size_t offset) {
+        Vertex v{};
+        v.x = data.Real(offset);
+        v.y = data.Real(offset + 8);
+        v.z = data.Real(offset + 16);
+        eed_.AddItem(1010, &v);
+    };
+    eed_.AddItem(1001, "ACAD");
+    eed_.AddItem(1000, "MVIEW");
+    eed_.AddItem(1002, &open);
+    integer(V::kDataVersion);
+    point(V::kViewTarget);
+    point(V::kViewDirection);
+    for (std::size_t offset : {V::kViewTwist, V::kViewHeight, V::kViewCentreX, V::kViewCentreY, V::kLensLength,
+                               V::kFrontClip, V::kBackClip}) {
+        real(offset);
+    }
+    for (std::size_t offset : {V::kViewMode, V::kCircleZoom, V::kFastZoom, V::kUcsIcon, V::kSnapOn, V::kGridOn,
+                               V::kSnapStyle, V::kSnapIsopair}) {
+        integer(offset);
+    }
+    for (std::size_t offset : {V::kSnapRotation, V::kSnapBaseX, V::kSnapBaseY, V::kSnapSpacingX, V::kSnapSpacingY,
+                               V::kGridSpacingX, V::kGridSpacingY}) {
+        real(offset);
+    }
+    integer(V::kHiddenInPlot);
+    eed_.AddItem(1002, &open);
+    eed_.AddItem(1002, &close);
+    eed_.AddItem(1002, &close);
+}
+
+ExportContext::DescribeResult ExportContext::DescribeViewport(EntityRecord& record) {
+    using V = ViewportData;
+    ViewportData& data = record.As<ViewportData>();
+    Graphic* insertion = current_;
+    const ViewportStep step = viewportStep_;
+    viewportWritten_ = true;
+    if (step == kViewportKept || step == kViewportOverall) {
+        viewportStep_ = kViewportSecond;
+        firstStepWritten_ = true;
+        if (step == kViewportKept) {
+            Graphic* cursor = nullptr;
+            for (Graphic* child = GraphicFirst(insertion, &cursor, 0, GF_NORMAL); child;
+                 child = GraphicNext(insertion, &cursor, 0, GF_NORMAL)) {
+                if (child->kind == GK_DATA) {
+                    std::memcpy(data.image.data(), child->data, kViewportImageSize);
+                    break;
+                }
+            }
+            viewportId_ = data.Int(V::kId);
+            viewportStatus_ = data.Int(V::kStatus);
+        } else {
+            OverallViewport(data);
+            data.SetInt(V::kId, 1);
+            viewportId_ = 1;
+            viewportStatus_ = 1;
+            ViewportExtendedData(data, insertion);
+        }
+        return kWritten;
+    }
+    viewportStep_ = kViewportNone;
+    const bool visible = (insertion->flags & GF_VISIBLE) != 0;
+    if (Graphic* view = InsertGetViewGraphic(original_)) {
+        const Vertex* p0 = GraphicVertexAt(view, 0);
+        const Vertex* p1 = GraphicVertexAt(view, 1);
+        const Vertex* p3 = GraphicVertexAt(view, 3);
+        if (p0 && p1 && p3) {
+            const double width = p3->x - p0->x, height = p1->y - p0->y;
+            data.SetReal(V::kCentre, p0->x + width / 2);
+            data.SetReal(V::kCentre + 8, p0->y + height / 2);
+            data.SetReal(V::kCentre + 16, p0->z);
+            data.SetReal(V::kWidth, width);
+            data.SetReal(V::kHeight, height);
+            const int16_t status = !(p0->flags & VF_LINK) ? -1 : visible ? ++viewportStatus_ : 0;
+            data.SetInt(V::kStatus, status);
+        }
+        data.SetInt(V::kId, ++viewportId_);
+        Tail(record, view, true, false);
+        return kWritten;
+    }
+    if (visible) {
+        ++viewportStatus_; // then the overall viewport's values stand for it
+    }
+    OverallViewport(data);
+    if (firstStepWritten_) {
+        ViewportFrame(data, insertion);
+    }
+    data.SetInt(V::kId, ++viewportId_);
+    ViewportExtendedData(data, insertion);
+    Tail(record, insertion, true, false);
     return kWritten;
 }
 

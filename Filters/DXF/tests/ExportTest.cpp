@@ -673,6 +673,12 @@ TEST_F(Export, EveryKindIsReadByEzdxfAndByOurReaderAsItWasWritten) {
     EXPECT_EQ(Block("PART", once).size(), 1u);
     EXPECT_EQ(read[9]->vertexCount, 2u); // the double line with its own vertices
     EXPECT_EQ(GraphicCount(read[10], 0, GF_NORMAL), 2u); // the group's members
+    // The curve's own vertices come back from its extended data.
+    ASSERT_EQ(read[13]->vertexCount, original[13]->vertexCount);
+    for (uint32_t i = 0; i < read[13]->vertexCount; ++i) {
+        EXPECT_NEAR(GraphicVertexAt(read[13], static_cast<int32_t>(i))->y,
+                    GraphicVertexAt(original[13], static_cast<int32_t>(i))->y, 1e-6) << i;
+    }
 
     // Import, export, import: the same drawing.
     ASSERT_EQ(Save(once, "second.dxf"), 0);
@@ -780,6 +786,59 @@ TEST_F(Export, TheHostSavesADxfFileThroughThePlugIn) {
     EXPECT_EQ(read.size(), Children(root_).size());
     KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
     EXPECT_EQ(Audit(path), "");
+}
+
+TEST_F(Export, ViewInsertionsBecomeViewportsInPaperSpace) {
+    // A view of model space turned a quarter turn about z, without a view graphic.
+    const TableEntryID model = NewBlock("$MODEL_SPACE");
+    Matrix* turned = MatrixRotateZ(nullptr, M_PI / 2, nullptr);
+    Graphic* view = Insertion(model, turned);
+    MatrixDispose(&turned);
+    InsertSetFlags(view, INSERT_VIEW);
+    ASSERT_TRUE(InsertIsView(view));
+    ASSERT_EQ(Save(), 0);
+    auto entities = Entities();
+    // Model space first, then the overall viewport and the view's own.
+    ASSERT_EQ(entities.size(), 3u);
+    EXPECT_EQ(entities[0].Type(), "LINE");
+    EXPECT_FALSE(entities[0].Has(67));
+    ASSERT_EQ(entities[1].Type(), "VIEWPORT");
+    EXPECT_EQ(entities[1].Value(69), "1");
+    EXPECT_EQ(entities[1].Value(68), "1");
+    EXPECT_EQ(entities[1].Value(1000), "MVIEW");
+    ASSERT_EQ(entities[2].Type(), "VIEWPORT");
+    EXPECT_EQ(entities[2].Value(69), "2");
+    EXPECT_EQ(entities[2].Value(67), "1");
+    // The view direction stays (0, 0, 1); the twist is a quarter turn.
+    EXPECT_EQ(entities[2].Value(1010, 1), "0.0");
+    EXPECT_EQ(entities[2].Value(1020, 1), "0.0");
+    EXPECT_EQ(entities[2].Value(1030, 0), "1.0");
+    EXPECT_NEAR(std::stod(entities[2].Value(1040, 0)), M_PI / 2, 1e-6);
+    EXPECT_NE(Text().find("$TILEMODE\r\n  70\r\n0\r\n"), std::string::npos);
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path_), "");
+    // With Unblock no viewport is written.
+    ExportSettings(6, kExportUnblock);
+    ASSERT_EQ(Save(), 0);
+    EXPECT_TRUE(OfType(Entities(), "VIEWPORT").empty());
+}
+
+TEST_F(Export, SelectionModeWritesTheSelectedGraphicsAndTheBlocksTheyInsert) {
+    const TableEntryID part = NewBlock("PART");
+    NewBlock("UNUSED");
+    Graphic* chosen = Insertion(part, nullptr);
+    Plain({{0, 0, 0}, {1, 0, 0}});
+    Graphic* line = Plain({{5, 5, 0}, {6, 5, 0}});
+    GraphicSetSelected(chosen, 1);
+    GraphicSetSelected(line, 1);
+    ASSERT_EQ(Save(nullptr, "selected.dxf", ExportContext::kWriteSelected), 0);
+    auto entities = Entities();
+    ASSERT_EQ(entities.size(), 2u);
+    EXPECT_EQ(entities[0].Type(), "INSERT");
+    EXPECT_EQ(entities[1].Value(10), "5.0");
+    auto blocks = OfType(Section("BLOCKS"), "BLOCK");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].Value(2), "PART");
 }
 
 } // namespace
