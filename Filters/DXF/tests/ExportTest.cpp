@@ -443,6 +443,8 @@ TEST_F(Export, LayersCarryTheirFlagsAndColours) {
     auto lines = OfType(Entities(), "LINE");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Value(8), "WALLS");
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path_), "");
 }
 
 TEST_F(Export, ArcsCirclesAndEllipses) {
@@ -465,6 +467,8 @@ TEST_F(Export, ArcsCirclesAndEllipses) {
     EXPECT_EQ(entities[2].Value(210), "0.0");
     EXPECT_EQ(entities[2].Value(220), "0.866025");
     EXPECT_EQ(entities[2].Value(230), "0.5");
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path_), "");
 }
 
 TEST_F(Export, LinesPolylinesAndSolids) {
@@ -503,6 +507,8 @@ TEST_F(Export, LinesPolylinesAndSolids) {
     EXPECT_EQ(entities[14].Value(70), "8");
     EXPECT_EQ(entities[15].Value(70), "32");
     EXPECT_EQ(entities[17].Value(30), "2.0");
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path_), "");
 }
 
 TEST_F(Export, ATwoLineTextGivesTwoRecordsOneLineApart) {
@@ -518,6 +524,8 @@ TEST_F(Export, ATwoLineTextGivesTwoRecordsOneLineApart) {
     const double y1 = std::stod(texts[1].Has(21) ? texts[1].Value(21) : texts[1].Value(20));
     EXPECT_NEAR(y0 - y1, height, 1e-5);
     EXPECT_EQ(texts[0].Value(7), "STANDARD");
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path_), "");
 }
 
 TEST_F(Export, InsertionsNameTheirBlocks) {
@@ -546,6 +554,8 @@ TEST_F(Export, InsertionsNameTheirBlocks) {
     EXPECT_EQ(blocks[0].Value(70), "64");
     EXPECT_EQ(blocks[1].Type(), "LINE");
     EXPECT_EQ(blocks[2].Type(), "ENDBLK");
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path_), "");
 }
 
 TEST_F(Export, AnInsertionOfAMissingBlockIsLeftOutAndTheRestWritten) {
@@ -581,6 +591,8 @@ TEST_F(Export, EngineAnonymousBlocksAreRenumbered) {
     EXPECT_EQ(names, (std::vector<std::string>{"DOOR", "*U1"}));
     EXPECT_EQ(blocks[1].Value(70), "65");
     EXPECT_EQ(blocks[1].Value(3), "*U");
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path_), "");
 }
 
 TEST_F(Export, CustomEntitiesAndGroupsGoThroughAnonymousBlocks) {
@@ -839,6 +851,44 @@ TEST_F(Export, SelectionModeWritesTheSelectedGraphicsAndTheBlocksTheyInsert) {
     auto blocks = OfType(Section("BLOCKS"), "BLOCK");
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].Value(2), "PART");
+}
+
+TEST_F(Export, AHatchPatternIsItsBoundaryThenAnInsertion) {
+    // The renderer draws the pattern itself: the entity has the method and no generated children.
+    Graphic* hatch = Plain({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}});
+    GraphicGetFields(hatch)->regenMethod = RegenMethodFromName(app_, "KDW25BRUSH");
+    ASSERT_NE(hatch->regenMethod, 0);
+    GraphicGetFields(hatch)->closed = 1;
+    GraphicSetBrushStyle(hatch, 1);
+    GraphicSetBrushColor(hatch, 255);
+    ASSERT_EQ(Save(), 0);
+    auto entities = Entities();
+    ASSERT_GE(entities.size(), 2u);
+    EXPECT_EQ(entities[0].Type(), "POLYLINE");
+    EXPECT_EQ(entities[0].Value(1000), "KDW25BRUSH");
+    EXPECT_EQ(entities.back().Type(), "INSERT");
+    EXPECT_EQ(entities.back().Value(2).substr(0, 2), "*H");
+    EXPECT_EQ(entities.back().Value(1000), "KDW25BRUSH");
+    EXPECT_FALSE(entities.back().Has(1071)); // the empty section
+    // Read back: the filled boundary.
+    auto read = ReadBack(path_);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(GraphicGetBrushStyle(read[0]), 1);
+    EXPECT_EQ(GraphicGetBrushColor(read[0]), 255u);
+    EXPECT_EQ(read[0]->vertexCount, 5u);
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
+    EXPECT_EQ(Audit(path_), "");
+}
+
+TEST_F(Export, AValueLongerThanALineCanHoldStopsTheWrite) {
+    path_ = folder_.File("long.dxf");
+    DxfWriter writer(path_.c_str(), app_, root_, drawing_, 0);
+    writer.Group(1, std::string(DxfWriter::kValueMax, 'x'));
+    EXPECT_EQ(writer.State(), 0);
+    writer.Group(1, std::string(DxfWriter::kValueMax + 1, 'x'));
+    EXPECT_EQ(writer.State(), DxfWriter::kStateWriteFailed);
+    // Once the state is set nothing more is written, and the run reports an incomplete file.
+    EXPECT_EQ(writer.Run(), kWriteIncomplete);
 }
 
 } // namespace
