@@ -193,6 +193,30 @@ void DxfWriter::Degrees(int code, double radians) {
     Real(code, radians * kRadiansToDegrees);
 }
 
+void DxfWriter::RealUnlessZero(int code, double value) {
+    if (!Zero(value)) {
+        Real(code, value);
+    }
+}
+
+void DxfWriter::RealUnlessOne(int code, double value) {
+    if (!One(value)) {
+        Real(code, value);
+    }
+}
+
+void DxfWriter::DegreesUnlessZero(int code, double radians) {
+    if (!Zero(radians)) {
+        Degrees(code, radians);
+    }
+}
+
+void DxfWriter::IntegerUnlessZero(int code, long value) {
+    if (value != 0) {
+        Integer(code, value);
+    }
+}
+
 void DxfWriter::Point(int code, const Point3& p, bool zAlways) {
     Real(code, p.x);
     Real(code + 10, p.y);
@@ -409,9 +433,7 @@ void DxfWriter::WriteBlocks() {
             }
             Group(0, "BLOCK");
             WriteCommon(record);
-            if (block.flags != 0) {
-                Integer(70, block.flags);
-            }
+            IntegerUnlessZero(70, block.flags);
             Group(2, block.name.str());
             if (!block.path.IsNull()) {
                 Group(1, block.path.str());
@@ -462,15 +484,9 @@ void DxfWriter::WriteCommon(const EntityRecord& record) {
     if (record.colour != 256) {
         Integer(62, record.colour);
     }
-    if (!Zero(record.elevation)) {
-        Real(38, record.elevation);
-    }
-    if (!Zero(record.thickness)) {
-        Real(39, record.thickness);
-    }
-    if (record.paperSpace != 0) {
-        Integer(67, record.paperSpace);
-    }
+    RealUnlessZero(38, record.elevation);
+    RealUnlessZero(39, record.thickness);
+    IntegerUnlessZero(67, record.paperSpace);
     const Point3& n = record.extrusion;
     if (!Zero(n.x) || !Zero(n.y) || !One(n.z)) {
         Point(210, n, true);
@@ -537,25 +553,13 @@ void DxfWriter::WriteEntity(ExportContext& context, EntityRecord& record) {
         Point(10, data.insertion, false);
         Group(1, data.text.str());
         Real(40, data.height);
-        if (!One(data.widthFactor)) {
-            Real(41, data.widthFactor);
-        }
-        if (!Zero(data.rotation)) {
-            Degrees(50, data.rotation);
-        }
-        if (!Zero(data.oblique)) {
-            Degrees(51, data.oblique);
-        }
+        RealUnlessOne(41, data.widthFactor);
+        DegreesUnlessZero(50, data.rotation);
+        DegreesUnlessZero(51, data.oblique);
         Group(7, data.style.str());
-        if (data.generationFlags != 0) {
-            Integer(71, data.generationFlags);
-        }
-        if (data.horizontal != 0) {
-            Integer(72, data.horizontal);
-        }
-        if (data.vertical != 0) {
-            Integer(73, data.vertical);
-        }
+        IntegerUnlessZero(71, data.generationFlags);
+        IntegerUnlessZero(72, data.horizontal);
+        IntegerUnlessZero(73, data.vertical);
         if (data.horizontal != 0 || data.vertical != 0) {
             Point(11, data.alignment, true);
         }
@@ -572,12 +576,8 @@ void DxfWriter::WriteEntity(ExportContext& context, EntityRecord& record) {
             Real(40, data.startWidth);
             Real(41, data.endWidth);
         }
-        if (data.verticesFollow != 0) {
-            Integer(66, data.verticesFollow);
-        }
-        if (data.flags != 0) {
-            Integer(70, data.flags);
-        }
+        IntegerUnlessZero(66, data.verticesFollow);
+        IntegerUnlessZero(70, data.flags);
         if (data.meshM != 0 || data.meshN != 0) {
             Integer(71, data.meshM);
             Integer(72, data.meshN);
@@ -586,9 +586,7 @@ void DxfWriter::WriteEntity(ExportContext& context, EntityRecord& record) {
             Integer(73, data.smoothM);
             Integer(74, data.smoothN);
         }
-        if (data.smoothType != 0) {
-            Integer(75, data.smoothType);
-        }
+        IntegerUnlessZero(75, data.smoothType);
         // Its extended data comes before the first vertex.
         WriteExtendedData(context);
         WriteVertices(context, record);
@@ -617,27 +615,13 @@ void DxfWriter::WriteEntity(ExportContext& context, EntityRecord& record) {
         WriteCommon(record);
         Group(2, data.block.str());
         Point(10, data.insertion, false);
-        if (!One(data.scale.x)) {
-            Real(41, data.scale.x);
-        }
-        if (!One(data.scale.y)) {
-            Real(42, data.scale.y);
-        }
-        if (!One(data.scale.z)) {
-            Real(43, data.scale.z);
-        }
-        if (!Zero(data.columnSpacing)) {
-            Real(44, data.columnSpacing);
-        }
-        if (!Zero(data.rowSpacing)) {
-            Real(45, data.rowSpacing);
-        }
-        if (!Zero(data.rotation)) {
-            Degrees(50, data.rotation);
-        }
-        if (data.attributesFollow != 0) {
-            Integer(66, data.attributesFollow);
-        }
+        RealUnlessOne(41, data.scale.x);
+        RealUnlessOne(42, data.scale.y);
+        RealUnlessOne(43, data.scale.z);
+        RealUnlessZero(44, data.columnSpacing);
+        RealUnlessZero(45, data.rowSpacing);
+        DegreesUnlessZero(50, data.rotation);
+        IntegerUnlessZero(66, data.attributesFollow);
         if (data.columns != 1) {
             Integer(70, data.columns);
         }
@@ -679,9 +663,7 @@ void DxfWriter::WriteDimension(const DimensionData& data) {
     if (!XyZero(data.arcPoint)) {
         Point(16, data.arcPoint, false);
     }
-    if (!Zero(data.leaderLength)) {
-        Real(40, data.leaderLength);
-    }
+    RealUnlessZero(40, data.leaderLength);
     const double angles[] = {data.rotation, data.horizontal, data.oblique, data.textRotation};
     for (int i = 0; i < 4; ++i) {
         if (!Zero(angles[i])) {
@@ -700,21 +682,11 @@ void DxfWriter::WriteVertices(ExportContext& context, const EntityRecord& polyli
         Group(0, "VERTEX");
         Group(8, polyline.layer.str());
         Point(10, v.location, true);
-        if (!Zero(v.startWidth)) {
-            Real(40, v.startWidth);
-        }
-        if (!Zero(v.endWidth)) {
-            Real(41, v.endWidth);
-        }
-        if (!Zero(v.bulge)) {
-            Real(42, v.bulge);
-        }
-        if (!Zero(v.tangent)) {
-            Real(50, v.tangent);
-        }
-        if (v.flags != 0) {
-            Integer(70, v.flags);
-        }
+        RealUnlessZero(40, v.startWidth);
+        RealUnlessZero(41, v.endWidth);
+        RealUnlessZero(42, v.bulge);
+        RealUnlessZero(50, v.tangent);
+        IntegerUnlessZero(70, v.flags);
         for (int i = 0; i < 4; ++i) {
             if (v.faceIndices[static_cast<std::size_t>(i)] != 0) {
                 Integer(71 + i, v.faceIndices[static_cast<std::size_t>(i)]);

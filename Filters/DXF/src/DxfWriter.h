@@ -72,6 +72,11 @@ private:
     void Flush();
     void Point(int code, const Point3& p, bool zAlways);
     void Degrees(int code, double radians);
+    // The groups the omission rules leave out at their default.
+    void RealUnlessZero(int code, double value);
+    void RealUnlessOne(int code, double value);
+    void DegreesUnlessZero(int code, double radians);
+    void IntegerUnlessZero(int code, long value);
 
     void WriteHeader();
     void WriteTables();

@@ -460,32 +460,31 @@ bool ExportContext::NextBlock(BlockHeaderData& block) {
 
 // Names.
 
-const std::string& ExportContext::LayerName(uint16_t layer) {
-    if (layer >= layerNames_.size()) {
-        layerNames_.resize(layer + 1u);
-        layerNamesKnown_.resize(layer + 1u, 0);
+// A name looked up once per file in a cache indexed by id.
+template <typename Lookup>
+static const std::string& CachedName(std::vector<std::string>& names, std::vector<uint8_t>& known, uint16_t id,
+                                     Lookup lookup) {
+    if (id >= names.size()) {
+        names.resize(id + 1u);
+        known.resize(id + 1u, 0);
     }
-    if (!layerNamesKnown_[layer]) {
+    if (!known[id]) {
         char name[32] = "";
-        LayerGetName(drawing_, layer, name, sizeof name);
-        layerNames_[layer] = name;
-        layerNamesKnown_[layer] = 1;
+        lookup(name, static_cast<int32_t>(sizeof name));
+        names[id] = name;
+        known[id] = 1;
     }
-    return layerNames_[layer];
+    return names[id];
+}
+
+const std::string& ExportContext::LayerName(uint16_t layer) {
+    return CachedName(layerNames_, layerNamesKnown_, layer,
+                      [this, layer](char* name, int32_t size) { LayerGetName(drawing_, layer, name, size); });
 }
 
 const std::string& ExportContext::StyleName(uint16_t style) {
-    if (style >= styleNames_.size()) {
-        styleNames_.resize(style + 1u);
-        styleNamesKnown_.resize(style + 1u, 0);
-    }
-    if (!styleNamesKnown_[style]) {
-        char name[32] = "";
-        LineStyleGetName(lineStyles_, style, name, sizeof name);
-        styleNames_[style] = name;
-        styleNamesKnown_[style] = 1;
-    }
-    return styleNames_[style];
+    return CachedName(styleNames_, styleNamesKnown_, style,
+                      [this, style](char* name, int32_t size) { LineStyleGetName(lineStyles_, style, name, size); });
 }
 
 // Colours.

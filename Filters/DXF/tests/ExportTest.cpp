@@ -63,16 +63,8 @@ struct Entity {
     }
 };
 
-class Export : public DxfTest {
+class Export : public PluginDxfTest {
 protected:
-    void SetUp() override {
-        platform::SetProgramFolder(KDW_BIN_DIR);
-        DxfTest::SetUp();
-    }
-    void TearDown() override {
-        DxfTest::TearDown();
-        platform::SetProgramFolder("");
-    }
 
     // Saves the drawing; the result.
     int32_t Save(Drawing* drawing = nullptr, const char* name = "out.dxf", uint32_t mode = 0) {
@@ -169,6 +161,12 @@ protected:
         GraphicAdd(parent ? parent : root_, g);
         return g;
     }
+    // A closed unit square at the origin, its first vertex repeated at its end.
+    Graphic* Square() {
+        Graphic* g = Plain({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+        GraphicGetFields(g)->closed = 1;
+        return g;
+    }
     Graphic* Custom(const char* method, std::initializer_list<P> points, Graphic* parent = nullptr) {
         Graphic* g = Plain(points, parent);
         GraphicGetFields(g)->regenMethod = RegenMethodFromName(app_, method);
@@ -203,6 +201,18 @@ protected:
         Graphic* block = GraphicNewEx(GK_GROUP, nullptr, 0);
         Plain({{0, 0, 0}, {1, 0, 0}}, block);
         return BlocksAddBlock(BlocksFromDrawing(d), name, block);
+    }
+    // An insertion turned by the angle about z, then moved to (x, y).
+    Graphic* InsertionAt(TableEntryID block, double x, double y, double angle = 0.0) {
+        Vertex offset{};
+        offset.x = x;
+        offset.y = y;
+        Matrix* turned = MatrixRotateZ(nullptr, angle, nullptr);
+        Matrix* placed = MatrixOffset(turned, &offset);
+        Graphic* g = Insertion(block, placed);
+        MatrixDispose(&turned);
+        MatrixDispose(&placed);
+        return g;
     }
     Graphic* Insertion(TableEntryID block, const Matrix* matrix, Drawing* drawing = nullptr) {
         Drawing* d = drawing ? drawing : drawing_;
@@ -313,21 +323,14 @@ protected:
         GraphicSetPenStyle(line, static_cast<uint16_t>(dashed));
         Plain({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}});
         Plain({{0, 0, 0}, {1, 0, 1}, {2, 2, 2}});
-        Graphic* square = Plain({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
-        GraphicGetFields(square)->closed = 1;
+        Graphic* square = Square();
         GraphicSetBrushStyle(square, 1);
         GraphicSetBrushColor(square, GraphicGetPenColor(square));
         Circle(1, 2, 3);
         Arc(0, 0, 2, 2, 0.5, 2.0, 0);
         Arc(5, 0, 2, 1, 0, 0, 0.3);
         TextGraphic("a text", {2, 3, 0}, 1.5);
-        const TableEntryID part = NewBlock("PART");
-        Vertex offset{};
-        offset.x = 5;
-        offset.y = 1;
-        Matrix* placed = MatrixOffset(nullptr, &offset);
-        Insertion(part, placed);
-        MatrixDispose(&placed);
+        InsertionAt(NewBlock("PART"), 5, 1);
         Custom("KDW25DBLLINE", {{0, 0, 0}, {4, 0, 0}});
         Graphic* group = GraphicNewEx(GK_GROUP, nullptr, 0);
         Plain({{0, 5, 0}, {1, 5, 0}}, group);
@@ -476,12 +479,10 @@ TEST_F(Export, LinesPolylinesAndSolids) {
     Graphic* split = Plain({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 1, 0}});
     GraphicVertexAt(split, 2)->flags = 0;
     Plain({{7, 7, 0}}); // a single vertex: a zero-length line
-    Graphic* square = Plain({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
-    GraphicGetFields(square)->closed = 1;
+    Graphic* square = Square();
     GraphicSetBrushStyle(square, 1);
     GraphicSetBrushColor(square, GraphicGetPenColor(square));
-    Graphic* hatched = Plain({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
-    GraphicGetFields(hatched)->closed = 1;
+    Graphic* hatched = Square();
     const TableEntryID pattern = BrushStyleGetID(DrawingGetTable(drawing_, "_BrushStyles_"), "Diagonal");
     GraphicSetBrushStyle(hatched, static_cast<uint16_t>(pattern ? pattern : 2));
     Plain({{0, 0, 0}, {1, 0, 1}, {2, 2, 2}}); // 3-D
@@ -531,14 +532,7 @@ TEST_F(Export, ATwoLineTextGivesTwoRecordsOneLineApart) {
 TEST_F(Export, InsertionsNameTheirBlocks) {
     const TableEntryID part = NewBlock("PART");
     Insertion(part, nullptr); // the unit frame at the origin: the minimal INSERT
-    Vertex offset{};
-    offset.x = 5;
-    offset.y = 1;
-    Matrix* turned = MatrixRotateZ(nullptr, M_PI / 2, nullptr);
-    Matrix* placed = MatrixOffset(turned, &offset);
-    Insertion(part, placed);
-    MatrixDispose(&turned);
-    MatrixDispose(&placed);
+    InsertionAt(part, 5, 1, M_PI / 2);
     ASSERT_EQ(Save(), 0);
     auto inserts = OfType(Entities(), "INSERT");
     ASSERT_EQ(inserts.size(), 2u);
@@ -705,13 +699,8 @@ TEST_F(Export, EveryKindIsReadByEzdxfAndByOurReaderAsItWasWritten) {
 TEST_F(Export, UnblockWritesInsertionsAsTheirGraphics) {
     ExportSettings(6, kExportUnblock);
     const TableEntryID part = NewBlock("PART");
-    for (double x : {5.0, 20.0}) {
-        Vertex offset{};
-        offset.x = x;
-        Matrix* placed = MatrixOffset(nullptr, &offset);
-        Insertion(part, placed);
-        MatrixDispose(&placed);
-    }
+    InsertionAt(part, 5, 0);
+    InsertionAt(part, 20, 0);
     ASSERT_EQ(Save(), 0);
     auto entities = Entities();
     ASSERT_EQ(entities.size(), 2u);
