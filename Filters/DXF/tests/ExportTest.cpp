@@ -711,6 +711,20 @@ TEST_F(Export, UnblockWritesInsertionsAsTheirGraphics) {
     EXPECT_TRUE(OfType(Section("BLOCKS"), "BLOCK").empty());
     // The drawing itself is unchanged.
     EXPECT_EQ(Block("PART").front()->firstVertex->x, 0.0);
+
+    // A group inside an inserted block keeps the insertion's placement.
+    Graphic* block = BlockGetGraphic(BlocksFromDrawing(drawing_), part);
+    Graphic* group = GraphicNewEx(GK_GROUP, nullptr, 0);
+    Plain({{0, 3, 0}, {1, 3, 0}}, group);
+    GraphicAdd(block, group);
+    ASSERT_EQ(Save(), 0);
+    auto lines = OfType(Entities(), "LINE");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1].Value(10), "5.0");
+    EXPECT_EQ(lines[1].Value(20), "3.0");
+    EXPECT_EQ(lines[3].Value(10), "20.0");
+    EXPECT_TRUE(OfType(Entities(), "INSERT").empty());
+    EXPECT_EQ(Block("PART").back()->firstChild->firstVertex->x, 0.0);
 }
 
 TEST_F(Export, DecimalsComeFromTheOptions) {
