@@ -894,5 +894,55 @@ TEST_F(Export, AValueLongerThanALineCanHoldStopsTheWrite) {
     EXPECT_EQ(writer.Run(), kWriteIncomplete);
 }
 
+TEST_F(Export, ColoursMapToTheNearestOfTheFirst255Entries) {
+    ImportOptions options;
+    LoadImportOptions(app_, options, false);
+    const uint32_t red = options.colourTable[0];
+    const uint32_t nearlyRed = red == 0xFFu ? 0xFEu : red + 1;
+    struct Case {
+        uint32_t colour;
+        const char* written;
+    } cases[] = {
+        {red, "1"},
+        {nearlyRed, "1"},
+        {static_cast<uint32_t>(-4), "0"}, // by block
+        {static_cast<uint32_t>(-3), nullptr}, // by layer: no group
+    };
+    for (const Case& c : cases) {
+        Graphic* line = Plain({{0, 0, 0}, {1, 0, 0}});
+        GraphicSetPenColor(line, c.colour);
+    }
+    // A colour equal only to entry 256 gets one of the first 255.
+    Graphic* last = Plain({{0, 0, 0}, {1, 0, 0}});
+    GraphicSetPenColor(last, options.colourTable[255]);
+    ASSERT_EQ(Save(), 0);
+    auto lines = OfType(Entities(), "LINE");
+    ASSERT_EQ(lines.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].Value(62), cases[i].written ? cases[i].written : "<none>") << i;
+    }
+    const int lastNumber = std::stoi(lines[4].Value(62));
+    EXPECT_GE(lastNumber, 1);
+    EXPECT_LE(lastNumber, 255);
+}
+
+TEST_F(Export, AnIsometricGridGivesItsSnapAndGridSpacing) {
+    Table* v = drawing_->variables;
+    ASSERT_TRUE(TableSetIntVarEx(v, "$GRIDTYPE", 1));
+    Vertex step{};
+    step.x = 1.0;
+    step.y = 1.0;
+    ASSERT_TRUE(TableSetVertexVarEx(v, "$GRIDISOSTEP", &step));
+    ASSERT_EQ(Save(), 0);
+    auto vports = OfType(Section("TABLES"), "VPORT");
+    ASSERT_EQ(vports.size(), 1u);
+    EXPECT_EQ(vports[0].Value(2), "*ACTIVE");
+    EXPECT_EQ(vports[0].Value(14), "1.732051");
+    EXPECT_EQ(vports[0].Value(24), "0.5");
+    EXPECT_EQ(vports[0].Value(15), "1.732051");
+    EXPECT_EQ(vports[0].Value(77), "1");
+    EXPECT_EQ(vports[0].Value(78), "1");
+}
+
 } // namespace
 } // namespace dxf::test
