@@ -944,5 +944,22 @@ TEST_F(Export, AnIsometricGridGivesItsSnapAndGridSpacing) {
     EXPECT_EQ(vports[0].Value(78), "1");
 }
 
+TEST_F(Export, AStretchedTextIsWrittenAsFitted) {
+    Graphic* text = TextGraphic("wide", {0, 0, 0}, 1.0);
+    const double natural = TextGetW(text, nullptr);
+    ASSERT_GT(natural, 0.0);
+    Vertex anchor{};
+    TextSetVWHAEx(text, &anchor, 2 * natural, 1.0, 0, "wide");
+    ASSERT_NEAR(TextGetXScale(text), 2.0, 1e-6);
+    ASSERT_EQ(Save(), 0);
+    auto texts = OfType(Entities(), "TEXT");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].Value(72), "5");
+    EXPECT_FALSE(texts[0].Has(73));
+    EXPECT_TRUE(texts[0].Has(11));
+    // The two points span the stretched width.
+    EXPECT_NEAR(texts[0].Real(11) - texts[0].Real(10), 2 * natural, 1e-5);
+}
+
 } // namespace
 } // namespace dxf::test
