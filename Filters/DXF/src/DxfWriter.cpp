@@ -22,7 +22,7 @@ namespace dxf {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kBufferSize = 1 << 18;
 // Room kept for one group: two lines of at most the longest value each.
 constexpr std::size_t kGroupRoom = 2 * (DxfWriter::kValueMax + 16);
 constexpr double kTiny = 1e-7;
@@ -172,9 +172,14 @@ void DxfWriter::Group(int code, std::string_view text) {
             return;
         }
     }
-    char number[16] = {' ', ' '};
-    auto result = std::to_chars(number + 2, number + sizeof number, code);
-    Line(std::string_view(number, static_cast<std::size_t>(result.ptr - number)));
+    // The code line and the value line go into the buffer in one piece each.
+    char* at = buffer_.get() + used_;
+    at[0] = ' ';
+    at[1] = ' ';
+    char* end = std::to_chars(at + 2, at + 16, code).ptr;
+    end[0] = '\r';
+    end[1] = '\n';
+    used_ += static_cast<std::size_t>(end + 2 - at);
     Line(text);
 }
 

@@ -754,7 +754,8 @@ TEST_F(Export, ABlockChoiceWritesThatBlockOnceAndIsReset) {
 
 TEST_F(Export, AFailedSaveLeavesThePreviousFileAsItWas) {
     EveryKind();
-    for (int i = 0; i < 3000; ++i) {
+    // Enough lines for the file to go out in several blocks.
+    for (int i = 0; i < 10000; ++i) {
         Plain({{0, double(i), 0}, {1, double(i), 0}});
     }
     const std::string previous = "the previous drawing\r\n";
@@ -763,9 +764,10 @@ TEST_F(Export, AFailedSaveLeavesThePreviousFileAsItWas) {
     // The whole file's size, from a save elsewhere.
     ASSERT_EQ(DxfWrite(folder_.File("whole.dxf").c_str(), nullptr, root_, drawing_, app_, 0), 0);
     const std::size_t size = kddb::test::TempFolder::ReadFile(folder_.File("whole.dxf")).size();
-    ASSERT_GT(size, 140000u);
-    // A full disk at the start, in the middle of the first block, after it, and at the last byte.
-    for (std::size_t at : {std::size_t{0}, std::size_t{100}, std::size_t{65536}, std::size_t{70000}, size - 1}) {
+    ASSERT_GT(size, 600000u);
+    // A full disk at the start, inside the first block, at its end, inside a later one and at the
+    // last byte.
+    for (std::size_t at : {std::size_t{0}, std::size_t{100}, std::size_t{262144}, std::size_t{400000}, size - 1}) {
         EXPECT_EQ(DxfWrite(path_.c_str(), nullptr, root_, drawing_, app_, 0, at), kWriteIncomplete) << at;
         EXPECT_EQ(Text(), previous) << at;
     }
