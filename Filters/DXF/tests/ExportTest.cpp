@@ -564,6 +564,13 @@ TEST_F(Export, AnInsertionOfAMissingBlockIsLeftOutAndTheRestWritten) {
     ASSERT_EQ(entities.size(), 2u);
     EXPECT_EQ(entities[0].Type(), "LINE");
     EXPECT_EQ(entities[1].Type(), "LINE");
+    // The same when only the selected graphics are written: the walk through the inserted blocks
+    // passes over it too.
+    for (Graphic* g : Children(root_)) {
+        GraphicSetSelected(g, 1);
+    }
+    ASSERT_EQ(Save(nullptr, "out.dxf", ExportContext::kWriteSelected), 0);
+    EXPECT_EQ(Entities().size(), 2u);
     KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
     EXPECT_EQ(Audit(path_), "");
 }
