@@ -226,7 +226,10 @@ bool ExtendedDataWriter::StartSection(char letter, Graphic* graphic) {
         Graphic* cursor = nullptr;
         for (Graphic* child = GraphicFirst(graphic, &cursor, 0, GF_NORMAL); child;
              child = GraphicNext(graphic, &cursor, 0, GF_NORMAL)) {
-            if (!(prGraphicGetFlags(child) & GF_GENERATED) && (!AddInteger(1070, 2) || !WriteGraphicBlock(child))) {
+            // Kept children are graphics of their own: not the generated form, nor the property
+            // record or extended data the entity carries.
+            const bool kept = !(prGraphicGetFlags(child) & GF_GENERATED) && child->kind != GK_DATA && child->kind != GK_EED;
+            if (kept && (!AddInteger(1070, 2) || !WriteGraphicBlock(child))) {
                 return false;
             }
         }
@@ -345,6 +348,13 @@ int32_t ExtendedDataWriter::ItemValue(void* destination, int32_t size) const {
     const uint16_t code = EEDGetGroup(walkTable_, current_);
     const void* value = TableEntryGetData(walkTable_, current_);
     return EEDToPtr(code, destination, value, size, (code >= 1000 && code <= 1005 && code != 1004) ? EED_TEXT : EED_BINARY);
+}
+
+const Vertex* ExtendedDataWriter::ItemPoint() const {
+    if (!walkTable_ || !current_ || !IsPoint(EEDGetGroup(walkTable_, current_))) {
+        return nullptr;
+    }
+    return static_cast<const Vertex*>(TableEntryGetData(walkTable_, current_));
 }
 
 std::string ExtendedDataWriter::DxfForm(int decimals) const {

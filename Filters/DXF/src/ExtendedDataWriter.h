@@ -41,6 +41,8 @@ public:
     bool NextItem(Graphic* graphic, uint16_t* code, uint32_t* size, bool dispose);
     // The current item's value: text up to the size, numbers and points in their stored form.
     int32_t ItemValue(void* destination, int32_t size) const;
+    // The current item's point (codes 1010 to 1033), or null.
+    const Vertex* ItemPoint() const;
     // The pending sequence's item table, or null.
     Table* Items() const { return items_; }
 

@@ -15,6 +15,7 @@
 #include "kddb/Graphic.h"
 
 #include "platform/HostServices.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,19 @@ protected:
     std::unique_ptr<DxfReader> reader_;
     RecordingContext* context_ = nullptr;
     std::function<void(const EntityRecord&, uint16_t)> onConvert_;
+};
+
+// A DxfTest whose App loads the custom-entity methods from the program folder.
+class PluginDxfTest : public DxfTest {
+protected:
+    void SetUp() override {
+        platform::SetProgramFolder(KDW_BIN_DIR);
+        DxfTest::SetUp();
+    }
+    void TearDown() override {
+        DxfTest::TearDown();
+        platform::SetProgramFolder("");
+    }
 };
 
 } // namespace dxf::test

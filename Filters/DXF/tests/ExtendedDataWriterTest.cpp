@@ -18,16 +18,8 @@
 namespace dxf::test {
 namespace {
 
-class EedWriter : public DxfTest {
+class EedWriter : public PluginDxfTest {
 protected:
-    void SetUp() override {
-        platform::SetProgramFolder(KDW_BIN_DIR);
-        DxfTest::SetUp();
-    }
-    void TearDown() override {
-        DxfTest::TearDown();
-        platform::SetProgramFolder("");
-    }
     // The sequence as (code, value as text) pairs, through the writer's walk.
     static std::vector<Group> Walk(ExtendedDataWriter& writer) {
         std::vector<Group> items;

@@ -346,17 +346,7 @@ namespace {
 // The structure of a drawing made by another program: nested blocks, a block that inserts itself
 // (refused, the rest imports), dimensions of each kind as dimension entities, and a paper-space
 // viewport that shows model space.
-class StructureFixture : public DxfTest {
-protected:
-    void SetUp() override {
-        platform::SetProgramFolder(KDW_BIN_DIR);
-        DxfTest::SetUp();
-    }
-    void TearDown() override {
-        DxfTest::TearDown();
-        platform::SetProgramFolder("");
-    }
-};
+class StructureFixture : public PluginDxfTest {};
 
 TEST_F(StructureFixture, BlocksDimensionsAndLayoutsOpenWhole) {
     KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);

@@ -77,17 +77,8 @@ std::string Polyline(std::initializer_list<Group> header, const std::string& ver
     return text + vertices + Groups({{0, "SEQEND"}});
 }
 
-class Import : public DxfTest {
+class Import : public PluginDxfTest {
 protected:
-    void SetUp() override {
-        // The dimension methods load from the program folder.
-        platform::SetProgramFolder(KDW_BIN_DIR);
-        DxfTest::SetUp();
-    }
-    void TearDown() override {
-        DxfTest::TearDown();
-        platform::SetProgramFolder("");
-    }
     // Reads the whole file into a drawing of its own; the graphics model space received.
     std::vector<Graphic*> ReadInto(Drawing*& drawing, const std::string& file, int32_t expected = -1) {
         drawing = NewDrawing();
