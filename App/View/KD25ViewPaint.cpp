@@ -33,14 +33,6 @@ int SysInt(uint16_t id, int fallback) {
     return value;
 }
 
-void FillRegion(platform::DeviceContext& dc, const QRegion& region, platform::ColorRef color) {
-    if (region.isEmpty())
-        return;
-    const platform::BrushPtr brush = platform::CreateSolidBrush(color);
-    for (const QRect& r : region)
-        dc.FillRect({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, brush.get());
-}
-
 QRect ToQRect(const platform::Rect& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
@@ -63,6 +55,18 @@ bool CKD25View::GetPaperDeviceRect(QRect* rect) {
 }
 
 void CKD25View::EraseBackground(platform::DeviceContext& dc, const QRect& area) {
+    // Only the part being painted (the context's clip) is filled.
+    const QRegion visible = dc.GetClipRegion() ? dc.GetClipRegion()->intersected(area) : QRegion(area);
+    const bool ownImage = dc.SourceImage() == &RetainedImage();
+    const auto FillRegion = [&](platform::DeviceContext& target, const QRegion& region, platform::ColorRef color) {
+        if (ownImage) {
+            FillImage(region.intersected(visible), color);
+            return;
+        }
+        const platform::BrushPtr brush = platform::CreateSolidBrush(color);
+        for (const QRect& r : region)
+            target.FillRect({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, brush.get());
+    };
     const int margins = SysInt(var::kPageMargins, 3);
     const platform::ColorRef page = static_cast<platform::ColorRef>(SysInt(var::kPageColor, 0xFFFFFF));
     QRect paper;
