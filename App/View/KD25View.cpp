@@ -188,10 +188,9 @@ void CKD25View::OnInitialUpdate() {
 
 void CKD25View::showEvent(QShowEvent* event) {
     ui::View::showEvent(event);
-    if (scrollBarsPending_) {
-        scrollBarsPending_ = false;
-        ui::GuardedCall("show", [this] { SetupViewport(); });
-    }
+    // The viewport is set up by the first paint, once the window has its laid-out size.
+    if (scrollBarsPending_)
+        Invalidate();
 }
 
 void CKD25View::OnUpdate(ui::View*, intptr_t hint, void*) {
