@@ -73,11 +73,6 @@ CKD25DocTemplate* MakeDrawingTemplate() {
         [] { return CKD25View::Create(); });
 }
 
-void ApplyState(ui::CmdUI& ui, const CommandState& state) {
-    ui.Enable(state.enabled);
-    if (!state.text.empty())
-        ui.SetText(state.text);
-}
 
 CKD25SymDocTemplate* MakeSymbolTemplate() {
     return new CKD25SymDocTemplate(kSymbolResources, [] { return new CKD25SymDoc; }, nullptr, nullptr);
@@ -385,23 +380,9 @@ void CKD25App::OnEditUndo() {
         tools_->OnUndo();
 }
 
-void CKD25App::OnUpdateEditUndo(ui::CmdUI& ui) {
-    if (tools_ != nullptr)
-        ApplyState(ui, tools_->OnUpdateUndo());
-    else
-        ui.Enable(false);
-}
-
 void CKD25App::OnEditRedo() {
     if (tools_ != nullptr)
         tools_->OnRedo();
-}
-
-void CKD25App::OnUpdateEditRedo(ui::CmdUI& ui) {
-    if (tools_ != nullptr)
-        ApplyState(ui, tools_->OnUpdateRedo());
-    else
-        ui.Enable(false);
 }
 
 void CKD25App::OnToolCancel() {
@@ -409,11 +390,27 @@ void CKD25App::OnToolCancel() {
         tools_->OnCancel();
 }
 
-void CKD25App::OnUpdateToolCancel(ui::CmdUI& ui) {
-    if (tools_ != nullptr)
-        ApplyState(ui, tools_->OnUpdateCancel());
-    else
+void CKD25App::UpdateFromTools(ui::CmdUI& ui, CommandState (CToolManager::*update)() const) const {
+    if (tools_ == nullptr) {
         ui.Enable(false);
+        return;
+    }
+    const CommandState state = (tools_.get()->*update)();
+    ui.Enable(state.enabled);
+    if (!state.text.empty())
+        ui.SetText(state.text);
+}
+
+void CKD25App::OnUpdateEditUndo(ui::CmdUI& ui) {
+    UpdateFromTools(ui, &CToolManager::OnUpdateUndo);
+}
+
+void CKD25App::OnUpdateEditRedo(ui::CmdUI& ui) {
+    UpdateFromTools(ui, &CToolManager::OnUpdateRedo);
+}
+
+void CKD25App::OnUpdateToolCancel(ui::CmdUI& ui) {
+    UpdateFromTools(ui, &CToolManager::OnUpdateCancel);
 }
 
 const ui::CommandMap* CKD25App::GetCommandMap() const {

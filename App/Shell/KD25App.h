@@ -22,6 +22,7 @@ class CKD25SymDocTemplate;
 class CMainFrame;
 class CTool;
 class CToolManager;
+struct CommandState;
 
 namespace ui {
 class View;
@@ -173,6 +174,8 @@ private:
     void OnUpdateEditRedo(ui::CmdUI& ui);
     void OnToolCancel();
     void OnUpdateToolCancel(ui::CmdUI& ui);
+    // The state the tool manager gives a command (disabled before it exists).
+    void UpdateFromTools(ui::CmdUI& ui, CommandState (CToolManager::*update)() const) const;
     void OnFileOpenCommand();
     bool CheckDrawingsAvailable() const;
     // Start-up, step by step; false ends the program.

@@ -121,10 +121,7 @@ TEST_P(AutoScroll, MovesInTheBandNearTheEdgesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutoScroll, ::testing::ValuesIn(kAutoScrollCases),
                          [](const ::testing::TestParamInfo<AutoScrollCase>& info) {
-                             std::string name;
-                             for (const char ch : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return kdwtest::CaseName(info.param.name);
                          });
 
 TEST_F(InputTest, DeleteSendsClearUnlessCtrlOrShiftIsHeld) {

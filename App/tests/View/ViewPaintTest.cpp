@@ -122,4 +122,29 @@ TEST_F(ViewTest, TheCrosshairIsDrawnInXorAndErasedByTheNextMove) {
     EXPECT_EQ(Pixel(QPoint(260, 40)), Pixel(QPoint(259, 40)) ^ 0xFFFFFF);
 }
 
+TEST_F(ViewTest, TheMagneticPointMarkerFollowsTheHints) {
+    const Window w = World();
+    Vertex* point = doc->GetMagneticPoint();
+    point->x = w.cx();
+    point->y = w.cy();
+    const QPoint at = view->WorldToWindow(w.cx(), w.cy());
+    const uint32_t page = static_cast<uint32_t>(SysInt(var::kPageColor));
+    ASSERT_EQ(Pixel(at + QPoint(2, 2)), page);
+    view->OnUpdate(nullptr, 2, nullptr); // show
+    view->UpdateWindow();
+    EXPECT_EQ(Pixel(at + QPoint(2, 2)), 0x0000FFu) << "the red square";
+    EXPECT_EQ(Pixel(at), 0u) << "its black centre";
+    view->OnUpdate(nullptr, 1, nullptr); // hide
+    view->UpdateWindow();
+    EXPECT_EQ(Pixel(at + QPoint(2, 2)), page);
+}
+
+TEST_F(ViewTest, TheZoomIsTheRatioOfShownToRealLength) {
+    const double before = view->GetZoom(1);
+    EXPECT_GT(before, 0);
+    view->ZoomIn(); // $ZOOMFACTOR 2
+    EXPECT_NEAR(view->GetZoom(1) / before, 2.0, 0.02);
+    EXPECT_NEAR(view->GetZoom(0) / before, 2.0, 0.05);
+}
+
 } // namespace

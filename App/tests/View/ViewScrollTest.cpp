@@ -85,10 +85,7 @@ TEST_P(ScrollCodes, MoveTheWindowCentre) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollCodes, ::testing::ValuesIn(kScrollCases),
                          [](const ::testing::TestParamInfo<ScrollCase>& info) {
-                             std::string name;
-                             for (const char ch : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return kdwtest::CaseName(info.param.name);
                          });
 
 TEST_F(ViewTest, ThumbTrackAndHomeGoByTheReference) {
