@@ -77,6 +77,7 @@ bool CKD25View::IsLiveView(const void* window) {
 
 CKD25View* CKD25View::Create() {
     ViewWindowServices::Install();
+    StartFocusTracking();
     auto* view = new CKD25View;
     if (!view->CreateEngineRecords()) {
         delete view;

@@ -119,6 +119,12 @@ public:
 
     // ---- tools and input ----
     void CreateToolForCommand(unsigned id);
+    // After a command changed the selection: the Select tool when asked and something is selected
+    // (unless it runs already), else the current tool restarted; the selection displays refresh.
+    void UpdateAfterSelectionChange(bool startSelect);
+    // Whether the widget is a field of the edit bar or of the coordinate fields (a click into the
+    // view that takes the focus from one is not a point).
+    static bool IsEditField(const QWidget* widget);
     void SendMouseEvent(unsigned message, unsigned keys, QPoint point);
     void SendCharEvent(unsigned character, unsigned repeat, unsigned flags);
     // One tick of the auto-scroll timer.
@@ -145,10 +151,12 @@ protected:
     const ui::CommandMap* GetCommandMap() const override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     friend struct ViewWindowServices;
+    static void StartFocusTracking();
     bool CreateEngineRecords();
     void DisposeEngineRecords();
     // The engine's device context of the window (the retained image) and its release.
@@ -205,4 +213,6 @@ private:
     int windowDcUses_ = 0;
     // The modifier keys of the key message being handled.
     unsigned keyModifiers_ = 0;
+    // The press that took the focus from a field is not handed on.
+    bool swallowPress_ = false;
 };

@@ -2,14 +2,19 @@
 // sees every command first, mouse messages and characters go to the interaction core as
 // ViewEventRecords, Shift, Ctrl, Delete and the arrow keys have their own routes, and a timer
 // scrolls the view while the left button is held near an edge.
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "Document/KD25Doc.h"
+#include "kddb/Graphic.h"
+#include "kddb/KddbRecords.h"
 #include "kddb/Viewport.h"
 #include "platform/FrameWnd.h"
 #include "platform/UiIds.h"
 #include "Shell/KD25App.h"
+#include "Shell/AppToolShell.h"
 #include "Shell/MainFrame.h"
 #include "Shell/NotAvailable.h"
 #include "Tools/Core/ToolManager.h"
@@ -23,6 +28,9 @@ namespace {
 constexpr unsigned kIdClear = 57632;
 constexpr unsigned kIdRelocateOrigin = 34120;
 constexpr unsigned kIdEditBarWindow = 59424;
+constexpr unsigned kIdCoordinateFieldX = 59152;
+constexpr unsigned kIdCoordinateFieldY = 59153;
+constexpr unsigned kIdSelect = 35999;
 constexpr unsigned kFirstEditBarControl = 47105;
 constexpr unsigned kLastEditBarControl = 47614;
 constexpr unsigned kFirstLocalItem = 37000;
@@ -35,6 +43,18 @@ constexpr unsigned kKeyWasDown = 0x4000;
 constexpr int kAutoScrollBand = 11;
 
 CKD25View::EventSink eventSink = nullptr;
+
+// The widget that has the keyboard focus, as the application last told; while a widget takes the
+// focus it is still the one that had it.
+QPointer<QWidget>& TrackedFocus() {
+    static QPointer<QWidget> focus;
+    static bool connected = false;
+    if (!connected && qApp != nullptr) {
+        connected = true;
+        QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) { TrackedFocus() = now; });
+    }
+    return focus;
+}
 
 CToolManager* ToolsOf() {
     CKD25App* app = KdwApp();
@@ -65,6 +85,31 @@ void CKD25View::CreateToolForCommand(unsigned id) {
         app->StartTool(tool, static_cast<int>(id));
     else
         delete tool;
+}
+
+void CKD25View::UpdateAfterSelectionChange(bool startSelect) {
+    CKD25App* app = KdwApp();
+    CToolManager* tools = ToolsOf();
+    if (app == nullptr || tools == nullptr)
+        return;
+    CKD25Doc* document = GetKdDocument();
+    Graphic* root = document != nullptr ? document->GetRootGraphic() : nullptr;
+    const bool selected = root != nullptr && GraphicCount(root, 0, GF_NORMAL | GF_SELECTED) != 0;
+    if (startSelect && app->CurrentToolAccepts(kIdSelect) == 0 && selected)
+        CreateToolForCommand(kIdSelect);
+    else
+        tools->RestartTool(GetDrawing());
+    if (app->ToolShellOf() != nullptr)
+        app->ToolShellOf()->RefreshSelectionUI();
+}
+
+bool CKD25View::IsEditField(const QWidget* widget) {
+    if (widget == nullptr)
+        return false;
+    const int id = ui::ControlId(widget);
+    const QWidget* parent = widget->parentWidget();
+    return id == static_cast<int>(kIdCoordinateFieldX) || id == static_cast<int>(kIdCoordinateFieldY) ||
+           (parent != nullptr && ui::ControlId(parent) == static_cast<int>(kIdEditBarWindow));
 }
 
 void CKD25View::OnToolCommand(unsigned id) {
@@ -249,6 +294,11 @@ void CKD25View::SendCharEvent(unsigned character, unsigned repeat, unsigned flag
 }
 
 void CKD25View::OnLButtonDown(unsigned flags, QPoint point) {
+    // The click that moves the focus out of a field is not a point.
+    if (swallowPress_) {
+        swallowPress_ = false;
+        return;
+    }
     SendMouseEvent(kLeftButtonDown, flags, point);
     mouseKeys_ = flags;
 }
@@ -278,6 +328,15 @@ void CKD25View::OnMouseMove(unsigned flags, QPoint point) {
 void CKD25View::OnMouseWheel(unsigned, int, QPoint) {}
 
 // ---- keys ----
+
+void CKD25View::StartFocusTracking() {
+    TrackedFocus();
+}
+
+void CKD25View::focusInEvent(QFocusEvent* event) {
+    swallowPress_ = event->reason() == Qt::MouseFocusReason && IsEditField(TrackedFocus().data());
+    ui::View::focusInEvent(event);
+}
 
 void CKD25View::keyPressEvent(QKeyEvent* event) {
     keyModifiers_ = static_cast<unsigned>(event->modifiers());

@@ -338,3 +338,49 @@ TEST_F(ViewTest, TheEditBarsKeysStayWithAnEditField) {
 }
 
 } // namespace
+
+namespace {
+
+using kdwtest::ViewTest;
+
+TEST_F(InputTest, AClickThatTakesTheFocusFromAnEditBarFieldIsNoPoint) {
+    Watch();
+    Focus();
+    // A field of the edit bar (control bar 59424) has the focus.
+    auto* bar = new QWidget(frame);
+    ui::SetControlId(bar, 59424);
+    auto* field = new QLineEdit(bar);
+    bar->show();
+    field->setFocus(Qt::OtherFocusReason);
+    Settle();
+    ASSERT_TRUE(field->hasFocus());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_TRUE(view->hasFocus());
+    for (const ViewEventRecord& r : Records())
+        EXPECT_NE(r.message, 0x201u) << "the press went to the core";
+    // The next click is a point.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(120, 100));
+    bool pressed = false;
+    for (const ViewEventRecord& r : Records())
+        pressed = pressed || r.message == 0x201u;
+    EXPECT_TRUE(pressed);
+    delete bar;
+}
+
+TEST_F(InputTest, ASelectionChangeRestartsTheToolOrStartsSelecting) {
+    app->OnIdle(0);
+    ASSERT_NE(app->Tools()->GetCurrentTool(), nullptr);
+    // Nothing selected: the current tool is restarted, still Single Line.
+    view->UpdateAfterSelectionChange(true);
+    ASSERT_NE(app->Tools()->GetCurrentTool(), nullptr);
+    EXPECT_EQ(app->Tools()->GetCurrentTool()->GetCommandId(), 32798);
+    EXPECT_TRUE(kdwtest::MessageTexts().empty());
+    // Something selected: the Select tool is asked for (it is not built yet, and says so).
+    Graphic* line = AddLine(0, 0, 1, 1);
+    GraphicSetSelected(line, 1);
+    view->UpdateAfterSelectionChange(true);
+    ASSERT_EQ(kdwtest::MessageTexts().size(), 1u);
+    EXPECT_NE(kdwtest::MessageTexts().front().find("not available yet"), std::string::npos);
+}
+
+} // namespace
