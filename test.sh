@@ -31,3 +31,6 @@ kdw_build_release
 echo "Smoke test of the release program"
 xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/Smoke.py build/bin/KDW32 \
   testdata/screens/main-window.png build/smoke
+# End to end: two clicks draw a line, Ctrl+S saves it, the program started on the file shows it.
+echo "End-to-end test of the release program"
+xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/DrawLine.py build/bin/KDW32 build/e2e

@@ -1,5 +1,7 @@
 #include "Shell/KD25App.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QToolTip>
 
 #include <cstdio>
@@ -37,6 +39,11 @@
 #include "Shell/PathUtilities.h"
 #include "Shell/SettingsFile.h"
 #include "Shell/VariableIds.h"
+#include "Shell/AppToolShell.h"
+#include "Tools/Core/ToolManager.h"
+#include "View/KD25Frame.h"
+#include "View/KD25View.h"
+#include "View/ToolFactory.h"
 
 namespace {
 
@@ -55,11 +62,17 @@ const std::vector<unsigned> kSymbolResources = {kdw::kIdrSymbols, kdw::kIdrBlock
 
 unsigned floatMessageId = 0;
 
-// The drawing frame and view come with the drawing view; until then the templates make documents
-// but cannot show them.
+// The commands of Undo, Redo and the tools' Cancel.
+constexpr unsigned kIdEditUndo = 57643;
+constexpr unsigned kIdEditRedo = 57644;
+
+// Drawings show in their frames and views; the symbol template's windows come with the palettes.
 CKD25DocTemplate* MakeDrawingTemplate() {
-    return new CKD25DocTemplate(kDrawingResources, [] { return new CKD25Doc; }, nullptr, nullptr);
+    return new CKD25DocTemplate(
+        kDrawingResources, [] { return new CKD25Doc; }, [] { return new CKD25Frame; },
+        [] { return CKD25View::Create(); });
 }
+
 
 CKD25SymDocTemplate* MakeSymbolTemplate() {
     return new CKD25SymDocTemplate(kSymbolResources, [] { return new CKD25SymDoc; }, nullptr, nullptr);
@@ -84,6 +97,7 @@ CKD25App::CKD25App() : ui::WinApp() {
 }
 
 CKD25App::~CKD25App() {
+    tools_.reset();
     mainFrame_.reset();
     VertexDispose(&cursorVertex_);
     VertexDispose(&secondVertex_);
@@ -146,6 +160,11 @@ bool CKD25App::InitInstance() {
     secondVertex_ = VertexNewFromEx(cursorVertex_);
     if (cursorVertex_ == nullptr || secondVertex_ == nullptr)
         return false;
+    // The interaction core, with the tools of the factory (Single Line when idle).
+    toolShell_ = std::make_unique<CAppToolShell>(this);
+    tools_ = std::make_unique<CToolManager>(toolShell_.get());
+    tools_->SetDragSettings(dragMinDistance_, dragDelay_);
+    tools_->SetToolFactory(ConstructToolForCommandId);
     // Step 21: the right-button popup.
     popupMenu_ = ui::FindMenu(kdw::kIdrPopup);
     if (popupMenu_ == nullptr || popupMenu_->items.empty())
@@ -195,7 +214,7 @@ void CKD25App::OpenStartupDrawings() {
         return;
     }
     if (!canShow)
-        return; // the drawing of the start comes with the drawing view
+        return;
     const int reopened = RecoverAutosaveFiles();
     if (reopened >= 2)
         mainFrame_->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdWindowCascade, 0), 0);
@@ -213,18 +232,27 @@ void CKD25App::RegisterToolBarControls() {
 }
 
 int CKD25App::ExitInstance() {
+    StopAllTools();
+    // Documents still open close with their windows while the engine is there.
+    for (const auto& documentTemplate : Templates())
+        documentTemplate->CloseAllDocuments(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int result = ui::WinApp::ExitInstance();
     if (colorTable_ != nullptr) {
         const std::string section = ui::LoadResString(kdw::kIdsColorSection);
         SaveColorTable(colorTable_, settingsPath_, section.c_str());
     }
+    tools_.reset();
     mainFrame_.reset();
     return result;
 }
 
 bool CKD25App::OnIdle(long count) {
     CheckAutosave();
-    return ui::WinApp::OnIdle(count);
+    bool more = ui::WinApp::OnIdle(count);
+    if (tools_ != nullptr && tools_->OnIdle())
+        more = true;
+    return more;
 }
 
 bool CKD25App::PreTranslateMessage(ui::Msg& msg) {
@@ -319,13 +347,70 @@ CKD25Doc* CKD25App::NewDrawing(int startup) {
     return document;
 }
 
-void CKD25App::OnDocumentRemoved(ui::Document*) {
-    if (GetDrawingDocumentCount() <= 1)
+void CKD25App::OnDocumentRemoved(ui::Document* document) {
+    // A tool never outlives the drawing it works on, and no view keeps the drawing's viewport.
+    auto* doc = dynamic_cast<CKD25Doc*>(document);
+    CTool* tool = tools_ != nullptr ? tools_->GetCurrentTool() : nullptr;
+    if (GetDrawingDocumentCount() <= 1 || (tool != nullptr && doc != nullptr && tool->GetDrawing() == doc->GetDrawing()))
         StopAllTools();
+    if (document != nullptr)
+        CKD25View::OnDocumentGone(document);
 }
 
 void CKD25App::StopAllTools() {
-    // The tool stack belongs to the interaction core; it is empty until tools exist.
+    if (tools_ != nullptr)
+        tools_->StopAllTools();
+}
+
+void CKD25App::StartTool(CTool* tool, int commandId) {
+    if (tools_ == nullptr) {
+        delete tool;
+        return;
+    }
+    tools_->StartTool(tool, commandId);
+}
+
+void CKD25App::OnActiveDrawingChanged(Drawing* drawing) {
+    if (tools_ != nullptr)
+        tools_->OnActiveDrawingChanged(drawing);
+}
+
+void CKD25App::OnEditUndo() {
+    if (tools_ != nullptr)
+        tools_->OnUndo();
+}
+
+void CKD25App::OnEditRedo() {
+    if (tools_ != nullptr)
+        tools_->OnRedo();
+}
+
+void CKD25App::OnToolCancel() {
+    if (tools_ != nullptr)
+        tools_->OnCancel();
+}
+
+void CKD25App::UpdateFromTools(ui::CmdUI& ui, CommandState (CToolManager::*update)() const) const {
+    if (tools_ == nullptr) {
+        ui.Enable(false);
+        return;
+    }
+    const CommandState state = (tools_.get()->*update)();
+    ui.Enable(state.enabled);
+    if (!state.text.empty())
+        ui.SetText(state.text);
+}
+
+void CKD25App::OnUpdateEditUndo(ui::CmdUI& ui) {
+    UpdateFromTools(ui, &CToolManager::OnUpdateUndo);
+}
+
+void CKD25App::OnUpdateEditRedo(ui::CmdUI& ui) {
+    UpdateFromTools(ui, &CToolManager::OnUpdateRedo);
+}
+
+void CKD25App::OnUpdateToolCancel(ui::CmdUI& ui) {
+    UpdateFromTools(ui, &CToolManager::OnUpdateCancel);
 }
 
 const ui::CommandMap* CKD25App::GetCommandMap() const {
@@ -334,6 +419,12 @@ const ui::CommandMap* CKD25App::GetCommandMap() const {
         ui::OnCommand<&CKD25App::OnFileOpenCommand>(kdw::kIdFileOpen),
         ui::OnCommand<&CKD25App::OnFileSaveAll>(kdw::kIdSaveAll),
         ui::OnCommand<&CKD25App::OnFileCloseAll>(kdw::kIdCloseAll),
+        ui::OnCommand<&CKD25App::OnEditUndo>(kIdEditUndo),
+        ui::OnUpdate<&CKD25App::OnUpdateEditUndo>(kIdEditUndo),
+        ui::OnCommand<&CKD25App::OnEditRedo>(kIdEditRedo),
+        ui::OnUpdate<&CKD25App::OnUpdateEditRedo>(kIdEditRedo),
+        ui::OnCommand<&CKD25App::OnToolCancel>(kdw::kIdCancel),
+        ui::OnUpdate<&CKD25App::OnUpdateToolCancel>(kdw::kIdCancel),
     };
     static const ui::CommandMap kMap{ui::WinApp::GetCommandMap(), kEntries};
     return &kMap;
@@ -396,11 +487,14 @@ ui::View* CKD25App::FindSymbolTemplateView() const {
     return nullptr;
 }
 
-int CKD25App::CurrentToolAccepts(unsigned) const {
-    return 0; // the tool stack is empty until the tools exist
+int CKD25App::CurrentToolAccepts(unsigned id) const {
+    CTool* tool = tools_ != nullptr ? tools_->GetCurrentTool() : nullptr;
+    return tool != nullptr && tool->IsInStack(static_cast<int>(id)) ? 1 : 0;
 }
 
 uint32_t CKD25App::GetSnapMode() const {
+    if (tools_ != nullptr && tools_->GetSnapEngine() != nullptr)
+        return static_cast<uint32_t>(tools_->GetSnapMode());
     return kSnapModeBeforeSnapEngine;
 }
 

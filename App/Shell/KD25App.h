@@ -15,10 +15,14 @@
 #include "Shell/CommandLine.h"
 #include "Shell/PaletteManager.h"
 
+class CAppToolShell;
 class CKD25Doc;
 class CKD25DocTemplate;
 class CKD25SymDocTemplate;
 class CMainFrame;
+class CTool;
+class CToolManager;
+struct CommandState;
 
 namespace ui {
 class View;
@@ -145,6 +149,15 @@ public:
     void OnFileOpen();
     void OnDocumentRemoved(ui::Document* document);
     void StopAllTools();
+
+    // ---- the interaction core ----
+    // The tool manager and the shell it sees the editor through (null before InitInstance).
+    CToolManager* Tools() const { return tools_.get(); }
+    CAppToolShell* ToolShellOf() const { return toolShell_.get(); }
+    // Makes the tool current for the command (the tool manager owns it from here on).
+    void StartTool(CTool* tool, int commandId);
+    // The engine App's active drawing changed (a view was activated, or the last one went).
+    void OnActiveDrawingChanged(Drawing* drawing);
     // Shows or hides a control bar by id in the main frame; false when there is none.
     bool ShowControlBar(unsigned id, bool show);
     // 0 when the floating window of the command does not exist.
@@ -155,6 +168,14 @@ protected:
 
 private:
     void OnFileNewCommand();
+    void OnEditUndo();
+    void OnUpdateEditUndo(ui::CmdUI& ui);
+    void OnEditRedo();
+    void OnUpdateEditRedo(ui::CmdUI& ui);
+    void OnToolCancel();
+    void OnUpdateToolCancel(ui::CmdUI& ui);
+    // The state the tool manager gives a command (disabled before it exists).
+    void UpdateFromTools(ui::CmdUI& ui, CommandState (CToolManager::*update)() const) const;
     void OnFileOpenCommand();
     bool CheckDrawingsAvailable() const;
     // Start-up, step by step; false ends the program.
@@ -184,6 +205,8 @@ private:
     Vertex* cursorVertex_ = nullptr;
     Vertex* secondVertex_ = nullptr;
     std::unique_ptr<CMainFrame> mainFrame_;
+    std::unique_ptr<CAppToolShell> toolShell_;
+    std::unique_ptr<CToolManager> tools_;
 };
 
 // The application object, or null before it exists.

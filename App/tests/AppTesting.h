@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,14 @@ public:
 private:
     std::string path_;
 };
+
+// A test name of a case's description (letters and digits kept, the rest made underscores).
+inline std::string CaseName(const char* description) {
+    std::string name;
+    for (const char ch : std::string(description))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
 
 // The message boxes the headless host was asked to show, as their texts.
 inline std::vector<std::string> MessageTexts() {

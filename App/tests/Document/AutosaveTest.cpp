@@ -215,27 +215,17 @@ TEST_F(Autosave, AKilledEditorsDrawingIsRecovered) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ASSERT_EQ(Files().size(), 1u);
     ASSERT_EQ(AutosaveKeys().size(), 1u);
-    // A new start reads the settings file again and reopens what it records.
+    // A new start reads the settings file again and reopens what it records, in a window.
     Stop();
     ASSERT_TRUE(Start());
     std::vector<CKD25Doc*> reopened;
-    const RecoveryResult result =
-        ::RecoverAutosaveFiles(folder.File("KDW30.INI"), "AutoSave", folder.Path() + "AutoSave",
-                               [&](const AutosaveEntry& entry, AutosaveLock& lock, std::string&) {
-                                   auto* doc = new CKD25Doc;
-                                   app->DrawingTemplate()->AddDocument(doc);
-                                   doc->SetOpenedForRecovery(true);
-                                   if (!doc->OnOpenDocument(entry.path)) {
-                                       doc->OnCloseDocument();
-                                       return false;
-                                   }
-                                   app->DrawingTemplate()->SetDefaultTitle(doc);
-                                   doc->AdoptAutosaveFile(std::move(lock));
-                                   reopened.push_back(doc);
-                                   return true;
-                               });
-    EXPECT_EQ(result.reopened, 1);
+    for (ui::Document* document : app->DrawingTemplate()->Documents()) {
+        auto* recovered = dynamic_cast<CKD25Doc*>(document);
+        if (recovered != nullptr && recovered->IsRecovered())
+            reopened.push_back(recovered);
+    }
     ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(app->DrawingTemplate()->Documents().size(), 1u) << "no new drawing beside the recovered one";
     CKD25Doc* doc = reopened.front();
     EXPECT_EQ(Points(doc), (std::vector<double>{4, 5, 6, 7}));
     EXPECT_TRUE(doc->IsRecovered());

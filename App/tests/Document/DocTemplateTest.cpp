@@ -137,8 +137,14 @@ TEST_F(DocTemplates, TheSymbolTemplateHoldsOneDocument) {
 }
 
 TEST_F(DocTemplates, TheApplicationFindsDocumentsByDrawing) {
-    // The application's own drawing template cannot show documents until the view exists.
-    EXPECT_FALSE(app->DrawingTemplate()->CanShowDocuments());
+    // The application's own drawing template shows its documents in frames and views; the start
+    // made one.
+    EXPECT_TRUE(app->DrawingTemplate()->CanShowDocuments());
+    ASSERT_EQ(app->GetDrawingDocumentCount(), 1);
+    auto* startup = dynamic_cast<CKD25Doc*>(app->GetDrawingDocument(0));
+    ASSERT_NE(startup, nullptr);
+    EXPECT_EQ(app->FindDocumentOfDrawing(startup->GetDrawing()), startup);
+    app->DrawingTemplate()->CloseAllDocuments(false);
     EXPECT_EQ(app->GetDrawingDocumentCount(), 0);
     EXPECT_EQ(app->GetDrawingDocument(0), nullptr);
     EXPECT_EQ(app->FindDocumentOfDrawing(nullptr), nullptr);

@@ -41,6 +41,8 @@ protected:
             std::filesystem::create_symlink(bin + library, folder.File(library), ignored);
         }
         ASSERT_TRUE(Start());
+        // The tests make their own documents: the start-up drawing goes.
+        CloseAll();
         // The settings of the tests: no dialogs, no backups, unless a test asks for them.
         SetSys(20743, 0); // $PROMPTSUMINFO
         SetSys(20747, 0); // $BACKUP

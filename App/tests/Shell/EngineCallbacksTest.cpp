@@ -50,6 +50,8 @@ TEST_F(AppTest, OleOperationsAnswerAsForAGraphicWithoutAnItem) {
 // that need a drawing change nothing and fail nothing.
 TEST_F(AppTest, VariablesWithoutTheirWindowsOrADrawingChangeNothingVisible) {
     ASSERT_TRUE(Start());
+    // What the start-up drawing told (its missing template) is not what this test looks at.
+    platform::DefaultHeadlessHost().ClearCalls();
     CMainFrame* frame = app->MainFrame();
     frame->show();
     for (const uint16_t id : {var::kRulers, var::kScrollBars, var::kMetrics, var::kSymbols, var::kBlocks,

@@ -124,7 +124,9 @@ TEST_F(AppTest, MainFrameCarriesTheStatusBarPanes) {
     ASSERT_TRUE(Start());
     CMainFrame* frame = app->MainFrame();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->windowTitle().toStdString(), "Zandorin Edrion 3.0");
+    // The start-up drawing's window is maximized: its title is the window's, not the frame's.
+    EXPECT_EQ(frame->windowTitle().toStdString().rfind("Zandorin Edrion 3.0", 0), 0u);
+    EXPECT_EQ(frame->windowTitle().toStdString().find("Drawing1 - "), std::string::npos);
     CKD25StatusBar* bar = frame->StatusBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetDlgCtrlID(), 59393);
@@ -212,6 +214,8 @@ TEST_F(AppTest, RegistrationSwitchEndsTheStart) {
 
 TEST_F(AppTest, CommandsNotBuiltYetSayso) {
     ASSERT_TRUE(Start());
+    // Without a drawing window the drawing commands reach the application.
+    app->DrawingTemplate()->CloseAllDocuments(false);
     CMainFrame* frame = app->MainFrame();
     struct Case {
         unsigned id;
@@ -223,8 +227,6 @@ TEST_F(AppTest, CommandsNotBuiltYetSayso) {
         {39234, "Program Setup is not available yet."},
         {57664, "About is not available yet."},
         {59424, "Edit Bar is not available yet."},
-        {57600, "Opening and creating drawings is not available yet."},
-        {57601, "Opening and creating drawings is not available yet."},
         {38002, "The help file is not available in this version."},
     };
     for (const Case& c : cases) {
@@ -264,6 +266,7 @@ TEST_F(AppTest, StatusBarCommandFollowsItsVariable) {
 
 TEST_F(AppTest, TextFormatAndExternalJustifyKeepTheirLowBitsTogether) {
     ASSERT_TRUE(Start());
+    app->DrawingTemplate()->CloseAllDocuments(false);
     EXPECT_EQ(app->GetActiveDocument(), nullptr);
     Drawing* drawing = AppDrawingNew(app->GetEngineApp(), 1);
     ASSERT_NE(drawing, nullptr);
@@ -284,6 +287,7 @@ TEST_F(AppTest, TextFormatAndExternalJustifyKeepTheirLowBitsTogether) {
 
 TEST_F(AppTest, LookupsAnswerNothingWhileThereIsNothing) {
     ASSERT_TRUE(Start());
+    app->DrawingTemplate()->CloseAllDocuments(false);
     EXPECT_EQ(app->GetActiveDocument(), nullptr);
     EXPECT_EQ(app->GetActiveView(), nullptr);
     EXPECT_EQ(app->GetActiveDrawing(), nullptr);

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Smoke test of the release program, started as ./run.sh starts it but in a temporary program
-folder, under Xvfb: its main window shows, looks like the golden image (within a tolerance: the
-clock pane shows the time of the run), and the program ends cleanly when the window is closed.
+folder, under Xvfb: its main window shows with the start-up drawing, looks like the golden image
+(within a tolerance: the clock pane shows the time of the run), and the program ends cleanly when
+the window is closed. The warning of the missing default template, which a start without one gives
+once, is closed first.
 
     Smoke.py PROGRAM GOLDEN.png OUTFOLDER [--update]
 
@@ -25,6 +27,8 @@ except ImportError:
     sys.exit("The smoke test needs PIL (Debian package python3-pil)")
 
 TITLE = "Zandorin Edrion 3.0"
+# The message boxes carry the product's name.
+MESSAGE_TITLE = "Zandorin Edrion"
 # Pixels that may differ (the clock pane) and how far a channel may be off.
 MOST_DIFFERENT = 0.01
 CHANNEL_TOLERANCE = 48
@@ -43,14 +47,30 @@ def program_folder(program):
     return folder
 
 
-def find_window(dpy):
+def find_windows(dpy, accept):
+    found = []
     for window in dpy.screen().root.query_tree().children:
         try:
-            if window.get_wm_name() == TITLE and window.get_attributes().map_state == X.IsViewable:
-                return window
+            name = window.get_wm_name()
+            if name and accept(name) and window.get_attributes().map_state == X.IsViewable:
+                found.append(window)
         except Exception:
             pass
-    return None
+    return found
+
+
+def find_window(dpy):
+    """The main window: its title is the program's, with the maximized drawing's after it."""
+    windows = find_windows(dpy, lambda name: name == TITLE or name.startswith(TITLE + " - "))
+    return windows[0] if windows else None
+
+
+def close_messages(dpy):
+    """Closes the message boxes that are up; answers how many there were."""
+    boxes = find_windows(dpy, lambda name: name == MESSAGE_TITLE)
+    for box in boxes:
+        close_window(dpy, box)
+    return len(boxes)
 
 
 def close_window(dpy, window):
@@ -84,6 +104,8 @@ def main():
             output = process.stdout.read().decode(errors="replace") if process.poll() is not None else ""
             sys.exit("FAIL: the main window did not show\n" + output)
         time.sleep(2)  # painting settles
+        while close_messages(dpy):
+            time.sleep(1)
         geometry = window.get_geometry()
         origin = window.translate_coords(dpy.screen().root, 0, 0)
         x, y = -origin.x, -origin.y

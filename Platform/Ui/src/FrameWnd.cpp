@@ -348,7 +348,9 @@ bool MDIFrameWnd::PreTranslateMessage(Msg& msg) {
 }
 
 void MDIFrameWnd::OnUpdateFrameTitle(bool addToTitle) {
-    Document* document = addToTitle ? GetActiveDocument() : nullptr;
+    // A maximized child's title is shown by the area itself ("frame - [child]").
+    const bool maximized = active_ != nullptr && active_->SubWindow() != nullptr && active_->SubWindow()->isMaximized();
+    Document* document = addToTitle && !maximized ? GetActiveDocument() : nullptr;
     std::string text = GetTitle();
     if (document != nullptr)
         text = text.empty() ? document->GetTitle() : text + " - " + document->GetTitle();

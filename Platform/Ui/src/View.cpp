@@ -95,13 +95,22 @@ void View::RedrawInvalid() {
         return;
     const QRegion region = invalid_;
     invalid_ = QRegion();
+    FillImage(region, BackgroundColor());
     platform::RasterContext dc(image_);
     const platform::Region clip(region);
     dc.SelectClipRegion(&clip);
-    const platform::BrushPtr background = platform::CreateSolidBrush(BackgroundColor());
-    for (const QRect& r : region)
-        dc.FillRect({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, background.get());
     GuardedCall("drawing", [&] { OnDraw(dc); });
+}
+
+void View::FillImage(const QRegion& region, platform::ColorRef color) {
+    if (image_.isNull() || region.isEmpty())
+        return;
+    const QColor fill(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                      static_cast<int>((color >> 16) & 0xFF));
+    QPainter painter(&image_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : region)
+        painter.fillRect(r, fill);
 }
 
 void View::paintEvent(QPaintEvent* event) {

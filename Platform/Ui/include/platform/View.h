@@ -87,6 +87,11 @@ public:
     virtual void OnEndPrinting(platform::DeviceContext& dc, PrintInfo& info);
 
 protected:
+    // The retained image itself, for views that fill or move its pixels directly.
+    QImage& RetainedImage() { return image_; }
+    // Fills the part of the image with a colour (a plain fill, much faster than a brush through a
+    // device context).
+    void FillImage(const QRegion& region, platform::ColorRef color);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

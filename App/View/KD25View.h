@@ -1,0 +1,218 @@
+// The drawing view: the window in which a drawing document is shown and edited. It owns the engine
+// viewport through which the drawing is painted into the view's retained image, paints the paper
+// with its shadow behind the drawing, the current tool's preview and the XOR crosshair and aperture,
+// maps the world window onto scroll bars of a fixed range, zooms, and turns tool commands into tools
+// and mouse, key and character input into ViewEventRecords for the interaction core.
+#pragma once
+
+#include <QPoint>
+#include <QRegion>
+
+#include <cstdint>
+#include <memory>
+
+#include "kddb/KddbTypes.h"
+#include "platform/View.h"
+#include "Tools/Core/ToolHost.h"
+
+class CKD25Doc;
+class QScrollBar;
+struct ViewEventRecord;
+
+namespace platform {
+class RasterContext;
+}
+
+// The scroll code of OnScroll: horizontal code in the low byte, vertical in the high byte.
+inline constexpr unsigned kScrollLineUp = 0;
+inline constexpr unsigned kScrollLineDown = 1;
+inline constexpr unsigned kScrollPageUp = 2;
+inline constexpr unsigned kScrollPageDown = 3;
+inline constexpr unsigned kScrollThumbPosition = 4;
+inline constexpr unsigned kScrollThumbTrack = 5;
+inline constexpr unsigned kScrollTop = 6;
+inline constexpr unsigned kScrollBottom = 7;
+inline constexpr unsigned kScrollHome = 0x7F;
+inline constexpr unsigned kScrollNone = 0xFF;
+inline constexpr int kScrollRange = 32000;
+inline constexpr unsigned kAutoScrollTimer = 1234;
+inline constexpr unsigned kAutoScrollInterval = 250;
+
+class CKD25View : public ui::View, public ToolView {
+public:
+    // A view with its viewport and vertices; null when they cannot be made.
+    static CKD25View* Create();
+    ~CKD25View() override;
+    CKD25View(const CKD25View&) = delete;
+    CKD25View& operator=(const CKD25View&) = delete;
+
+    CKD25Doc* GetKdDocument() const;
+    // The views that exist (for the engine's window services).
+    static bool IsLiveView(const void* window);
+    // The document is closing: the viewport leaves its drawing before the drawing goes.
+    static void OnDocumentGone(ui::Document* document);
+
+    // ---- ToolView ----
+    Viewport* GetViewport() override { return viewport_; }
+    Drawing* GetDrawing() override;
+    ToolGrid* GetGrid() override { return nullptr; }
+    void RedrawView() override { RedrawView(true); }
+    bool HasFocus() const override { return hasFocus(); }
+    void SetCursor(int cursorId) override;
+    void ReplayPointerMove() override;
+    void ShowOriginMarker(bool show) override;
+
+    // ---- framework ----
+    void OnInitialUpdate() override;
+    void OnUpdate(ui::View* sender, intptr_t hint, void* hintObject) override;
+    void OnDraw(platform::DeviceContext& dc) override;
+    void OnActivateView(bool activate, ui::View* activated, ui::View* deactivated) override;
+    bool OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) override;
+    void OnTimer(unsigned id) override;
+
+    // ---- painting ----
+    // Invalidates the client area, checks the grid, recomputes the scroll ranges; with now, paints
+    // at once. Ignored while the view paints.
+    void RedrawView(bool now);
+    bool IsViewportReady() const { return viewportReady_; }
+    bool IsPainting() const { return painting_; }
+    // The paper in world units; false when the drawing has none. (The page layout's sheets plug in
+    // here.)
+    bool GetPaperWorldRect(double* x1, double* y1, double* x2, double* y2);
+    // The paper rectangle in client pixels; false when the drawing has no paper.
+    bool GetPaperDeviceRect(QRect* rect);
+    // The XOR crosshair and aperture at the cursor point (drawing twice erases).
+    void DrawCursorMarks();
+    int MarksCount() const { return marks_; }
+    QPoint CursorPoint() const { return cursor_; }
+
+    // ---- conversions ----
+    // The client rectangle without the scroll bars.
+    QRect ClientRect() const;
+    void WindowToWorld(int x, int y, double* wx, double* wy);
+    QPoint WorldToWindow(double x, double y);
+    double GetZoom(int axis);
+
+    // ---- zoom ----
+    // The world window scaled by the factor about the centre; a refused window beeps. No redraw.
+    void ZoomAbout(double cx, double cy, double factor);
+    double ClampZoomFactor(double factor);
+    void ZoomToPaper();
+    void ZoomToExtents();
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomPrevious();
+
+    // ---- scrolling and sizing ----
+    void SetupViewport(const QSize* size = nullptr);
+    void UpdateScrollRanges();
+    void UpdateScrollPositions();
+    bool OnScroll(unsigned code, int thumb, bool doScroll);
+    virtual bool ScrollByWorld(double dx, double dy, bool doScroll);
+    void EnsureGraphicVisible(Graphic* graphic, bool alignToTop);
+    double ScrollReferenceX() const { return scrollRefX_; }
+    double ScrollReferenceY() const { return scrollRefY_; }
+    double ScrollUnitX() const { return scrollUnitX_; }
+    double ScrollUnitY() const { return scrollUnitY_; }
+    QScrollBar* HorizontalBar() const { return hbar_; }
+    QScrollBar* VerticalBar() const { return vbar_; }
+
+    // ---- tools and input ----
+    void CreateToolForCommand(unsigned id);
+    // After a command changed the selection: the Select tool when asked and something is selected
+    // (unless it runs already), else the current tool restarted; the selection displays refresh.
+    void UpdateAfterSelectionChange(bool startSelect);
+    // Whether the widget is a field of the edit bar or of the coordinate fields (a click into the
+    // view that takes the focus from one is not a point).
+    static bool IsEditField(const QWidget* widget);
+    void SendMouseEvent(unsigned message, unsigned keys, QPoint point);
+    void SendCharEvent(unsigned character, unsigned repeat, unsigned flags);
+    // One tick of the auto-scroll timer.
+    void AutoScroll();
+    bool IsCursorInClient() const;
+
+    // Every record handed to the interaction core goes through here (tests watch it).
+    using EventSink = void (*)(const ViewEventRecord& record);
+    static void SetEventSinkForTesting(EventSink sink);
+
+    void OnLButtonDown(unsigned flags, QPoint point) override;
+    void OnLButtonUp(unsigned flags, QPoint point) override;
+    void OnLButtonDblClk(unsigned flags, QPoint point) override;
+    void OnRButtonDown(unsigned flags, QPoint point) override;
+    void OnMouseMove(unsigned flags, QPoint point) override;
+    void OnMouseWheel(unsigned flags, int delta, QPoint point) override;
+    void OnKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
+    void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;
+    void OnChar(unsigned character, unsigned repeat, unsigned flags) override;
+    void OnSize(int width, int height) override;
+
+protected:
+    CKD25View();
+    const ui::CommandMap* GetCommandMap() const override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    friend struct ViewWindowServices;
+    static void StartFocusTracking();
+    bool CreateEngineRecords();
+    void DisposeEngineRecords();
+    // The engine's device context of the window (the retained image) and its release.
+    platform::DeviceContext* AcquireWindowDC();
+    void ReleaseWindowDC();
+    void EraseBackground(platform::DeviceContext& dc, const QRect& area);
+    // The grid and the page outline (drawn with the page layout and the grid).
+    void DrawGridAndOutline(platform::DeviceContext& dc, const QRect& area);
+    void EraseCursorMarks();
+    QRegion DrawCursorMarksInto(platform::DeviceContext& dc);
+    void DrawMagneticPoint(platform::DeviceContext& dc);
+    QRect MagneticPointRect();
+    // The client size without the bars wanted, and which bars are wanted.
+    QSize MeasureClient(bool* horizontal, bool* vertical);
+    void LayoutScrollBars();
+    void OnScrollBarAction(bool horizontal, int action);
+    // A pure pan of whole pixels: the retained image moves, only the strip that came in is drawn.
+    bool ScrollImage(int dx, int dy);
+    void OnToolCommandUpdate(ui::CmdUI& ui);
+    void OnToolCommand(unsigned id);
+    void OnLocalCommand(unsigned id);
+    void OnUpdateLocalCommand(ui::CmdUI& ui);
+    void OnRedrawCommand();
+    void OnZoomInCommand();
+    void OnZoomOutCommand();
+    void OnZoomInAtCursor();
+    void OnZoomOutAtCursor();
+    void OnExtentsCommand();
+    void OnFullViewCommand();
+    void OnPreviousViewCommand();
+    void OnPanCommand();
+    void ZoomAtCursor(bool in);
+
+    Viewport* viewport_ = nullptr;
+    Vertex* scratch_ = nullptr;
+    Vertex* dropPoint_ = nullptr;
+    bool scrollBarsPending_ = false;
+    bool viewportReady_ = false;
+    QPoint cursor_{-1, -1};
+    double scrollRefX_ = 0, scrollRefY_ = 0;
+    double scrollUnitX_ = 0, scrollUnitY_ = 0;
+    bool magneticPoint_ = false;
+    bool painting_ = false;
+    bool timerSet_ = false;
+    unsigned mouseKeys_ = 0;
+    int marks_ = 0;
+    int apertureRadius_ = 10;
+    bool scrollGuard_ = false;
+    bool keyScroll_ = true;
+    bool settingBars_ = false;
+    QScrollBar* hbar_ = nullptr;
+    QScrollBar* vbar_ = nullptr;
+    std::unique_ptr<platform::RasterContext> windowDc_;
+    int windowDcUses_ = 0;
+    // The modifier keys of the key message being handled.
+    unsigned keyModifiers_ = 0;
+    // The press that took the focus from a field is not handed on.
+    bool swallowPress_ = false;
+};

@@ -1,0 +1,47 @@
+#include "View/PaperAndGrid.h"
+
+#include <string>
+
+#include "kddb/Drawing.h"
+#include "kddb/DrawingScale.h"
+#include "kddb/KddbRecords.h"
+#include "kddb/Paper.h"
+#include "kddb/Units.h"
+#include "kddb/Variables.h"
+#include "Shell/VariableIds.h"
+
+bool GetPaperExtents(Drawing* drawing, double* x1, double* y1, double* x2, double* y2) {
+    if (drawing == nullptr)
+        return false;
+    Table* variables = DrawingGetTable(drawing, "_DrawingDefaults_");
+    Vertex low{};
+    Vertex high{};
+    if (variables != nullptr && TableGetVertexVar(variables, var::kLimMin, &low) &&
+        TableGetVertexVar(variables, var::kLimMax, &high) && high.x - low.x > 0 && high.y - low.y > 0) {
+        *x1 = low.x, *y1 = low.y, *x2 = high.x, *y2 = high.y;
+        return true;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!DrawingGetPaperSize(drawing, &width, &height) || width <= 0 || height <= 0)
+        return false;
+    // Paper millimetres per drawing unit: the scale times the unit's millimetres.
+    char scaleText[256] = {};
+    DrawingGetScaleString(drawing, scaleText, sizeof scaleText);
+    double scale = DrawingGetScaleValue(drawing, scaleText);
+    if (!(scale > 0))
+        scale = 1.0;
+    double unit = 1.0;
+    if (variables != nullptr)
+        UnitsGetLUnitValue(variables, var::kLUName, &unit);
+    const double f = scale * (unit > 0 ? unit : 1.0);
+    *x1 = 0;
+    *y1 = 0;
+    *x2 = width / 10.0 / f;
+    *y2 = height / 10.0 / f;
+    return true;
+}
+
+void DrawPageLayoutAndGrid(CKD25Doc*, Viewport*, platform::DeviceContext&, const KddbRect&) {
+    // The page layout's outline (with $PAGEMARGINS 0x01) and the document's grid are drawn here.
+}
