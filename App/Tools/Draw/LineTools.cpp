@@ -760,18 +760,3 @@ int CPerpendicularLineTool::OnLocalMenuIndex(int index, const Vertex*) {
     limitToSegment_ = !limitToSegment_;
     return limitToSegment_ ? kResultItemChecked : 0;
 }
-
-CTool* CreateDrawTool(int commandId) {
-    switch (commandId) {
-    case 32798:
-        return new CLineTool;
-    case 32802:
-        return new CMultilineTool;
-    case 32805:
-        return new CParallelLineTool;
-    case 32800:
-        return new CPerpendicularLineTool;
-    default:
-        return nullptr;
-    }
-}

@@ -170,5 +170,3 @@ private:
     bool picked_ = false;
 };
 
-// The creation tools of this folder by command id; null for other ids.
-CTool* CreateDrawTool(int commandId);

@@ -1,5 +1,5 @@
-// The tool manager over the harness with the custom-entity plug-ins loaded, and a tool factory for
-// the rectangle, polygon, double-line, curve, point and text tools (the line tools otherwise).
+// The tool manager over the harness with the custom-entity plug-ins loaded and the program's
+// factory of the creation tools.
 #pragma once
 
 #include <cmath>
@@ -22,30 +22,7 @@
 namespace kdwtest {
 
 inline CTool* MakeDrawTool(int commandId) {
-    switch (commandId) {
-    case 32806: return new CRectangleTool;
-    case 32831: return new CRotatedRectangleTool;
-    case 32803: return new CPolygonTool;
-    case 32812: return new CDoublePolygonTool;
-    case 32809: return new CDoubleLineTool;
-    case 32811: return new CDoubleMultilineTool;
-    case 32814: return new CDoubleRectangleTool;
-    case 33037: return new CDoubleRotatedRectangleTool;
-    case 32813: return new CDoubleParallelTool;
-    case 32810: return new CDoublePerpendicularTool;
-    case 32815: return new CDoubleIrregularPolygonTool;
-    case 32804: return new CIrregularPolygonTool;
-    case 32787: return new CSplineTool;
-    case 32786: return new CBezierTool;
-    case 32822: return new CSketchTool;
-    case 32818: return new CPointTool(0);
-    case 32819: return new CPointTool(1);
-    case 32820: return new CPointTool(2);
-    case 32821: return new CPointTool(3);
-    case 33033: return new CPointTool(4);
-    case 32823: return new CTextTool;
-    default: return CreateDrawTool(commandId);
-    }
+    return CreateDrawTool(commandId);
 }
 
 class DrawToolsFixture : public ToolManagerFixture {

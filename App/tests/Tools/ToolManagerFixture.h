@@ -11,6 +11,7 @@
 #include "Tools/Core/ToolManager.h"
 #include "Tools/Core/ToolResult.h"
 #include "Tools/Core/ToolStrings.h"
+#include "Tools/Draw/DrawToolFactory.h"
 #include "Tools/Draw/LineTools.h"
 
 namespace kdwtest {
