@@ -2,6 +2,7 @@
 // command table. Opening and saving are in KD25DocFile.cpp, autosave in KD25DocAutosave.cpp, the
 // summary information in KD25DocSummary.cpp and the services in KD25DocServices.cpp.
 #include "Document/KD25Doc.h"
+#include "Tools/Edit/NewNames.h"
 
 #include <filesystem>
 #include <system_error>
@@ -78,8 +79,11 @@ CKD25Doc::~CKD25Doc() {
 }
 
 void CKD25Doc::SetDrawing(Drawing* drawing, Graphic* root) {
-    if (drawing_ != drawing && drawing_ != nullptr)
+    if (drawing_ != drawing && drawing_ != nullptr) {
+        // A later drawing at the same address starts its group and block names afresh.
+        ForgetDrawingNameCounters(drawing_);
         DrawingDispose(&drawing_);
+    }
     drawing_ = drawing;
     root_ = drawing != nullptr ? root : nullptr;
 }

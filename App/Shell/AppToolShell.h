@@ -3,6 +3,11 @@
 // main window. The application object owns one with its tool manager.
 #pragma once
 
+#include <map>
+#include <memory>
+
+#include <QTimer>
+
 #include "Tools/Core/ToolHost.h"
 
 class CKD25App;
@@ -35,9 +40,21 @@ public:
     void SetMessageString(unsigned id) override;
     void FocusMainWindow() override;
     void SendCommand(unsigned id) override;
+    int GetSnapMode() override;
+    bool GetNewBlockName(Drawing* drawing, std::string* name, int* replace) override;
+    bool RunGroupNameDialog(Drawing* drawing, std::string* name, bool* promptNext) override;
+    bool RunBlockNameDialog(Drawing* drawing, std::string* name, bool insertAllowed, bool* insert) override;
+    void RequestNamedView(Drawing* drawing, const Extents* extents) override;
+    unsigned SetTimer(unsigned milliseconds, TimerCallback callback) override;
+    void KillTimer(unsigned id) override;
+    void TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Viewport* viewport,
+                                          int copy) override;
 
 private:
     CKD25App* app_;
+    // The timers without a window (the Text tool's caret) by id.
+    std::map<unsigned, std::unique_ptr<QTimer>> timers_;
+    unsigned nextTimer_ = 1;
     ToolEditBar* editBar_ = nullptr;
     CNullEditBar nullBar_;
 };

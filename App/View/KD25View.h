@@ -56,6 +56,8 @@ public:
     Viewport* GetViewport() override { return viewport_; }
     Drawing* GetDrawing() override;
     ToolGrid* GetGrid() override { return nullptr; }
+    // Moves the pointer to the device point of the view.
+    void WarpPointer(int x, int y) override;
     void RedrawView() override { RedrawView(true); }
     bool HasFocus() const override { return hasFocus(); }
     void SetCursor(int cursorId) override;

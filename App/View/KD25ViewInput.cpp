@@ -411,3 +411,7 @@ void CKD25View::AutoScroll() {
     if (OnScroll(horizontal | (vertical << 8), 0, true))
         OnMouseMove(mouseKeys_, cursor_);
 }
+
+void CKD25View::WarpPointer(int x, int y) {
+    QCursor::setPos(mapToGlobal(QPoint(x, y)));
+}

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "Tools/Draw/DrawToolFactory.h"
 #include "Tools/Draw/LineTools.h"
+#include "Tools/Edit/EditToolFactory.h"
 
 namespace {
 
@@ -11,7 +13,8 @@ CTool* Make(int) {
     return new (std::nothrow) T;
 }
 
-// A tool that exists gets its constructor in place of the null; every other column stays.
+// A row without a constructor has its tool made by its family's factory (CreateDrawTool,
+// CreateEditTool); a command that neither knows builds nothing.
 const ToolFactoryEntry kTools[] = {
     {32769, "CArcCenterPointTool", nullptr, 0},
     {32770, "CArc2PointTool", nullptr, 0},
@@ -143,9 +146,14 @@ const ToolFactoryEntry* FindToolFactoryEntry(unsigned id) {
 
 CTool* ConstructToolForCommand(unsigned id) {
     const ToolFactoryEntry* entry = FindToolFactoryEntry(id);
-    if (entry == nullptr || entry->construct == nullptr)
+    if (entry == nullptr)
         return nullptr;
-    return entry->construct(entry->argument);
+    if (entry->construct != nullptr)
+        return entry->construct(entry->argument);
+    // The tool families make their own tools by command id.
+    if (CTool* tool = CreateDrawTool(static_cast<int>(id)))
+        return tool;
+    return CreateEditTool(static_cast<int>(id));
 }
 
 CTool* ConstructToolForCommandId(int id) {

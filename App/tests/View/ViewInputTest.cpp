@@ -198,7 +198,7 @@ TEST_F(InputTest, AToolCommandConstructsItsToolThroughTheFactory) {
         bool made;
     };
     for (const Case c : {Case{32798, true}, Case{32805, true}, Case{32802, true}, Case{32800, true},
-                         Case{32769, false}, Case{35999, false}}) {
+                         Case{32769, true}, Case{35999, true}, Case{34001, false}}) {
         SCOPED_TRACE(c.id);
         platform::DefaultHeadlessHost().ClearCalls();
         app->StopAllTools();
@@ -250,7 +250,12 @@ TEST(ToolFactory, TheTableHoldsEveryToolCommandOnceInOrder) {
     EXPECT_EQ(FindToolFactoryEntry(34009)->argument, 102);
     EXPECT_EQ(FindToolFactoryEntry(34004), nullptr) << "enabled, but no tool";
     EXPECT_EQ(ConstructToolForCommand(34004), nullptr);
-    EXPECT_EQ(ConstructToolForCommand(32769), nullptr) << "the arc tools are not built yet";
+    EXPECT_EQ(ConstructToolForCommand(34001), nullptr) << "the stretch tool is not built yet";
+    // Rows without a constructor of their own are made by their family's factory.
+    for (unsigned id : {32769u, 32806u, 32836u, 35999u, 38174u}) {
+        std::unique_ptr<CTool> tool(ConstructToolForCommand(id));
+        EXPECT_NE(tool, nullptr) << id;
+    }
 }
 
 TEST_F(InputTest, TwoClicksDrawALineEscCancelsAndUndoRedoWork) {
@@ -375,12 +380,13 @@ TEST_F(InputTest, ASelectionChangeRestartsTheToolOrStartsSelecting) {
     ASSERT_NE(app->Tools()->GetCurrentTool(), nullptr);
     EXPECT_EQ(app->Tools()->GetCurrentTool()->GetCommandId(), 32798);
     EXPECT_TRUE(kdwtest::MessageTexts().empty());
-    // Something selected: the Select tool is asked for (it is not built yet, and says so).
+    // Something selected: the Select tool takes over.
     Graphic* line = AddLine(0, 0, 1, 1);
     GraphicSetSelected(line, 1);
     view->UpdateAfterSelectionChange(true);
-    ASSERT_EQ(kdwtest::MessageTexts().size(), 1u);
-    EXPECT_NE(kdwtest::MessageTexts().front().find("not available yet"), std::string::npos);
+    ASSERT_NE(app->Tools()->GetCurrentTool(), nullptr);
+    EXPECT_EQ(app->Tools()->GetCurrentTool()->GetCommandId(), 35999);
+    EXPECT_TRUE(kdwtest::MessageTexts().empty());
 }
 
 } // namespace
