@@ -23,6 +23,8 @@ inline constexpr unsigned kIdrEditBarField = 1000;
 inline constexpr unsigned kIdsOleInitFailed = 100;
 inline constexpr unsigned kIdsProductTitle = 4096;
 inline constexpr unsigned kIdsDesktopSection = 4118;
+inline constexpr unsigned kIdsEditBarTitle = 4377;
+inline constexpr unsigned kIdsCoordAbsolute = 4407, kIdsCoordRelative = 4408, kIdsCoordPolar = 4409;
 inline constexpr unsigned kIdsAutoSaveSection = 4418;
 inline constexpr unsigned kIdsOleFailed = 4437;
 inline constexpr unsigned kIdsOleCantOpenLink = 4438;

@@ -2,6 +2,7 @@
 // C++ tables registered under the module "KDW32".
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 namespace ui {
@@ -20,6 +21,18 @@ void RegisterMenus();
 void RegisterAccelerators();
 void RegisterDefaultSettings();
 void RegisterDialogs();
+
+// An edit-bar field descriptor (RCDATA 1001-1052): width in characters (also the text limit),
+// lockable flag, lock-group letter (0 none) and label.
+struct EditBarFieldDescriptor {
+    unsigned id;
+    uint16_t width;
+    uint16_t lockable;
+    char group;
+    const char* label;
+};
+// The descriptor of that id, or null.
+const EditBarFieldDescriptor* FindEditBarField(unsigned id);
 
 // The tables as they are registered.
 std::span<const ui::MenuTemplate> Menus();
