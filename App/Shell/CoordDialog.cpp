@@ -200,10 +200,11 @@ int CCoordDialog::ReadTypedPoint(double* x, double* y, bool* ok) {
     else if (mode_ == kdw::kIdsCoordPolar)
         kind1 = kDistance, kind2 = kPolarAngle;
     const std::string text1 =
-        StripPrefix(field1_->text().left(kReadLimit).toStdString(), &kind1, kAbsolute, kRelative, kDistance);
+        StripPrefix(field1_->text().left(kReadLimit).toStdString(), &kind1, kAbsolute, kRelative, kPolarAngle);
     const std::string text2 =
         StripPrefix(field2_->text().left(kReadLimit).toStdString(), &kind2, kAbsolute, kRelative, kPolarAngle);
-    const bool polar = kind1 == kDistance || kind1 == kPolarAngle || kind2 == kDistance || kind2 == kPolarAngle;
+    // Only an angle makes the point polar: "$" in the angle field reads both fields as lengths.
+    const bool polar = kind1 == kPolarAngle || kind2 == kPolarAngle;
     Drawing* drawing = Host()->ActiveDrawing();
     if (drawing == nullptr)
         return polar ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "platform/WinIni.h"
 #include "Document/KD25Doc.h"
 #include "Resources/ResourceIds.h"
+#include "Shell/CoordDialog.h"
 #include "Shell/KD25App.h"
 #include "Shell/KD25StatusBar.h"
 #include "Shell/NotAvailable.h"
@@ -51,6 +52,10 @@ bool CMainFrame::Create() {
     statusBar_ = new CKD25StatusBar(this);
     if (!statusBar_->Create())
         return false;
+    coordFields_ = new CCoordDialog();
+    if (!coordFields_->Create(statusBar_))
+        return false;
+    statusBar_->SetCoordinateFields(coordFields_);
     setStatusBar(statusBar_);
     CKD25App* app = KdwApp();
     int32_t shown = 1;
@@ -212,6 +217,12 @@ void CMainFrame::OnClose() {
     platform::Host().EndWaitCursor();
     RedockFloatingBars();
     ui::MDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnIdleUpdateCmdUI() {
+    ui::MDIFrameWnd::OnIdleUpdateCmdUI();
+    if (coordFields_ != nullptr)
+        coordFields_->UpdateMode();
 }
 
 void CMainFrame::OnMenuSelect(unsigned id) {

@@ -11,6 +11,7 @@
 #include "platform/FrameWnd.h"
 #include "Shell/StatusPanes.h"
 
+class CCoordDialog;
 class CKD25StatusBar;
 
 namespace ui {
@@ -31,6 +32,8 @@ public:
     // Loads the frame's resources and builds what it carries; false when a part cannot be made.
     bool Create();
     CKD25StatusBar* StatusBar() const { return statusBar_; }
+    // The coordinate fields in the status bar.
+    CCoordDialog* CoordFields() const { return coordFields_; }
 
     // ---- the progress display ----
     // 1 when the display is (still) shown, 0 when it is refused.
@@ -64,6 +67,7 @@ public:
     void OnClose() override;
     void OnMenuSelect(unsigned id) override;
     void OnTimer(unsigned id) override;
+    void OnIdleUpdateCmdUI() override;
 
 protected:
     const ui::CommandMap* GetCommandMap() const override;
@@ -91,6 +95,7 @@ private:
     intptr_t OnCreateNamedView(uintptr_t wparam, intptr_t lparam);
 
     CKD25StatusBar* statusBar_ = nullptr;
+    CCoordDialog* coordFields_ = nullptr;
     bool progressActive_ = false;
     uint32_t progressTotal_ = 0;
     int lastPercent_ = 0;
