@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace ui {
 struct AccelTable;
@@ -33,6 +34,30 @@ struct EditBarFieldDescriptor {
 };
 // The descriptor of that id, or null.
 const EditBarFieldDescriptor* FindEditBarField(unsigned id);
+
+// One button of a built-in tool bar: type (kind in the low 4 bits: 0 picture, 1 text, 2 control,
+// 15 separator; 0x10 toggle, 0x20 radio group, 0x40 fly-out), state (0x01 checked, 0x02
+// indeterminate, 0x04 disabled, 0x08 pressed), command id, value, image number, image name.
+struct ToolButtonRecord {
+    uint8_t type;
+    uint8_t state;
+    int command;
+    int value;
+    int image;
+    const char* name = "";
+};
+// A built-in tool bar: name, index (window id 59424 + index), dock side, buttons.
+struct ToolBarRecord {
+    const char* name;
+    int index;
+    int side;
+    std::span<const ToolButtonRecord> buttons;
+};
+std::span<const ToolBarRecord> ToolBarLayout();
+// The image number of a name (without regard to case), 0 when the list has none; the name of an
+// image number.
+int FindImageName(const std::string& name);
+std::string ImageName(int image);
 
 // The tables as they are registered.
 std::span<const ui::MenuTemplate> Menus();
