@@ -660,6 +660,8 @@ bool CKD25App::ShowControlBar(unsigned id, bool show) {
     CMainFrame* frame = MainFrame();
     if (frame == nullptr)
         return false;
+    if (frame->ShowControlBar(id, show))
+        return true;
     for (QWidget* widget : ui::Descendants(frame)) {
         if (ui::ControlId(widget) == static_cast<int>(id) && widget->parentWidget() == frame) {
             widget->setVisible(show);

@@ -1,0 +1,93 @@
+// The main frame's bars: the edit bar and the sixteen tool bars in their dock strips as the default
+// desktop places them, the Edit Bar command, and the desktop saved at one start and found at the
+// next.
+#include "AppTesting.h"
+#include "platform/UiIds.h"
+#include "Resources/ResourceIds.h"
+#include "Shell/DockManager.h"
+#include "Shell/EditBar.h"
+#include "Shell/MainFrame.h"
+#include "Shell/ToolBar.h"
+#include "Shell/VariableIds.h"
+
+namespace {
+
+using kdwtest::AppTest;
+
+std::vector<unsigned> Ids(const DockBarModel& dock) {
+    std::vector<unsigned> ids;
+    for (const ControlBarModel* entry : dock.list)
+        ids.push_back(entry != nullptr ? entry->id : 0);
+    return ids;
+}
+
+TEST_F(AppTest, TheFrameCarriesTheEditBarAndTheToolBars) {
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_NE(frame->EditBar(), nullptr);
+    ASSERT_EQ(frame->ToolBars().size(), 16u);
+    CDockManager* dock = frame->Docking();
+    ASSERT_NE(dock, nullptr);
+    // The default desktop: the edit bar and Standard at the top, View on the right, Snap on the
+    // left, Property floating.
+    DockSiteModel& site = dock->Site();
+    EXPECT_EQ(site.FindBar(59424)->dockBar, &site.Side(0));
+    EXPECT_TRUE(site.FindBar(59424)->visible);
+    EXPECT_EQ(site.FindBar(59434)->dockBar, &site.Side(0));
+    EXPECT_EQ(site.FindBar(59435)->dockBar, &site.Side(2));
+    EXPECT_EQ(site.FindBar(59437)->dockBar, &site.Side(1));
+    ASSERT_NE(site.FindBar(59436)->dockBar, nullptr);
+    EXPECT_TRUE(site.FindBar(59436)->dockBar->floating);
+    EXPECT_FALSE(site.FindBar(59436)->visible);
+    EXPECT_FALSE(site.FindBar(59427)->visible); // Point
+    // The Line bar is opened by a fly-out button of Insert Entity.
+    EXPECT_TRUE(dynamic_cast<CVORNToolBar*>(dock->BarWidget(59428))->IsFlyOutBar());
+    // The Edit Bar command flips $EDITBAR, which shows or hides the bar.
+    frame->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdViewEditBar, 0), 0);
+    int32_t shown = -1;
+    app->GetSysInt(var::kEditBar, &shown);
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(dock->IsBarVisible(59424));
+    frame->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdViewEditBar, 0), 0);
+    EXPECT_TRUE(dock->IsBarVisible(59424));
+    EXPECT_TRUE(kdwtest::MessageTexts().empty());
+}
+
+TEST_F(AppTest, TheDesktopComesBackAfterARestart) {
+    ASSERT_TRUE(Start());
+    CDockManager* dock = app->MainFrame()->Docking();
+    // Standard to the left side, Copy floating, View hidden.
+    dock->DockBar(59434, 1);
+    dock->ShowBar(59443, true);
+    dock->FloatBar(59443, QPoint(300, 200));
+    dock->ShowBar(59435, false);
+    app->MainFrame()->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdSaveDesktop, 0), 0);
+    DockSiteModel& before = dock->Site();
+    const std::vector<unsigned> left = Ids(before.Side(1));
+    const std::vector<unsigned> top = Ids(before.Side(0));
+    const BarRect floating = before.FloatingFrames().empty() ? BarRect{} : before.FindBar(59443)->dockBar->origin;
+    Stop();
+
+    ASSERT_TRUE(Start());
+    DockSiteModel& after = app->MainFrame()->Docking()->Site();
+    EXPECT_EQ(Ids(after.Side(1)), left);
+    EXPECT_EQ(Ids(after.Side(0)), top);
+    EXPECT_EQ(after.FindBar(59434)->dockBar, &after.Side(1));
+    ASSERT_NE(after.FindBar(59443)->dockBar, nullptr);
+    EXPECT_TRUE(after.FindBar(59443)->dockBar->floating);
+    EXPECT_TRUE(after.FindBar(59443)->visible);
+    EXPECT_EQ(after.FindBar(59443)->dockBar->origin.left, floating.left);
+    EXPECT_EQ(after.FindBar(59443)->dockBar->origin.top, floating.top);
+    EXPECT_FALSE(after.FindBar(59435)->visible);
+}
+
+TEST_F(AppTest, WithoutSaveDesktopTheSectionStaysAsItWas) {
+    ASSERT_TRUE(Start());
+    app->SetSysInt(var::kSaveDesktop, 0);
+    const std::string saved = app->GetProfileString("Desktop", "Dock1", "");
+    app->MainFrame()->Docking()->DockBar(59434, 1);
+    app->MainFrame()->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdSaveDesktop, 0), 0);
+    EXPECT_EQ(app->GetProfileString("Desktop", "Dock1", ""), saved);
+}
+
+} // namespace
