@@ -101,6 +101,7 @@ inline constexpr unsigned kIdInsertFile = 38003;
 inline constexpr unsigned kIdSummaryInfo = 38187;
 inline constexpr unsigned kIdFirstDrawingSetup = 39239, kIdLastDrawingSetup = 39246;
 inline constexpr unsigned kIdSaveDesktop = 38111;
+inline constexpr unsigned kIdFocusCoordinates = 38089;
 inline constexpr unsigned kIdSingleLine = 32798;
 inline constexpr unsigned kIdCancel = 38075;
 

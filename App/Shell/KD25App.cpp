@@ -618,6 +618,10 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
         if (readInt())
             ShowToolWindow(38001, value != 0);
         return;
+    case var::kLargeButtons:
+        if (CMainFrame* frame = MainFrame())
+            frame->RebuildToolBars();
+        return;
     case var::kPageColor:
         AppUpdate(engineApp_);
         updateViews(0);

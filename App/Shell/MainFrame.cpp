@@ -19,6 +19,7 @@
 #include "Shell/CoordDialog.h"
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
+#include "Shell/FieldEdit.h"
 #include "Shell/ToolBar.h"
 #include "Shell/KD25App.h"
 #include "Shell/KD25StatusBar.h"
@@ -276,6 +277,7 @@ bool CMainFrame::CreateControlBars() {
         dock_->DockBar(id, side);
     }
     MarkFlyOutBars(toolBars_);
+    RebuildToolBars();
     if (app != nullptr) {
         AppDesktopProfile profile(app);
         dock_->LoadDesktop(profile, ui::LoadResString(kdw::kIdsDesktopSection), [app](unsigned id, int* flag) {
@@ -293,6 +295,32 @@ bool CMainFrame::CreateControlBars() {
             setGeometry(placement.normal.left, placement.normal.top, placement.normal.Width(), placement.normal.Height());
     }
     return true;
+}
+
+void CMainFrame::RebuildToolBars() {
+    CKD25App* app = KdwApp();
+    int32_t large = 0;
+    if (app != nullptr)
+        app->GetSysInt(var::kLargeButtons, &large);
+    QSize button, picture;
+    CVORNToolBar::GetButtonSizes(large != 0, &button, &picture);
+    for (CVORNToolBar* bar : toolBars_) {
+        if (bar->ButtonSize() != button || bar->PictureSize() != picture) {
+            bar->SetSizes(button.width(), button.height(), picture.width(), picture.height());
+            bar->SetAlignment(bar->Style() & 0xF001);
+        }
+    }
+    if (editBar_ != nullptr && !toolBars_.empty()) {
+        editBar_->SetBarHeight(toolBars_.front()->CalcBarThickness(true));
+        editBar_->Relayout();
+    }
+    if (dock_ != nullptr)
+        dock_->Relayout();
+}
+
+void CMainFrame::OnFocusCoordinates() {
+    if (statusBar_ != nullptr && coordFields_ != nullptr)
+        coordFields_->Field(0)->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool CMainFrame::HasSavedPlacement() const {
@@ -513,6 +541,7 @@ const ui::CommandMap* CMainFrame::GetCommandMap() const {
         ui::OnCommand<&CMainFrame::OnHelpNothing>(kdw::kIdHelpOther),
         ui::OnCommand<&CMainFrame::OnTipOfTheDay>(kdw::kIdTipOfTheDay),
         ui::OnCommand<&CMainFrame::OnSaveDesktop>(kdw::kIdSaveDesktop),
+        ui::OnCommand<&CMainFrame::OnFocusCoordinates>(kdw::kIdFocusCoordinates),
         ui::OnRegisteredMessage<&CMainFrame::OnTplCmd>(tplCmdMessage),
         ui::OnRegisteredMessage<&CMainFrame::OnFloat>(floatMessage),
         ui::OnMessage<&CMainFrame::OnCreateNamedView>(kdw::kWmCreateNamedView),

@@ -47,6 +47,8 @@ public:
     bool ShowControlBar(unsigned id, bool show);
     // The frame's placement as the saved desktop gave it (valid with length 44).
     bool HasSavedPlacement() const;
+    // The bars take the button size `$LARGEBUTTONS` asks for and are laid out again.
+    void RebuildToolBars();
 
     // ---- the progress display ----
     // 1 when the display is (still) shown, 0 when it is refused.
@@ -103,6 +105,7 @@ private:
     void OnHelpNothing();
     void OnTipOfTheDay();
     void OnSaveDesktop();
+    void OnFocusCoordinates();
     intptr_t OnTplCmd(uintptr_t wparam, intptr_t lparam);
     intptr_t OnFloat(uintptr_t wparam, intptr_t lparam);
     intptr_t OnCreateNamedView(uintptr_t wparam, intptr_t lparam);

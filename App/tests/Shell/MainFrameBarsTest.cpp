@@ -91,3 +91,24 @@ TEST_F(AppTest, WithoutSaveDesktopTheSectionStaysAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+using kdwtest::AppTest;
+
+TEST_F(AppTest, LargeButtonsMakeTheBarsLarger) {
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = app->MainFrame();
+    CVORNToolBar* standard = dynamic_cast<CVORNToolBar*>(frame->Docking()->BarWidget(59434));
+    ASSERT_NE(standard, nullptr);
+    app->SetSysInt(var::kLargeButtons, 0);
+    EXPECT_EQ(standard->ButtonSize(), QSize(22, 21));
+    app->SetSysInt(var::kLargeButtons, 1);
+    EXPECT_EQ(standard->ButtonSize(), QSize(30, 29));
+    EXPECT_EQ(standard->PictureSize(), QSize(24, 23));
+    EXPECT_EQ(frame->Docking()->Site().FindBar(59434)->rect.Height(), standard->CalcBarThickness(true));
+    app->SetSysInt(var::kLargeButtons, 0);
+    EXPECT_EQ(standard->ButtonSize(), QSize(22, 21));
+}
+
+} // namespace
