@@ -7,6 +7,7 @@
 
 #include "kddb/App.h"
 #include "kddb/Extents.h"
+#include "kddb/Viewport.h"
 #include "kdtip/Tips.h"
 #include "platform/HostServices.h"
 #include "platform/MessagePump.h"
@@ -20,6 +21,7 @@
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
 #include "Shell/FieldEdit.h"
+#include "Shell/SelectionAttributes.h"
 #include "Shell/ToolBar.h"
 #include "Shell/KD25App.h"
 #include "Shell/KD25StatusBar.h"
@@ -323,6 +325,23 @@ void CMainFrame::OnFocusCoordinates() {
         coordFields_->Field(0)->setFocus(Qt::ShortcutFocusReason);
 }
 
+// The text style buttons act on the selection of the active drawing, or on its defaults.
+void CMainFrame::OnTextToggle(unsigned id) {
+    CKD25App* app = KdwApp();
+    Drawing* drawing = app != nullptr ? app->GetActiveDrawing() : nullptr;
+    if (drawing == nullptr)
+        return;
+    Viewport* cursor = nullptr;
+    SetTextToggle(drawing, DrawingViewportFirst(drawing, &cursor), id, GetTextToggleState(drawing, id) != 1);
+}
+
+void CMainFrame::OnUpdateTextToggle(ui::CmdUI& ui) {
+    CKD25App* app = KdwApp();
+    const int state = GetTextToggleState(app != nullptr ? app->GetActiveDrawing() : nullptr, ui.Id());
+    ui.Enable(state != 3);
+    ui.SetCheck(state == 1 ? 1 : state == 2 ? 2 : 0);
+}
+
 bool CMainFrame::HasSavedPlacement() const {
     return dock_ != nullptr && dock_->Site().placement.length == 44;
 }
@@ -542,6 +561,8 @@ const ui::CommandMap* CMainFrame::GetCommandMap() const {
         ui::OnCommand<&CMainFrame::OnTipOfTheDay>(kdw::kIdTipOfTheDay),
         ui::OnCommand<&CMainFrame::OnSaveDesktop>(kdw::kIdSaveDesktop),
         ui::OnCommand<&CMainFrame::OnFocusCoordinates>(kdw::kIdFocusCoordinates),
+        ui::OnCommandRange<&CMainFrame::OnTextToggle>(kFirstTextToggle, kLastTextToggle),
+        ui::OnUpdateRange<&CMainFrame::OnUpdateTextToggle>(kFirstTextToggle, kLastTextToggle),
         ui::OnRegisteredMessage<&CMainFrame::OnTplCmd>(tplCmdMessage),
         ui::OnRegisteredMessage<&CMainFrame::OnFloat>(floatMessage),
         ui::OnMessage<&CMainFrame::OnCreateNamedView>(kdw::kWmCreateNamedView),

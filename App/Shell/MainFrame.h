@@ -106,6 +106,8 @@ private:
     void OnTipOfTheDay();
     void OnSaveDesktop();
     void OnFocusCoordinates();
+    void OnTextToggle(unsigned id);
+    void OnUpdateTextToggle(ui::CmdUI& ui);
     intptr_t OnTplCmd(uintptr_t wparam, intptr_t lparam);
     intptr_t OnFloat(uintptr_t wparam, intptr_t lparam);
     intptr_t OnCreateNamedView(uintptr_t wparam, intptr_t lparam);

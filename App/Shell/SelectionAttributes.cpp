@@ -8,6 +8,7 @@
 #include "kddb/GraphicCopy.h"
 #include "kddb/Style.h"
 #include "kddb/Table.h"
+#include "kddb/Text.h"
 #include "kddb/Undo.h"
 #include "kddb/Variables.h"
 #include "platform/UiResources.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr unsigned kIdsModify = 4394;
 constexpr uint16_t kCurrentPenColor = 20671;   // $CECOLOR
 constexpr uint16_t kCurrentBrushColor = 20673; // $CEBCOLOR
+constexpr uint16_t kTextFlags = 20667;         // $TEXTFLAGS
+constexpr uint16_t kTextFormat = 20661;        // $TEXTFORMAT
+constexpr unsigned kBold = 38192, kItalic = 38193, kUnderline = 38194, kLeft = 38195, kCentre = 38196;
 
 bool IsColorControl(unsigned id) {
     return id == kPenColorControl || id == kPenColorControl2 || id == kBrushColorControl;
@@ -110,6 +114,124 @@ void SetSelectionColor(Drawing* drawing, Viewport* viewport, unsigned controlId,
         GraphicInsert(root, g, copy);
         UndoEngineAddGraphic(drawing, g);
         UndoEngineAddGraphic(drawing, copy);
+        if (viewport != nullptr)
+            GraphicDrawEx2(copy, nullptr, viewport, 2, 1);
+    }
+    UndoEngineEndRecord(drawing);
+}
+
+// ---- the text style toggles ----
+
+namespace {
+
+bool IsText(Graphic* graphic) {
+    const GraphicFields* fields = graphic != nullptr ? GraphicGetFields(graphic) : nullptr;
+    return fields != nullptr && fields->kind == GK_TEXT;
+}
+
+bool IsStyleToggle(unsigned command) {
+    return command == kBold || command == kItalic || command == kUnderline;
+}
+
+uint16_t StyleBit(unsigned command) {
+    return command == kBold ? 0x0002 : command == kItalic ? 0x0001 : 0x0100;
+}
+
+// The toggle's bit in a text graphic: 0 or 1.
+int ToggleOf(Graphic* text, unsigned command) {
+    if (IsStyleToggle(command))
+        return (GraphicGetTextStyle(text) & StyleBit(command)) != 0 ? 1 : 0;
+    const int justify = GraphicGetTextFormat(text) & 3;
+    return justify == (command == kLeft ? 0 : command == kCentre ? 1 : 2) ? 1 : 0;
+}
+
+// The changed word (style or format) of a text graphic.
+uint16_t Toggled(Graphic* text, unsigned command, bool on) {
+    if (IsStyleToggle(command)) {
+        const uint16_t style = GraphicGetTextStyle(text);
+        return on ? (style | StyleBit(command)) : (style & ~StyleBit(command));
+    }
+    uint16_t format = GraphicGetTextFormat(text);
+    if (command == kLeft)
+        return format & ~3u;
+    const uint16_t bit = command == kCentre ? 1 : 2;
+    return on ? ((format & ~3u) | bit) : (format & ~bit);
+}
+
+void ApplyToggle(Graphic* text, unsigned command, bool on) {
+    if (IsStyleToggle(command))
+        GraphicSetTextStyle(text, Toggled(text, command, on));
+    else
+        GraphicSetTextFormat(text, Toggled(text, command, on));
+}
+
+} // namespace
+
+int GetTextToggleState(Drawing* drawing, unsigned command) {
+    if (drawing == nullptr || command < kFirstTextToggle || command > kLastTextToggle)
+        return 3;
+    int state = -1;
+    for (Graphic* g : Children(DrawingGetGraphic(drawing), GF_NORMAL | GF_SELECTED)) {
+        const int answer = IsText(g) ? ToggleOf(g, command) : 3;
+        if (state == -1)
+            state = answer;
+        else if (state != answer)
+            return 2;
+    }
+    if (state == -1 || state == 3) {
+        Graphic* defaults = DrawingGetDefaults(drawing);
+        state = IsText(defaults) ? ToggleOf(defaults, command) : 3;
+    }
+    return state;
+}
+
+void SetTextToggle(Drawing* drawing, Viewport* viewport, unsigned command, bool on) {
+    if (drawing == nullptr || command < kFirstTextToggle || command > kLastTextToggle)
+        return;
+    Graphic* root = DrawingGetGraphic(drawing);
+    const std::vector<Graphic*> selected = Children(root, GF_NORMAL | GF_SELECTED);
+    if (selected.empty()) {
+        Graphic* defaults = DrawingGetDefaults(drawing);
+        std::vector<Graphic*> texts;
+        if (IsText(defaults))
+            texts.push_back(defaults);
+        for (Graphic* g : Children(defaults, 0))
+            if (IsText(g))
+                texts.push_back(g);
+        if (texts.empty())
+            return;
+        for (Graphic* text : texts)
+            ApplyToggle(text, command, on);
+        Table* variables = DrawingGetTable(drawing, "_DrawingDefaults_");
+        if (variables != nullptr) {
+            const int32_t notify = TableGetIsNotifyChanges(variables);
+            TableSetIsNotifyChanges(variables, 0);
+            Graphic* last = texts.back();
+            if (IsStyleToggle(command))
+                TableSetIntVar(variables, kTextFlags, GraphicGetTextStyle(last));
+            else
+                TableSetIntVar(variables, kTextFormat, GraphicGetTextFormat(last));
+            TableSetIsNotifyChanges(variables, notify);
+        }
+        return;
+    }
+    UndoEngineStartRecord(drawing, ModifyCaption().c_str());
+    for (Graphic* g : selected) {
+        if (!IsText(g))
+            continue;
+        Graphic* copy = GraphicCopyEx(g, nullptr, 0, 7);
+        if (copy == nullptr)
+            break;
+        if (viewport != nullptr)
+            GraphicDrawEx2(g, nullptr, viewport, 3, 1);
+        GraphicSetNormal(g, 0);
+        GraphicSetSelected(copy, 1);
+        ApplyToggle(copy, command, on);
+        GraphicInsert(root, g, copy);
+        UndoEngineAddGraphic(drawing, g);
+        UndoEngineAddGraphic(drawing, copy);
+        TextUpdateBox(copy, g);
+        GraphicSetDirty(copy, 1);
         if (viewport != nullptr)
             GraphicDrawEx2(copy, nullptr, viewport, 2, 1);
     }
