@@ -121,7 +121,11 @@ public:
     void EnterTypedPoint(const ViewEventRecord& record) override;
     void OnViewMouse(const ViewEventRecord& record) override;
     void UpdateCursorPosition() override;
+    bool PointerInActiveView(int* x, int* y) override { return pointerInView ? pointerInView(x, y) : false; }
+    ToolView* ActiveToolView() override { return activeView ? activeView() : nullptr; }
 
+    std::function<ToolView*()> activeView;
+    std::function<bool(int* x, int* y)> pointerInView;
     std::function<void(const ViewEventRecord&)> typedPointSink;
     std::function<void(const ViewEventRecord&)> mouseSink;
     std::function<void()> cursorSink;

@@ -71,6 +71,12 @@ bool CEditBar::Create(QWidget* parentFrame) {
     defaultButton_->setFocusPolicy(Qt::NoFocus);
     connect(defaultButton_, &QPushButton::clicked, this, [this] { Enter(); });
     startPosition_ = kLeftBorder;
+    // The edit is over once the focus has left the bar (the interaction core gives it back to the
+    // main window after every event but a text change).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now != this && !isAncestorOf(now))
+            editing_ = false;
+    });
     OnAlignmentChanged();
     return true;
 }

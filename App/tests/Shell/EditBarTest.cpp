@@ -1,5 +1,6 @@
 // The edit bar: field numbers and control ids, the 32-field limit, lock groups, the value snapshot
 // and Cancel, nested field sets, typing from the view, the keys of a field, layout and sizing.
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -288,6 +289,22 @@ TEST_F(EditBarTest, TypingInTheViewReplacesTheCurrentFieldsText) {
     bar->TypeIntoField(27, 1, 0);
     EXPECT_EQ(bar->FieldEdit(1)->text(), "12.5");
     EXPECT_EQ(Events(), (std::vector<Event>{{kEditBarEscape, 0}}));
+}
+
+TEST_F(EditBarTest, TheEditEndsWhenTheFocusLeavesTheBar) {
+    ASSERT_EQ(bar->AddField(1001u), 1);
+    QWidget* view = new QWidget(frame.get());
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->show();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame.get());
+    bar->FieldEdit(1)->setFocus();
+    bar->OnFieldActivated(1);
+    EXPECT_TRUE(bar->IsEditing());
+    view->setFocus();
+    if (QApplication::focusWidget() != view)
+        GTEST_SKIP() << "the platform gives no focus";
+    EXPECT_FALSE(bar->IsEditing());
 }
 
 TEST_F(EditBarTest, KeysOfAField) {
