@@ -4,6 +4,7 @@
 #include "AppTesting.h"
 #include "platform/UiIds.h"
 #include "Resources/ResourceIds.h"
+#include "Shell/BarCheckListBox.h"
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
 #include "Shell/MainFrame.h"
@@ -109,6 +110,38 @@ TEST_F(AppTest, LargeButtonsMakeTheBarsLarger) {
     EXPECT_EQ(frame->Docking()->Site().FindBar(59434)->rect.Height(), standard->CalcBarThickness(true));
     app->SetSysInt(var::kLargeButtons, 0);
     EXPECT_EQ(standard->ButtonSize(), QSize(22, 21));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, TheControlBarListShowsAndHidesTheBars) {
+    ASSERT_TRUE(Start());
+    CDockManager* dock = app->MainFrame()->Docking();
+    CBarCheckListBox list;
+    list.Fill(*dock);
+    // Sixteen tool bars less the seven that fly-out buttons open; the edit bar is not listed.
+    ASSERT_EQ(list.GetCount(), 9);
+    int standard = -1, copy = -1;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        EXPECT_NE(list.BarId(i), 59424u);
+        EXPECT_NE(list.BarId(i), 59428u); // Line
+        if (list.BarId(i) == 59434)
+            standard = i;
+        if (list.BarId(i) == 59443)
+            copy = i;
+    }
+    ASSERT_GE(standard, 0);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(list.GetText(standard), "Standard");
+    EXPECT_EQ(list.IsItemChecked(standard), 1);
+    EXPECT_EQ(list.IsItemChecked(copy), 0);
+    list.CheckItem(standard, 0);
+    list.CheckItem(copy, 1);
+    list.Save(*dock);
+    EXPECT_FALSE(dock->IsBarVisible(59434));
+    EXPECT_TRUE(dock->IsBarVisible(59443));
 }
 
 } // namespace
