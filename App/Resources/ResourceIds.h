@@ -58,6 +58,11 @@ inline constexpr unsigned kIdsInsertFileTitle = 4708;
 
 // Dialogs.
 inline constexpr unsigned kIddSummaryInfo = 31808;
+inline constexpr unsigned kIddAbout = 100;
+
+// The About box's system lines.
+inline constexpr unsigned kIds80386 = 19, kIdsUnknown = 21, kIdsIntel486 = 22, kIdsPentium = 23, kIdsAlpha = 24,
+                          kIdsDetected = 30, kIdsMemoryFree = 39, kIdsDiskFree = 43, kIdsUnavailable = 44;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;

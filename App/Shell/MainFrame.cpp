@@ -17,6 +17,7 @@
 #include "Document/KD25Doc.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/Resources.h"
+#include "Shell/AboutDialog.h"
 #include "Shell/CoordDialog.h"
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
@@ -320,6 +321,11 @@ void CMainFrame::RebuildToolBars() {
         dock_->Relayout();
 }
 
+void CMainFrame::OnAppAbout() {
+    CAboutDialog about(this);
+    about.DoModal();
+}
+
 void CMainFrame::OnFocusCoordinates() {
     if (statusBar_ != nullptr && coordFields_ != nullptr)
         coordFields_->Field(0)->setFocus(Qt::ShortcutFocusReason);
@@ -561,6 +567,7 @@ const ui::CommandMap* CMainFrame::GetCommandMap() const {
         ui::OnCommand<&CMainFrame::OnTipOfTheDay>(kdw::kIdTipOfTheDay),
         ui::OnCommand<&CMainFrame::OnSaveDesktop>(kdw::kIdSaveDesktop),
         ui::OnCommand<&CMainFrame::OnFocusCoordinates>(kdw::kIdFocusCoordinates),
+        ui::OnCommand<&CMainFrame::OnAppAbout>(kdw::kIdAppAbout),
         ui::OnCommandRange<&CMainFrame::OnTextToggle>(kFirstTextToggle, kLastTextToggle),
         ui::OnUpdateRange<&CMainFrame::OnUpdateTextToggle>(kFirstTextToggle, kLastTextToggle),
         ui::OnRegisteredMessage<&CMainFrame::OnTplCmd>(tplCmdMessage),

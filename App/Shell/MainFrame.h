@@ -106,6 +106,7 @@ private:
     void OnTipOfTheDay();
     void OnSaveDesktop();
     void OnFocusCoordinates();
+    void OnAppAbout();
     void OnTextToggle(unsigned id);
     void OnUpdateTextToggle(ui::CmdUI& ui);
     intptr_t OnTplCmd(uintptr_t wparam, intptr_t lparam);

@@ -2,8 +2,11 @@
 // desktop places them, the Edit Bar command, and the desktop saved at one start and found at the
 // next.
 #include "AppTesting.h"
+#include "platform/Dialog.h"
 #include "platform/UiIds.h"
 #include "Resources/ResourceIds.h"
+#include "Resources/Resources.h"
+#include "Shell/AboutDialog.h"
 #include "Shell/BarCheckListBox.h"
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
@@ -142,6 +145,54 @@ TEST_F(AppTest, TheControlBarListShowsAndHidesTheBars) {
     list.Save(*dock);
     EXPECT_FALSE(dock->IsBarVisible(59434));
     EXPECT_TRUE(dock->IsBarVisible(59443));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, TheAboutBoxShowsTheSystemLines) {
+    ASSERT_TRUE(Start());
+    std::string memory, processor, disk, caption;
+    runner.ExpectDialog(
+        [&](ui::Dialog& dialog) {
+            caption = dialog.windowTitle().toStdString();
+            memory = dialog.GetDlgItem(12)->property("text").toString().toStdString();
+            processor = dialog.GetDlgItem(13)->property("text").toString().toStdString();
+            disk = dialog.GetDlgItem(15)->property("text").toString().toStdString();
+            ui::testing::Click(dialog, ui::kIdOk);
+        },
+        kdw::kIddAbout);
+    app->MainFrame()->SendMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdAppAbout, 0), 0);
+    EXPECT_EQ(caption, "About Zandorin Edrion for Windows");
+    EXPECT_NE(memory.find(" KB Free"), std::string::npos) << memory;
+    EXPECT_NE(disk.find(" KB Free"), std::string::npos) << disk;
+    EXPECT_FALSE(processor.empty());
+    EXPECT_TRUE(kdwtest::MessageTexts().empty());
+}
+
+struct ProcessorCase {
+    int type;
+    const char* processor;
+    const char* coprocessor;
+};
+
+TEST(AboutDialog, SystemLines) {
+    kdw::RegisterResources();
+    const ProcessorCase cases[] = {
+        {386, "80386", "Unknown"},
+        {486, "Genuine Intel486(tm)", "Detected"},
+        {586, "Genuine Intel Pentium(tm)", "Detected"},
+        {21064, "DEC Alpha (Wow!)", "Unknown"},
+        {8664, "Unknown", "Unknown"},
+    };
+    for (const ProcessorCase& c : cases) {
+        EXPECT_EQ(CAboutDialog::ProcessorText(c.type), c.processor) << c.type;
+        EXPECT_EQ(CAboutDialog::CoprocessorText(c.type), c.coprocessor) << c.type;
+    }
+    EXPECT_EQ(CAboutDialog::MemoryText(2048 * 1024), "2048 KB Free");
+    EXPECT_EQ(CAboutDialog::DiskText(1023), "0 KB Free");
+    EXPECT_EQ(CAboutDialog::DiskText(-1), "Unavailable");
 }
 
 } // namespace

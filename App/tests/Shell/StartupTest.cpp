@@ -221,7 +221,6 @@ TEST_F(AppTest, CommandsNotBuiltYetSayso) {
         {57607, "Print is not available yet."},
         {32798, "Single Line is not available yet."},
         {39234, "Program Setup is not available yet."},
-        {57664, "About is not available yet."},
         {57600, "Opening and creating drawings is not available yet."},
         {57601, "Opening and creating drawings is not available yet."},
         {38002, "The help file is not available in this version."},
