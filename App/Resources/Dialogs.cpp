@@ -59,7 +59,7 @@ const DialogItem kAboutItems[] = {
     {static_cast<int>(ui::kIdOk), "BUTTON", "OK", kChild | kWsTabStop | kWsGroup | kBsDefPushButton, 210, 112, 37,
      15},
     {-1, "STATIC", "Zandorin Edrion for Windows Version 3.0", kStatic, 54, 5, 195, 8},
-    {-1, "STATIC", "Copyright \u00a9 Zandorin. All rights reserved.", kStatic, 54, 15, 195, 8},
+    {-1, "STATIC", "Copyright (C) Zandorin. All rights reserved.", kStatic, 54, 15, 195, 8},
     {-1, "STATIC", "Build 043 32R", kStatic, 54, 25, 195, 8},
     {-1, "STATIC", "Script engine: Cypress Enable", kStatic, 54, 35, 195, 8},
     {-1, "STATIC", "Portions are used under licence.", kStatic, 54, 45, 195, 8},

@@ -59,6 +59,20 @@ std::span<const ToolBarRecord> ToolBarLayout();
 int FindImageName(const std::string& name);
 std::string ImageName(int image);
 
+// A line of the splash window's text resource (3999): text (with %1 to %9 inserts), face, style
+// letters ("B" bold, "I" italic, "l" "r" "c" horizontal, "t" "b" "s" vertical alignment), the
+// largest cell height in pixels, colour and reference point.
+struct SplashTextRecord {
+    const char* text;
+    const char* face;
+    const char* letters;
+    int16_t height;
+    uint8_t red, green, blue;
+    int16_t x, y;
+};
+// The records of a text resource; empty when there is none of that id.
+std::span<const SplashTextRecord> SplashTextItems(unsigned id);
+
 // The tables as they are registered.
 std::span<const ui::MenuTemplate> Menus();
 std::span<const ui::AccelTable> AcceleratorTables();

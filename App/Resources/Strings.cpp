@@ -29,7 +29,7 @@ const platform::StringResource kStrings[] = {
     {kIdsDiskFree, "%lu KB Free"},
     {kIdsUnavailable, "Unavailable"},
     {kIdsCoordAbsolute, "X\nY"},
-    {kIdsCoordRelative, "\u00b1X\n\u00b1Y"},
+    {kIdsCoordRelative, "\xb1X\n\xb1Y"},
     {kIdsCoordPolar, "Dist\nAng"},
     {kIdsAutoSaveSection, "AutoSave"},
     {kIdsOleFailed, "OLE operation failed [%1]."},

@@ -14,6 +14,7 @@
 #include "platform/HostServices.h"
 #include "platform/TimeService.h"
 #include "platform/UiResources.h"
+#include "platform/UiText.h"
 #include "Document/KD25Doc.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/EditBar.h"
@@ -178,7 +179,7 @@ void CCoordDialog::ShowPosition(const Vertex* vertex) {
     if (!locked1_ && focus != field1_) {
         buffer[0] = '\0';
         DrawingStdNumericToText(drawing, a, buffer, sizeof buffer, 0);
-        field1_->setText(QString::fromUtf8(buffer));
+        field1_->setText(ui::ToQString(buffer));
     }
     if (!locked2_ && focus != field2_) {
         buffer[0] = '\0';
@@ -186,7 +187,7 @@ void CCoordDialog::ShowPosition(const Vertex* vertex) {
             DrawingStdAngleToText(drawing, b, buffer, sizeof buffer, 0);
         else
             DrawingStdNumericToText(drawing, b, buffer, sizeof buffer, 0);
-        field2_->setText(QString::fromUtf8(buffer));
+        field2_->setText(ui::ToQString(buffer));
     }
 }
 
@@ -200,9 +201,9 @@ int CCoordDialog::ReadTypedPoint(double* x, double* y, bool* ok) {
     else if (mode_ == kdw::kIdsCoordPolar)
         kind1 = kDistance, kind2 = kPolarAngle;
     const std::string text1 =
-        StripPrefix(field1_->text().left(kReadLimit).toStdString(), &kind1, kAbsolute, kRelative, kPolarAngle);
+        StripPrefix(ui::ToCp1252(field1_->text().left(kReadLimit)), &kind1, kAbsolute, kRelative, kPolarAngle);
     const std::string text2 =
-        StripPrefix(field2_->text().left(kReadLimit).toStdString(), &kind2, kAbsolute, kRelative, kPolarAngle);
+        StripPrefix(ui::ToCp1252(field2_->text().left(kReadLimit)), &kind2, kAbsolute, kRelative, kPolarAngle);
     // Only an angle makes the point polar: "$" in the angle field reads both fields as lengths.
     const bool polar = kind1 == kPolarAngle || kind2 == kPolarAngle;
     Drawing* drawing = Host()->ActiveDrawing();
@@ -342,7 +343,7 @@ void CCoordDialog::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont_);
     painter.setPen(palette().buttonText().color());
     for (int i = 0; i < 2; ++i)
-        painter.drawText(labelRects_[i], Qt::AlignRight | Qt::AlignBottom, QString::fromUtf8(labels_[i].c_str()));
+        painter.drawText(labelRects_[i], Qt::AlignRight | Qt::AlignBottom, ui::ToQString(labels_[i]));
 }
 
 // ---- the application's host ----

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/UiText.h"
 #include "Shell/EditBar.h"
 #include "Shell/ToolBar.h"
 
@@ -88,7 +89,7 @@ void CVORNDockFrameWnd::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(palette().highlightedText().color());
     painter.drawText(caption.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromUtf8(model_->dockBar->title.c_str()));
+                     ui::ToQString(model_->dockBar->title));
 }
 
 void CVORNDockFrameWnd::mousePressEvent(QMouseEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
+#include "platform/UiText.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/Resources.h"
 #include "Shell/FieldEdit.h"
@@ -133,7 +134,7 @@ int CEditBar::MeasureLabelWidth(const std::string& label) const {
     if (label.empty())
         return maxLabelWidth_;
     const QFontMetrics metrics(labelFont_);
-    QString text = QString::fromUtf8(label.c_str());
+    QString text = ui::ToQString(label);
     int width = metrics.horizontalAdvance(text);
     while (width > maxLabelWidth_ && text.size() > 1) {
         text.chop(1);
@@ -198,7 +199,7 @@ int CEditBar::AddFieldWith(const std::string& label, int width, bool lockable, c
         currentField_ = base + kEditPart;
 
     if (!label.empty()) {
-        auto* text = new QLabel(QString::fromUtf8(label.c_str()), this);
+        auto* text = new QLabel(ui::ToQString(label), this);
         ui::SetControlId(text, base + kLabelPart);
         text->setFont(labelFont_);
         text->setAlignment(Qt::AlignRight | Qt::AlignBottom);
@@ -282,7 +283,7 @@ void CEditBar::SetFieldText(int value, const std::string& text) {
     CFieldEdit* edit = FieldEdit(value);
     if (edit == nullptr || edit->hasFocus())
         return;
-    edit->setText(QString::fromUtf8(text.c_str()));
+    edit->setText(ui::ToQString(text));
     edit->repaint();
 }
 
@@ -290,7 +291,7 @@ std::string CEditBar::GetFieldText(int value, int size) {
     CFieldEdit* edit = FieldEdit(value);
     if (edit == nullptr || size <= 0)
         return {};
-    std::string text = edit->text().toStdString();
+    std::string text = ui::ToCp1252(edit->text());
     if (static_cast<int>(text.size()) > size - 1)
         text.resize(static_cast<size_t>(size - 1));
     return text;
@@ -298,9 +299,9 @@ std::string CEditBar::GetFieldText(int value, int size) {
 
 void CEditBar::SetTitle(unsigned commandId) {
     title_ = commandId == 0 ? ui::LoadResString(kdw::kIdsEditBarTitle) : TooltipOf(ui::LoadResString(commandId));
-    setWindowTitle(QString::fromUtf8(title_.c_str()));
+    setWindowTitle(ui::ToQString(title_));
     if (floating_ && window() != nullptr && window() != this)
-        window()->setWindowTitle(QString::fromUtf8(title_.c_str()));
+        window()->setWindowTitle(ui::ToQString(title_));
 }
 
 // ---- nested field sets ----
@@ -477,7 +478,7 @@ void CEditBar::SaveValues() {
         const Field* field = FieldAtBase(base);
         if (field->edit == nullptr)
             break;
-        snapshot_ += field->edit->text().toStdString();
+        snapshot_ += ui::ToCp1252(field->edit->text());
         snapshot_ += '\0';
         snapshot_ += static_cast<char>(field->lock != nullptr ? field->lock->State() : 0);
     }
@@ -501,7 +502,7 @@ void CEditBar::RestoreValues() {
         Field* field = FieldAtBase(base);
         if (field->edit == nullptr)
             continue;
-        field->edit->setText(QString::fromUtf8(text.c_str()));
+        field->edit->setText(ui::ToQString(text));
         if (field->lock != nullptr && field->lock->State() != state) {
             field->lock->SetState(state);
             const int number = NumberOfBase(base);
@@ -528,7 +529,7 @@ QSize CEditBar::Layout(bool horizontal, bool apply) {
             if (field->edit == nullptr || field->edit->isHidden())
                 continue;
             x += kGap;
-            const std::string label = field->label != nullptr ? field->label->text().left(64).toStdString() : "";
+            const std::string label = field->label != nullptr ? ui::ToCp1252(field->label->text().left(64)) : "";
             const int labelWidth = MeasureLabelWidth(label);
             const QSize preferred = field->edit->PreferredSize();
             const QRect edit(x + kGap + labelWidth, height / 2 - preferred.height() / 2, preferred.width(),

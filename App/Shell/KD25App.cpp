@@ -36,6 +36,7 @@
 #include "Shell/NotAvailable.h"
 #include "Shell/PathUtilities.h"
 #include "Shell/SettingsFile.h"
+#include "Shell/SplashWindow.h"
 #include "Shell/VariableIds.h"
 
 namespace {
@@ -84,6 +85,7 @@ CKD25App::CKD25App() : ui::WinApp() {
 }
 
 CKD25App::~CKD25App() {
+    DestroyStartupSplash();
     mainFrame_.reset();
     VertexDispose(&cursorVertex_);
     VertexDispose(&secondVertex_);
@@ -120,6 +122,8 @@ bool CKD25App::InitInstance() {
         return false;
     }
 
+    // Step 6: the splash window of a start that is not quiet.
+    ShowStartupSplash(IsQuietStart(), GetProfileString("Debug", "ShowSplash", "1"));
     // Step 10.
     PropPageInit();
     ReadDragSettings();
@@ -160,6 +164,8 @@ bool CKD25App::InitInstance() {
         return true;
     // Step 28: no saved placement yet, so the frame opens maximised.
     mainFrame_->showMaximized();
+    // Step 29.
+    DestroyStartupSplash();
     // Step 30: the tip comes after the drawings of step 31.
     if (!IsQuietStart() && ShowAtStartup(settingsPath_.c_str()) != 0)
         mainFrame_->PostMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdTipOfTheDay, 0), 0);
@@ -213,6 +219,7 @@ void CKD25App::RegisterToolBarControls() {
 }
 
 int CKD25App::ExitInstance() {
+    DestroyStartupSplash();
     const int result = ui::WinApp::ExitInstance();
     if (colorTable_ != nullptr) {
         const std::string section = ui::LoadResString(kdw::kIdsColorSection);

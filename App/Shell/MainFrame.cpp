@@ -13,6 +13,7 @@
 #include "platform/MessagePump.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
+#include "platform/UiText.h"
 #include "platform/WinIni.h"
 #include "Document/KD25Doc.h"
 #include "Resources/ResourceIds.h"
@@ -273,7 +274,7 @@ bool CMainFrame::CreateControlBars() {
         if (!bar->Create(this, kToolBarStyles[side] | kBarFlyBy, id) || !bar->SetButtons(record.buttons))
             return false;
         bar->SetOwner(this);
-        bar->setWindowTitle(QString::fromUtf8(record.name));
+        bar->setWindowTitle(ui::ToQString(record.name));
         bar->SetAlignment(kToolBarStyles[side] & kBarAlignAny);
         toolBars_.push_back(bar);
         dock_->AddBar(bar, id, record.name, bar->Style(), bar->HasControlButton() ? kBarAlignHorizontal : kBarAlignAny);

@@ -275,7 +275,7 @@ TEST_F(CoordFieldsTest, TheModeFollowsTheSnapMode) {
     host.snapMode = 0x2000 | 0x4000;
     fields->UpdateMode();
     EXPECT_EQ(fields->Mode(), kdw::kIdsCoordRelative);
-    EXPECT_EQ(fields->Label(0), "\u00b1X");
+    EXPECT_EQ(fields->Label(0), "\xb1X"); // the string table is in Windows-1252
     host.snapMode = 0x4000;
     fields->UpdateMode();
     EXPECT_EQ(fields->Mode(), kdw::kIdsCoordPolar);

@@ -1,6 +1,8 @@
 // The main frame's bars: the edit bar and the sixteen tool bars in their dock strips as the default
 // desktop places them, the Edit Bar command, and the desktop saved at one start and found at the
 // next.
+#include <QFontMetrics>
+
 #include "AppTesting.h"
 #include "platform/Dialog.h"
 #include "platform/UiIds.h"
@@ -11,6 +13,7 @@
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
 #include "Shell/MainFrame.h"
+#include "Shell/SplashWindow.h"
 #include "Shell/ToolBar.h"
 #include "Shell/VariableIds.h"
 
@@ -193,6 +196,53 @@ TEST(AboutDialog, SystemLines) {
     EXPECT_EQ(CAboutDialog::MemoryText(2048 * 1024), "2048 KB Free");
     EXPECT_EQ(CAboutDialog::DiskText(1023), "0 KB Free");
     EXPECT_EQ(CAboutDialog::DiskText(-1), "Unavailable");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SplashWindow, TextItemsTakeTheirAlignmentsFontsAndInserts) {
+    ui::testing::Application();
+    struct Case {
+        const char* letters;
+        uint32_t alignment;
+    };
+    const Case cases[] = {{"", 8}, {"Brb", 10}, {"rb", 10}, {"cb", 14}, {"lt", 0}, {"s", 24}, {"rc", 14}, {"tb", 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CSplashWindow::AlignmentOf(c.letters), c.alignment) << c.letters;
+    QFont font;
+    ASSERT_TRUE(CSplashWindow::FitFont("Arial", true, false, 24, &font));
+    const QFontMetrics metrics(font);
+    EXPECT_LE(metrics.ascent() + metrics.descent(), 24);
+    EXPECT_TRUE(font.bold());
+    EXPECT_FALSE(CSplashWindow::FitFont("Arial", false, false, 3, &font));
+    kdw::RegisterResources();
+    CSplashWindow splash;
+    EXPECT_FALSE(splash.AddTextItems(1, {}));
+    ASSERT_TRUE(splash.AddTextItems(3999, {"x"}));
+    ASSERT_EQ(splash.Items().size(), 3u);
+    EXPECT_EQ(splash.Items()[0]->text, "Version 3.0");
+    EXPECT_EQ(splash.Items()[0]->alignment, 10u);
+    EXPECT_EQ(splash.Items()[0]->color, 0xFFFFFFu);
+    EXPECT_EQ(splash.Items()[0]->x, 470);
+    EXPECT_EQ(splash.Items()[2]->alignment, 14u);
+    EXPECT_EQ(splash.size(), QSize(500, 303));
+}
+
+TEST_F(AppTest, ASplashOnlyAtAStartThatIsNotQuiet) {
+    // The splash is gone once the main window is shown; a quiet start never makes one.
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(StartupSplash(), nullptr);
+    Stop();
+    ShowStartupSplash(true, "1");
+    EXPECT_EQ(StartupSplash(), nullptr);
+    ShowStartupSplash(false, "0");
+    EXPECT_EQ(StartupSplash(), nullptr);
+    ShowStartupSplash(false, "1");
+    EXPECT_NE(StartupSplash(), nullptr);
+    DestroyStartupSplash();
+    EXPECT_EQ(StartupSplash(), nullptr);
 }
 
 } // namespace
