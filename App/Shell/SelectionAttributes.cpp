@@ -1,5 +1,6 @@
 #include "Shell/SelectionAttributes.h"
 
+#include <functional>
 #include <vector>
 
 #include "kddb/Drawing.h"
@@ -65,6 +66,46 @@ std::string ModifyCaption() {
     return text.empty() ? std::string("Modify") : text;
 }
 
+// Writes a current-attribute variable of the drawing without change notices.
+void WriteQuietly(Drawing* drawing, uint16_t variable, int32_t value) {
+    Table* variables = DrawingGetTable(drawing, "_DrawingDefaults_");
+    if (variables == nullptr)
+        return;
+    const int32_t notify = TableGetIsNotifyChanges(variables);
+    TableSetIsNotifyChanges(variables, 0);
+    TableSetIntVar(variables, variable, value);
+    TableSetIsNotifyChanges(variables, notify);
+}
+
+// Each graphic is replaced by a changed copy, the pair recorded in one "Modify" undo step; a colour
+// change leaves the replaced graphic unselected. Graphics the filter refuses are left alone.
+void ReplaceWithChangedCopies(Drawing* drawing, Viewport* viewport, const std::vector<Graphic*>& graphics,
+                              bool unselectReplaced, const std::function<bool(Graphic*)>& counts,
+                              const std::function<void(Graphic* copy, Graphic* replaced)>& change) {
+    Graphic* root = DrawingGetGraphic(drawing);
+    UndoEngineStartRecord(drawing, ModifyCaption().c_str());
+    for (Graphic* g : graphics) {
+        if (!counts(g))
+            continue;
+        Graphic* copy = GraphicCopyEx(g, nullptr, 0, 7);
+        if (copy == nullptr)
+            break;
+        if (viewport != nullptr)
+            GraphicDrawEx2(g, nullptr, viewport, 3, 1);
+        GraphicSetNormal(g, 0);
+        if (unselectReplaced)
+            GraphicSetSelected(g, 0);
+        GraphicSetSelected(copy, 1);
+        change(copy, g);
+        GraphicInsert(root, g, copy);
+        UndoEngineAddGraphic(drawing, g);
+        UndoEngineAddGraphic(drawing, copy);
+        if (viewport != nullptr)
+            GraphicDrawEx2(copy, nullptr, viewport, 2, 1);
+    }
+    UndoEngineEndRecord(drawing);
+}
+
 } // namespace
 
 int32_t GetSelectionColor(Drawing* drawing, unsigned controlId) {
@@ -90,34 +131,13 @@ void SetSelectionColor(Drawing* drawing, Viewport* viewport, unsigned controlId,
             for (Graphic* g : Children(defaults, 0))
                 SetColorOf(g, controlId, color);
         }
-        Table* variables = DrawingGetTable(drawing, "_DrawingDefaults_");
-        if (variables != nullptr) {
-            const int32_t notify = TableGetIsNotifyChanges(variables);
-            TableSetIsNotifyChanges(variables, 0);
-            TableSetIntVar(variables, controlId == kBrushColorControl ? kCurrentBrushColor : kCurrentPenColor,
-                           static_cast<int32_t>(color));
-            TableSetIsNotifyChanges(variables, notify);
-        }
+        WriteQuietly(drawing, controlId == kBrushColorControl ? kCurrentBrushColor : kCurrentPenColor,
+                     static_cast<int32_t>(color));
         return;
     }
-    UndoEngineStartRecord(drawing, ModifyCaption().c_str());
-    for (Graphic* g : selected) {
-        Graphic* copy = GraphicCopyEx(g, nullptr, 0, 7);
-        if (copy == nullptr)
-            break;
-        if (viewport != nullptr)
-            GraphicDrawEx2(g, nullptr, viewport, 3, 1);
-        GraphicSetNormal(g, 0);
-        GraphicSetSelected(g, 0);
-        GraphicSetSelected(copy, 1);
-        SetColorOf(copy, controlId, color);
-        GraphicInsert(root, g, copy);
-        UndoEngineAddGraphic(drawing, g);
-        UndoEngineAddGraphic(drawing, copy);
-        if (viewport != nullptr)
-            GraphicDrawEx2(copy, nullptr, viewport, 2, 1);
-    }
-    UndoEngineEndRecord(drawing);
+    ReplaceWithChangedCopies(
+        drawing, viewport, selected, true, [](Graphic*) { return true; },
+        [controlId, color](Graphic* copy, Graphic*) { SetColorOf(copy, controlId, color); });
 }
 
 // ---- the text style toggles ----
@@ -202,38 +222,14 @@ void SetTextToggle(Drawing* drawing, Viewport* viewport, unsigned command, bool 
             return;
         for (Graphic* text : texts)
             ApplyToggle(text, command, on);
-        Table* variables = DrawingGetTable(drawing, "_DrawingDefaults_");
-        if (variables != nullptr) {
-            const int32_t notify = TableGetIsNotifyChanges(variables);
-            TableSetIsNotifyChanges(variables, 0);
-            Graphic* last = texts.back();
-            if (IsStyleToggle(command))
-                TableSetIntVar(variables, kTextFlags, GraphicGetTextStyle(last));
-            else
-                TableSetIntVar(variables, kTextFormat, GraphicGetTextFormat(last));
-            TableSetIsNotifyChanges(variables, notify);
-        }
+        Graphic* last = texts.back();
+        WriteQuietly(drawing, IsStyleToggle(command) ? kTextFlags : kTextFormat,
+                     IsStyleToggle(command) ? GraphicGetTextStyle(last) : GraphicGetTextFormat(last));
         return;
     }
-    UndoEngineStartRecord(drawing, ModifyCaption().c_str());
-    for (Graphic* g : selected) {
-        if (!IsText(g))
-            continue;
-        Graphic* copy = GraphicCopyEx(g, nullptr, 0, 7);
-        if (copy == nullptr)
-            break;
-        if (viewport != nullptr)
-            GraphicDrawEx2(g, nullptr, viewport, 3, 1);
-        GraphicSetNormal(g, 0);
-        GraphicSetSelected(copy, 1);
+    ReplaceWithChangedCopies(drawing, viewport, selected, false, IsText, [command, on](Graphic* copy, Graphic* replaced) {
         ApplyToggle(copy, command, on);
-        GraphicInsert(root, g, copy);
-        UndoEngineAddGraphic(drawing, g);
-        UndoEngineAddGraphic(drawing, copy);
-        TextUpdateBox(copy, g);
+        TextUpdateBox(copy, replaced);
         GraphicSetDirty(copy, 1);
-        if (viewport != nullptr)
-            GraphicDrawEx2(copy, nullptr, viewport, 2, 1);
-    }
-    UndoEngineEndRecord(drawing);
+    });
 }
