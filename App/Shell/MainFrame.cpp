@@ -281,6 +281,16 @@ bool CMainFrame::CreateControlBars() {
         dock_->DockBar(id, side);
     }
     MarkFlyOutBars(toolBars_);
+    CVORNToolBar::SetTipsEnabled([] {
+        int32_t shown = 1;
+        if (CKD25App* current = KdwApp())
+            current->GetSysInt(var::kToolTips, &shown);
+        return shown != 0;
+    });
+    // A right click without an active view does nothing; the property defaults of a tool are the
+    // view's, so with a view the buttons' own setup commands follow.
+    for (CVORNToolBar* bar : toolBars_)
+        bar->SetRightClickHandler([](unsigned) { return KdwApp() == nullptr || KdwApp()->GetActiveView() == nullptr; });
     RebuildToolBars();
     if (app != nullptr) {
         AppDesktopProfile profile(app);

@@ -4,12 +4,15 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
 #include "platform/CmdTarget.h"
 #include "platform/FrameWnd.h"
 #include "platform/UiIds.h"
+#include "platform/UiResources.h"
+#include "platform/UiText.h"
 
 namespace {
 
@@ -24,6 +27,11 @@ QFont ButtonTextFont() {
     QFont font(QStringLiteral("Liberation Sans"), 8);
     font.setBold(true);
     return font;
+}
+
+std::function<bool()>& TipsEnabled() {
+    static std::function<bool()> enabled;
+    return enabled;
 }
 
 // The state a command-update handler gives a button.
@@ -525,6 +533,10 @@ void CVORNToolBar::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CVORNToolBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        OnRightClick(event->position().toPoint());
+        return;
+    }
     CToolButton* button = Button(pressed_);
     if (button == nullptr || event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
@@ -550,6 +562,53 @@ void CVORNToolBar::mouseReleaseEvent(QMouseEvent* event) {
         SendCommand(command);
     SetButtonState(index, state, true);
     update(CurrentRect(index));
+}
+
+// ---- tips and the right button ----
+
+void CVORNToolBar::SetTipsEnabled(std::function<bool()> enabled) {
+    TipsEnabled() = std::move(enabled);
+}
+
+std::string CVORNToolBar::TipText(QPoint point) const {
+    if (!(style_ & 0x0010) || (TipsEnabled() && !TipsEnabled()()))
+        return {};
+    const CToolButton* button = Button(HitTest(point));
+    if (button == nullptr)
+        return {};
+    const std::string text = ui::LoadResString(static_cast<unsigned>(button->command));
+    const size_t brk = text.find('\n');
+    if (brk == std::string::npos)
+        return text.substr(0, 80);
+    const size_t end = text.find('\n', brk + 1);
+    return text.substr(brk + 1, end == std::string::npos ? std::string::npos : end - brk - 1).substr(0, 80);
+}
+
+bool CVORNToolBar::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const std::string tip = TipText(help->pos());
+        if (tip.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), ui::ToQString(tip), this, CurrentRect(HitTest(help->pos())));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CVORNToolBar::OnRightClick(QPoint point) {
+    const CToolButton* button = Button(HitTest(point));
+    if (button == nullptr)
+        return;
+    const auto command = static_cast<unsigned>(button->command);
+    if (rightClick_ && rightClick_(command))
+        return;
+    constexpr unsigned kGridSnap = 36007, kGridSetup = 39240, kPenColors = 39238, kLayers = 39246;
+    if (command == kGridSnap)
+        SendCommand(kGridSetup);
+    else if (command == kPenColors || command == kLayers)
+        SendCommand(command);
 }
 
 // ---- painting ----

@@ -139,6 +139,16 @@ public:
     static void SetFlyOutMenuRunner(FlyOutMenuRunner runner);
     int PressedIndex() const { return pressed_; }
 
+    // The tip of the button under a point (the tooltip part of its command's string); empty when
+    // the bar shows no tips or the point is over no button.
+    std::string TipText(QPoint point) const;
+    // Whether tips are shown at all (`$TOOLTIPS`); all bars ask it.
+    static void SetTipsEnabled(std::function<bool()> enabled);
+    // A right click on a button: the owner's answer (property defaults); when it takes none, the
+    // Grid snap, Pen Colors and Layers buttons send their setup commands to the owner.
+    void SetRightClickHandler(std::function<bool(unsigned command)> handler) { rightClick_ = std::move(handler); }
+    void OnRightClick(QPoint point);
+
     bool IsFlyOutBar() const { return flyOutMark_; }
     void MarkAsFlyOutBar() { flyOutMark_ = true; }
 
@@ -147,6 +157,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void SendCommand(unsigned command);
@@ -156,6 +167,7 @@ private:
     std::vector<std::unique_ptr<CToolButton>> buttons_;
     QWidget* owner_ = nullptr;
     std::function<CVORNToolBar*(unsigned)> lookup_;
+    std::function<bool(unsigned)> rightClick_;
     uint32_t style_ = 0;
     int buttonWidth_ = 22, buttonHeight_ = 21, pictureWidth_ = 16, pictureHeight_ = 15;
     int overlap_ = 1;

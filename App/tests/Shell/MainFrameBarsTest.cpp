@@ -1,6 +1,7 @@
 // The main frame's bars: the edit bar and the sixteen tool bars in their dock strips as the default
 // desktop places them, the Edit Bar command, and the desktop saved at one start and found at the
 // next.
+#include <QApplication>
 #include <QFontMetrics>
 
 #include "AppTesting.h"
@@ -86,6 +87,16 @@ TEST_F(AppTest, TheDesktopComesBackAfterARestart) {
     EXPECT_EQ(after.FindBar(59443)->dockBar->origin.left, floating.left);
     EXPECT_EQ(after.FindBar(59443)->dockBar->origin.top, floating.top);
     EXPECT_FALSE(after.FindBar(59435)->visible);
+    // On screen: the floating frame with the bar in it, the bar on the left side.
+    CDockManager* docking = app->MainFrame()->Docking();
+    qApp->processEvents();
+    CVORNDockFrameWnd* frameWnd = docking->FrameWnd(after.FrameOf(after.FindBar(59443)->dockBar));
+    ASSERT_NE(frameWnd, nullptr);
+    EXPECT_TRUE(frameWnd->isVisible());
+    EXPECT_EQ(docking->BarWidget(59443)->parentWidget(), frameWnd->DockBar());
+    EXPECT_EQ(docking->BarWidget(59434)->parentWidget(), docking->SideWnd(1));
+    EXPECT_TRUE(docking->BarWidget(59434)->isVisible());
+    EXPECT_FALSE(docking->BarWidget(59435)->isVisible());
 }
 
 TEST_F(AppTest, WithoutSaveDesktopTheSectionStaysAsItWas) {

@@ -252,4 +252,27 @@ TEST_F(ToolBarTest, HoldingAFlyOutButtonOpensItsBarsMenu) {
     EXPECT_EQ(owner->commands.back(), 32800u);
 }
 
+TEST_F(ToolBarTest, TipsAndTheRightButton) {
+    kdw::RegisterResources();
+    CVORNToolBar* standard = Make("Standard");
+    EXPECT_EQ(standard->TipText(standard->CurrentRect(0).center()), "New");
+    EXPECT_EQ(standard->TipText(QPoint(-5, -5)), "");
+    bool tips = false;
+    CVORNToolBar::SetTipsEnabled([&tips] { return tips; });
+    EXPECT_EQ(standard->TipText(standard->CurrentRect(0).center()), "");
+    CVORNToolBar::SetTipsEnabled(nullptr);
+    standard->SetStyle(standard->Style() & ~0x10u);
+    EXPECT_EQ(standard->TipText(standard->CurrentRect(0).center()), "");
+    // The Grid snap button's right click asks for the Grid Setup; others send nothing.
+    CVORNToolBar* snap = Make("Snap");
+    QTest::mouseClick(snap, Qt::RightButton, {}, snap->CurrentRect(snap->CommandToIndex(36007)).center());
+    EXPECT_EQ(owner->commands, std::vector<unsigned>{39240});
+    QTest::mouseClick(snap, Qt::RightButton, {}, snap->CurrentRect(0).center());
+    EXPECT_EQ(owner->commands.size(), 1u);
+    // An owner that takes the click (the property defaults) leaves no command.
+    snap->SetRightClickHandler([](unsigned) { return true; });
+    QTest::mouseClick(snap, Qt::RightButton, {}, snap->CurrentRect(snap->CommandToIndex(36007)).center());
+    EXPECT_EQ(owner->commands.size(), 1u);
+}
+
 } // namespace
