@@ -181,6 +181,40 @@ const DialogItem kCreateBlockItems[] = {
 
 const DialogTemplate kCreateBlock{kIddCreateBlock, nullptr, kWsPopup | kWsCaption | kWsSysMenu, 0, 0, 223, 120,
                                   "Create Block", "MS Sans Serif", 8, kCreateBlockItems};
+constexpr uint32_t kStatic = kChild | kSsLeft;
+
+const DialogItem kAboutItems[] = {
+    {16, "BUTTON", "", kChild | kBsOwnerDraw, 5, 7, 38, 40},
+    {static_cast<int>(ui::kIdOk), "BUTTON", "OK", kChild | kWsTabStop | kWsGroup | kBsDefPushButton, 210, 112, 37,
+     15},
+    {-1, "STATIC", "Zandorin Edrion for Windows Version 3.0", kStatic, 54, 5, 195, 8},
+    {-1, "STATIC", "Copyright (C) Zandorin. All rights reserved.", kStatic, 54, 15, 195, 8},
+    {-1, "STATIC", "Build 043 32R", kStatic, 54, 25, 195, 8},
+    {-1, "STATIC", "Script engine: Cypress Enable", kStatic, 54, 35, 195, 8},
+    {-1, "STATIC", "Portions are used under licence.", kStatic, 54, 45, 195, 8},
+    {-1, "STATIC", "Available Memory:", kStatic, 40, 65, 63, 8},
+    {12, "STATIC", "(Avail mem)", kStatic, 105, 65, 100, 8},
+    {-1, "STATIC", "Main Processor:", kStatic, 40, 75, 87, 8},
+    {13, "STATIC", "(Main processor)", kStatic, 105, 75, 100, 8},
+    {-1, "STATIC", "Math Co-processor:", kStatic, 40, 85, 87, 8},
+    {14, "STATIC", "(Math coprocessor)", kStatic, 105, 85, 100, 8},
+    {-1, "STATIC", "Disk Space:", kStatic, 40, 95, 70, 8},
+    {15, "STATIC", "(Disk space)", kStatic, 105, 95, 100, 8},
+    {-1, "STATIC", "This program is protected by copyright law. Copying it without", kStatic, 6, 105, 188, 26},
+    {-1, "STATIC", "permission is not allowed.", kStatic, 6, 136, 188, 18},
+};
+
+const DialogTemplate kAbout{kIddAbout,
+                            nullptr,
+                            kWsPopup | kWsCaption | kWsSysMenu,
+                            0,
+                            0,
+                            250,
+                            160,
+                            "About Zandorin Edrion for Windows",
+                            "MS Sans Serif",
+                            8,
+                            kAboutItems};
 
 } // namespace
 
@@ -191,6 +225,7 @@ void RegisterDialogs() {
     RegisterDialogTemplate(kModule, kCreateFromTemplate);
     RegisterDialogTemplate(kModule, kCreateGroup);
     RegisterDialogTemplate(kModule, kCreateBlock);
+    RegisterDialogTemplate(kModule, kAbout);
 }
 
 } // namespace kdw

@@ -23,6 +23,8 @@ inline constexpr unsigned kIdrEditBarField = 1000;
 inline constexpr unsigned kIdsOleInitFailed = 100;
 inline constexpr unsigned kIdsProductTitle = 4096;
 inline constexpr unsigned kIdsDesktopSection = 4118;
+inline constexpr unsigned kIdsEditBarTitle = 4377;
+inline constexpr unsigned kIdsCoordAbsolute = 4407, kIdsCoordRelative = 4408, kIdsCoordPolar = 4409;
 inline constexpr unsigned kIdsAutoSaveSection = 4418;
 inline constexpr unsigned kIdsOleFailed = 4437;
 inline constexpr unsigned kIdsOleCantOpenLink = 4438;
@@ -65,6 +67,11 @@ inline constexpr unsigned kIddDrawingFileDialog = 31856;
 inline constexpr unsigned kIddScriptFileDialog = 31858;
 inline constexpr unsigned kIddCreateBlock = 31801;
 inline constexpr unsigned kIddCreateGroup = 31802;
+inline constexpr unsigned kIddAbout = 100;
+
+// The About box's system lines.
+inline constexpr unsigned kIds80386 = 19, kIdsUnknown = 21, kIdsIntel486 = 22, kIdsPentium = 23, kIdsAlpha = 24,
+                          kIdsDetected = 30, kIdsMemoryFree = 39, kIdsDiskFree = 43, kIdsUnavailable = 44;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;
@@ -108,6 +115,7 @@ inline constexpr unsigned kIdInsertFile = 38003;
 inline constexpr unsigned kIdSummaryInfo = 38187;
 inline constexpr unsigned kIdFirstDrawingSetup = 39239, kIdLastDrawingSetup = 39246;
 inline constexpr unsigned kIdSaveDesktop = 38111;
+inline constexpr unsigned kIdFocusCoordinates = 38089;
 inline constexpr unsigned kIdSingleLine = 32798;
 inline constexpr unsigned kIdCancel = 38075;
 

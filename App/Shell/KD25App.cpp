@@ -38,6 +38,7 @@
 #include "Shell/NotAvailable.h"
 #include "Shell/PathUtilities.h"
 #include "Shell/SettingsFile.h"
+#include "Shell/SplashWindow.h"
 #include "Shell/VariableIds.h"
 #include "Shell/AppToolShell.h"
 #include "Tools/Core/ToolManager.h"
@@ -98,6 +99,7 @@ CKD25App::CKD25App() : ui::WinApp() {
 
 CKD25App::~CKD25App() {
     tools_.reset();
+    DestroyStartupSplash();
     mainFrame_.reset();
     VertexDispose(&cursorVertex_);
     VertexDispose(&secondVertex_);
@@ -134,6 +136,8 @@ bool CKD25App::InitInstance() {
         return false;
     }
 
+    // Step 6: the splash window of a start that is not quiet.
+    ShowStartupSplash(IsQuietStart(), GetProfileString("Debug", "ShowSplash", "1"));
     // Step 10.
     PropPageInit();
     ReadDragSettings();
@@ -179,6 +183,8 @@ bool CKD25App::InitInstance() {
         return true;
     // Step 28: no saved placement yet, so the frame opens maximised.
     mainFrame_->showMaximized();
+    // Step 29.
+    DestroyStartupSplash();
     // Step 30: the tip comes after the drawings of step 31.
     if (!IsQuietStart() && ShowAtStartup(settingsPath_.c_str()) != 0)
         mainFrame_->PostMessage(ui::kWmCommand, ui::MakeWParam(kdw::kIdTipOfTheDay, 0), 0);
@@ -237,6 +243,7 @@ int CKD25App::ExitInstance() {
     for (const auto& documentTemplate : Templates())
         documentTemplate->CloseAllDocuments(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DestroyStartupSplash();
     const int result = ui::WinApp::ExitInstance();
     if (colorTable_ != nullptr) {
         const std::string section = ui::LoadResString(kdw::kIdsColorSection);
@@ -712,6 +719,10 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
         if (readInt())
             ShowToolWindow(38001, value != 0);
         return;
+    case var::kLargeButtons:
+        if (CMainFrame* frame = MainFrame())
+            frame->RebuildToolBars();
+        return;
     case var::kPageColor:
         AppUpdate(engineApp_);
         updateViews(0);
@@ -754,6 +765,8 @@ bool CKD25App::ShowControlBar(unsigned id, bool show) {
     CMainFrame* frame = MainFrame();
     if (frame == nullptr)
         return false;
+    if (frame->ShowControlBar(id, show))
+        return true;
     for (QWidget* widget : ui::Descendants(frame)) {
         if (ui::ControlId(widget) == static_cast<int>(id) && widget->parentWidget() == frame) {
             widget->setVisible(show);

@@ -7,14 +7,24 @@
 
 #include "kddb/App.h"
 #include "kddb/Extents.h"
+#include "kddb/Viewport.h"
 #include "kdtip/Tips.h"
 #include "platform/HostServices.h"
 #include "platform/MessagePump.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
+#include "platform/UiText.h"
 #include "platform/WinIni.h"
 #include "Document/KD25Doc.h"
 #include "Resources/ResourceIds.h"
+#include "Resources/Resources.h"
+#include "Shell/AboutDialog.h"
+#include "Shell/CoordDialog.h"
+#include "Shell/DockManager.h"
+#include "Shell/EditBar.h"
+#include "Shell/FieldEdit.h"
+#include "Shell/SelectionAttributes.h"
+#include "Shell/ToolBar.h"
 #include "Shell/KD25App.h"
 #include "Shell/KD25StatusBar.h"
 #include "Shell/NotAvailable.h"
@@ -31,6 +41,30 @@ constexpr unsigned kStatusTimerPeriod = 10000;
 constexpr unsigned kAutosaveTimer = 20;
 // The answer to a request code that nothing serves yet.
 constexpr intptr_t kApiNotServed = 15;
+
+// The settings file's [Desktop] section through the application's profile strings.
+class AppDesktopProfile : public DesktopProfile {
+public:
+    explicit AppDesktopProfile(CKD25App* app) : app_(app) {}
+    std::string GetString(const std::string& section, const std::string& key) override {
+        return app_->GetProfileString(section.c_str(), key.c_str(), "");
+    }
+    int GetInt(const std::string& section, const std::string& key, int fallback) override {
+        return app_->GetProfileInt(section.c_str(), key.c_str(), fallback);
+    }
+    void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
+        app_->WriteProfileString(section.c_str(), key.c_str(), value.c_str());
+    }
+    void WriteInt(const std::string& section, const std::string& key, int value) override {
+        app_->WriteProfileInt(section.c_str(), key.c_str(), value);
+    }
+
+private:
+    CKD25App* app_;
+};
+
+// The tool bars' style by dock side: tool tips, the side's alignment and the border opposite it.
+constexpr uint32_t kToolBarStyles[4] = {0x40002818, 0x40001418, 0x40004118, 0x40008218};
 
 } // namespace
 
@@ -50,6 +84,12 @@ bool CMainFrame::Create() {
         return false;
     statusBar_ = new CKD25StatusBar(this);
     if (!statusBar_->Create())
+        return false;
+    coordFields_ = new CCoordDialog();
+    if (!coordFields_->Create(statusBar_))
+        return false;
+    statusBar_->SetCoordinateFields(coordFields_);
+    if (!CreateControlBars())
         return false;
     setStatusBar(statusBar_);
     CKD25App* app = KdwApp();
@@ -200,7 +240,8 @@ void CMainFrame::ReadIntlSettings() {
 }
 
 void CMainFrame::RedockFloatingBars() {
-    // The tool bars and the edit bar float in frames of their own once they exist; nothing floats yet.
+    if (dock_ != nullptr)
+        dock_->RedockFloatingBars();
 }
 
 // ---- messages ----
@@ -212,6 +253,130 @@ void CMainFrame::OnClose() {
     platform::Host().EndWaitCursor();
     RedockFloatingBars();
     ui::MDIFrameWnd::OnClose();
+}
+
+bool CMainFrame::CreateControlBars() {
+    CKD25App* app = KdwApp();
+    dock_ = std::make_unique<CDockManager>(this);
+    // The edit bar docks at the top only.
+    editBar_ = new CEditBar();
+    if (!editBar_->Create(this))
+        return false;
+    dock_->AddBar(editBar_, kdw::kIdEditBar, editBar_->Title(), CEditBar::kBarStyle, kBarAlignTop);
+    dock_->DockBar(kdw::kIdEditBar, 0);
+    // The built-in tool bars, all docked where their layout says.
+    for (const kdw::ToolBarRecord& record : kdw::ToolBarLayout()) {
+        const unsigned id = kdw::kIdEditBar + static_cast<unsigned>(record.index);
+        const int side = std::clamp(record.side, 0, 3);
+        if (dock_->BarWidget(id) != nullptr)
+            return false;
+        auto* bar = new CVORNToolBar();
+        if (!bar->Create(this, kToolBarStyles[side] | kBarFlyBy, id) || !bar->SetButtons(record.buttons))
+            return false;
+        bar->SetOwner(this);
+        bar->setWindowTitle(ui::ToQString(record.name));
+        bar->SetAlignment(kToolBarStyles[side] & kBarAlignAny);
+        toolBars_.push_back(bar);
+        dock_->AddBar(bar, id, record.name, bar->Style(), bar->HasControlButton() ? kBarAlignHorizontal : kBarAlignAny);
+        dock_->DockBar(id, side);
+    }
+    MarkFlyOutBars(toolBars_);
+    CVORNToolBar::SetTipsEnabled([] {
+        int32_t shown = 1;
+        if (CKD25App* current = KdwApp())
+            current->GetSysInt(var::kToolTips, &shown);
+        return shown != 0;
+    });
+    // A right click without an active view does nothing; the property defaults of a tool are the
+    // view's, so with a view the buttons' own setup commands follow.
+    for (CVORNToolBar* bar : toolBars_)
+        bar->SetRightClickHandler([](unsigned) { return KdwApp() == nullptr || KdwApp()->GetActiveView() == nullptr; });
+    RebuildToolBars();
+    if (app != nullptr) {
+        AppDesktopProfile profile(app);
+        dock_->LoadDesktop(profile, ui::LoadResString(kdw::kIdsDesktopSection), [app](unsigned id, int* flag) {
+            const uint16_t variable = id == 59264 ? var::kSymbols : id == 59265 ? var::kBlocks
+                                      : id == 59266 ? var::kMetrics : id == kdw::kIdEditBar ? var::kEditBar : 0;
+            if (variable == 0)
+                return;
+            int32_t value = *flag;
+            if (!app->GetSysInt(variable, &value))
+                value = *flag;
+            *flag = value != 0 ? 1 : 0;
+        });
+        const FramePlacement& placement = dock_->Site().placement;
+        if (placement.length == 44 && placement.normal.Width() > 0 && placement.normal.Height() > 0)
+            setGeometry(placement.normal.left, placement.normal.top, placement.normal.Width(), placement.normal.Height());
+    }
+    return true;
+}
+
+void CMainFrame::RebuildToolBars() {
+    CKD25App* app = KdwApp();
+    int32_t large = 0;
+    if (app != nullptr)
+        app->GetSysInt(var::kLargeButtons, &large);
+    QSize button, picture;
+    CVORNToolBar::GetButtonSizes(large != 0, &button, &picture);
+    for (CVORNToolBar* bar : toolBars_) {
+        if (bar->ButtonSize() != button || bar->PictureSize() != picture) {
+            bar->SetSizes(button.width(), button.height(), picture.width(), picture.height());
+            bar->SetAlignment(bar->Style() & 0xF001);
+        }
+    }
+    if (editBar_ != nullptr && !toolBars_.empty()) {
+        editBar_->SetBarHeight(toolBars_.front()->CalcBarThickness(true));
+        editBar_->Relayout();
+    }
+    if (dock_ != nullptr)
+        dock_->Relayout();
+}
+
+void CMainFrame::OnAppAbout() {
+    CAboutDialog about(this);
+    about.DoModal();
+}
+
+void CMainFrame::OnFocusCoordinates() {
+    if (statusBar_ != nullptr && coordFields_ != nullptr)
+        coordFields_->Field(0)->setFocus(Qt::ShortcutFocusReason);
+}
+
+// The text style buttons act on the selection of the active drawing, or on its defaults.
+void CMainFrame::OnTextToggle(unsigned id) {
+    CKD25App* app = KdwApp();
+    Drawing* drawing = app != nullptr ? app->GetActiveDrawing() : nullptr;
+    if (drawing == nullptr)
+        return;
+    Viewport* cursor = nullptr;
+    SetTextToggle(drawing, DrawingViewportFirst(drawing, &cursor), id, GetTextToggleState(drawing, id) != 1);
+}
+
+void CMainFrame::OnUpdateTextToggle(ui::CmdUI& ui) {
+    CKD25App* app = KdwApp();
+    const int state = GetTextToggleState(app != nullptr ? app->GetActiveDrawing() : nullptr, ui.Id());
+    ui.Enable(state != 3);
+    ui.SetCheck(state == 1 ? 1 : state == 2 ? 2 : 0);
+}
+
+bool CMainFrame::HasSavedPlacement() const {
+    return dock_ != nullptr && dock_->Site().placement.length == 44;
+}
+
+bool CMainFrame::ShowControlBar(unsigned id, bool show) {
+    if (dock_ == nullptr || dock_->BarWidget(id) == nullptr)
+        return false;
+    dock_->ShowBar(id, show);
+    return true;
+}
+
+void CMainFrame::OnIdleUpdateCmdUI() {
+    ui::MDIFrameWnd::OnIdleUpdateCmdUI();
+    for (CVORNToolBar* bar : toolBars_)
+        if (dock_ != nullptr && dock_->IsBarVisible(static_cast<unsigned>(ui::ControlId(bar))))
+            bar->UpdateCmdUI(this);
+    if (coordFields_ != nullptr)
+        coordFields_->UpdateMode();
 }
 
 void CMainFrame::OnMenuSelect(unsigned id) {
@@ -283,7 +448,7 @@ void CMainFrame::OnViewEditBar() {
     CKD25App* app = KdwApp();
     if (app == nullptr)
         return;
-    if (FindControl(this, static_cast<int>(kdw::kIdEditBar)) == nullptr) {
+    if (editBar_ == nullptr) {
         ShowCommandNotAvailable(kdw::kIdViewEditBar);
         return;
     }
@@ -293,13 +458,13 @@ void CMainFrame::OnViewEditBar() {
 }
 
 void CMainFrame::OnUpdateViewEditBar(ui::CmdUI& ui) {
-    QWidget* bar = FindControl(this, static_cast<int>(kdw::kIdEditBar));
     ui.Enable(true);
-    if (bar == nullptr)
+    if (editBar_ == nullptr || dock_ == nullptr)
         return;
-    ui.SetCheck(bar->isVisible() ? 1 : 0);
+    const bool shown = dock_->IsBarVisible(kdw::kIdEditBar);
+    ui.SetCheck(shown ? 1 : 0);
     if (CKD25App* app = KdwApp())
-        app->SetSysInt(var::kEditBar, bar->isVisible() ? 1 : 0);
+        app->SetSysInt(var::kEditBar, shown ? 1 : 0);
 }
 
 void CMainFrame::OnUpdateZoomPane(ui::CmdUI& ui) {
@@ -361,7 +526,12 @@ void CMainFrame::OnTipOfTheDay() {
 }
 
 void CMainFrame::OnSaveDesktop() {
-    // The desktop layout is written by the control bars' layout code when `$SAVEDESKTOP` is set.
+    CKD25App* app = KdwApp();
+    int32_t save = 0;
+    if (app == nullptr || dock_ == nullptr || !app->GetSysInt(var::kSaveDesktop, &save) || save == 0)
+        return;
+    AppDesktopProfile profile(app);
+    dock_->SaveDesktop(profile, ui::LoadResString(kdw::kIdsDesktopSection));
 }
 
 intptr_t CMainFrame::OnTplCmd(uintptr_t, intptr_t) {
@@ -407,6 +577,10 @@ const ui::CommandMap* CMainFrame::GetCommandMap() const {
         ui::OnCommand<&CMainFrame::OnHelpNothing>(kdw::kIdHelpOther),
         ui::OnCommand<&CMainFrame::OnTipOfTheDay>(kdw::kIdTipOfTheDay),
         ui::OnCommand<&CMainFrame::OnSaveDesktop>(kdw::kIdSaveDesktop),
+        ui::OnCommand<&CMainFrame::OnFocusCoordinates>(kdw::kIdFocusCoordinates),
+        ui::OnCommand<&CMainFrame::OnAppAbout>(kdw::kIdAppAbout),
+        ui::OnCommandRange<&CMainFrame::OnTextToggle>(kFirstTextToggle, kLastTextToggle),
+        ui::OnUpdateRange<&CMainFrame::OnUpdateTextToggle>(kFirstTextToggle, kLastTextToggle),
         ui::OnRegisteredMessage<&CMainFrame::OnTplCmd>(tplCmdMessage),
         ui::OnRegisteredMessage<&CMainFrame::OnFloat>(floatMessage),
         ui::OnMessage<&CMainFrame::OnCreateNamedView>(kdw::kWmCreateNamedView),

@@ -5,12 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kddb/KddbTypes.h"
 #include "platform/FrameWnd.h"
 #include "Shell/StatusPanes.h"
 
+class CCoordDialog;
+class CDockManager;
+class CEditBar;
+class CVORNToolBar;
 class CKD25StatusBar;
 
 namespace ui {
@@ -31,6 +37,18 @@ public:
     // Loads the frame's resources and builds what it carries; false when a part cannot be made.
     bool Create();
     CKD25StatusBar* StatusBar() const { return statusBar_; }
+    // The coordinate fields in the status bar.
+    CCoordDialog* CoordFields() const { return coordFields_; }
+    // The edit bar (59424), the built-in tool bars and the docking widgets that hold them.
+    CEditBar* EditBar() const { return editBar_; }
+    const std::vector<CVORNToolBar*>& ToolBars() const { return toolBars_; }
+    CDockManager* Docking() const { return dock_.get(); }
+    // Shows or hides a bar of the docking widgets; false when the frame has no such bar.
+    bool ShowControlBar(unsigned id, bool show);
+    // The frame's placement as the saved desktop gave it (valid with length 44).
+    bool HasSavedPlacement() const;
+    // The bars take the button size `$LARGEBUTTONS` asks for and are laid out again.
+    void RebuildToolBars();
 
     // ---- the progress display ----
     // 1 when the display is (still) shown, 0 when it is refused.
@@ -64,6 +82,7 @@ public:
     void OnClose() override;
     void OnMenuSelect(unsigned id) override;
     void OnTimer(unsigned id) override;
+    void OnIdleUpdateCmdUI() override;
 
 protected:
     const ui::CommandMap* GetCommandMap() const override;
@@ -86,11 +105,20 @@ private:
     void OnHelpNothing();
     void OnTipOfTheDay();
     void OnSaveDesktop();
+    void OnFocusCoordinates();
+    void OnAppAbout();
+    void OnTextToggle(unsigned id);
+    void OnUpdateTextToggle(ui::CmdUI& ui);
     intptr_t OnTplCmd(uintptr_t wparam, intptr_t lparam);
     intptr_t OnFloat(uintptr_t wparam, intptr_t lparam);
     intptr_t OnCreateNamedView(uintptr_t wparam, intptr_t lparam);
+    bool CreateControlBars();
 
     CKD25StatusBar* statusBar_ = nullptr;
+    CCoordDialog* coordFields_ = nullptr;
+    CEditBar* editBar_ = nullptr;
+    std::vector<CVORNToolBar*> toolBars_;
+    std::unique_ptr<CDockManager> dock_;
     bool progressActive_ = false;
     uint32_t progressTotal_ = 0;
     int lastPercent_ = 0;

@@ -45,6 +45,7 @@ inline constexpr uint16_t kSaveDesktop = 20748;
 inline constexpr uint16_t kAutoSavePath = 20756;
 inline constexpr uint16_t kLargeButtons = 20765;
 inline constexpr uint16_t kBwButtons = 20766;
+inline constexpr uint16_t kToolTips = 20767;
 inline constexpr uint16_t kShortMenus = 20769;
 inline constexpr uint16_t kPaletteColor = 20772;
 inline constexpr uint16_t kGeometricExtents = 20773;

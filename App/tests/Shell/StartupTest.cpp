@@ -225,8 +225,6 @@ TEST_F(AppTest, CommandsNotBuiltYetSayso) {
         {57607, "Print is not available yet."},
         {32798, "Single Line is not available yet."},
         {39234, "Program Setup is not available yet."},
-        {57664, "About is not available yet."},
-        {59424, "Edit Bar is not available yet."},
         {38002, "The help file is not available in this version."},
     };
     for (const Case& c : cases) {

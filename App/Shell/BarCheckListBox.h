@@ -1,0 +1,23 @@
+// The check list of the main frame's control bars (the Program Setup sheet's Desktop page): one
+// entry per tool bar that is not opened by a fly-out button, checked while the bar is shown; saving
+// shows and hides the bars whose marks changed.
+#pragma once
+
+#include <vector>
+
+#include "kdprop/CheckListBox.h"
+
+class CDockManager;
+
+class CBarCheckListBox : public CCheckListBox {
+public:
+    explicit CBarCheckListBox(QWidget* parent = nullptr);
+
+    void Fill(CDockManager& dock);
+    void Save(CDockManager& dock);
+    // The window id of the entry's bar, 0 for none.
+    unsigned BarId(int index) const;
+
+private:
+    std::vector<unsigned> ids_;
+};
