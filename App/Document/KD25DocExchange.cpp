@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Document/DocSupport.h"
 #include "Document/KD25Doc.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/KD25App.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr unsigned kCreateBlockCommand = 32825;
 // A copy of a block's graphic keeps its vertices and the children's identities.
 constexpr uint16_t kBlockCopyOptions = 5;
-constexpr int32_t kMessageSize = 256;
-constexpr uint32_t kLoadBuffer = 512;
 constexpr char kModelSpace[] = "$MODEL_SPACE";
 
 } // namespace
@@ -119,7 +118,7 @@ Graphic* CKD25Doc::ReadGraphicsFromStorage(platform::Storage& storage, double sc
     if (group == nullptr)
         throw std::bad_alloc();
     std::unique_ptr<platform::Stream> stream;
-    if (storage.OpenStream("Contents", &stream) != platform::kStorageOk) {
+    if (storage.OpenStream(kdoc::kContentsStream, &stream) != platform::kStorageOk) {
         GraphicDispose(&group);
         return nullptr;
     }
@@ -127,11 +126,12 @@ Graphic* CKD25Doc::ReadGraphicsFromStorage(platform::Storage& storage, double sc
     insert_ = true;
     BeginTransfer();
     try {
-        platform::Archive archive(*stream, platform::Archive::Mode::Load, kLoadBuffer);
+        platform::Archive archive(*stream, platform::Archive::Mode::Load, kdoc::kLoadBuffer);
         archive.SetDocument(this);
         GraphicAttach(group, drawing_);
-        char message[kMessageSize] = {};
-        loaded = GraphicFileOpen(group, drawing_, GetEngineApp(), nullptr, &archive, message, kMessageSize, 1) != 0;
+        char message[kdoc::kMessageSize] = {};
+        loaded = GraphicFileOpen(group, drawing_, GetEngineApp(), nullptr, &archive, message, kdoc::kMessageSize,
+                                 1) != 0;
         if (!loaded)
             ReportFileError(message, "", kdw::kIdsFailedToOpen);
     } catch (const std::exception& error) {

@@ -2,7 +2,6 @@
 // Setup commands; blocks and drawing data brought in from other drawings.
 #include <filesystem>
 #include <memory>
-#include <tuple>
 
 #include "DocumentTesting.h"
 #include "View/FakePrinters.h"
@@ -40,31 +39,35 @@ public:
 
 using DocumentLayout = DocumentTest;
 
-TEST_F(DocumentLayout, ANewDrawingTakesThePrintersPaperOrTheDefaultOne) {
-    {
-        NoPrinters none;
+TEST_F(DocumentLayout, ANewDrawingWithoutPaperTakesThePrintersOrTheDefaultOne) {
+    // The settings give new drawings no paper.
+    platform::ProfileWriteString(folder.File("KDW30.INI"), "Drawing_Defaults", "$PAPERW", "0");
+    struct Case {
+        bool printer;
+        int32_t width;
+        int32_t height;
+    };
+    // The fake printer's paper is A4 upright; without printer the paper is 2794 by 2159.
+    for (const Case& c : {Case{false, 2794, 2159}, Case{true, 2100, 2970}}) {
+        SCOPED_TRACE(c.printer);
+        std::unique_ptr<kdwtest::FakePrinters> printers;
+        if (c.printer)
+            printers = std::make_unique<kdwtest::FakePrinters>();
+        else
+            printers = std::make_unique<NoPrinters>();
         CKD25Doc* doc = NewDoc();
         ASSERT_NE(doc, nullptr);
         int32_t width = 0;
         int32_t height = 0;
         DrawingGetPaperSize(doc->GetDrawing(), &width, &height);
-        EXPECT_EQ(width, 2794);
-        EXPECT_EQ(height, 2159);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        CPageLayout* layout = doc->GetPageLayout();
+        EXPECT_TRUE(layout->IsValid());
+        EXPECT_EQ(layout->paperWidth, c.width);
+        EXPECT_EQ(layout->paperHeight, c.height);
         doc->OnCloseDocument();
     }
-    kdwtest::FakePrinters printers; // A4 upright
-    CKD25Doc* doc = NewDoc();
-    ASSERT_NE(doc, nullptr);
-    CPageLayout* layout = doc->GetPageLayout();
-    ASSERT_NE(layout, nullptr);
-    EXPECT_TRUE(layout->IsValid());
-    // A paper the settings already give stays: only a drawing without paper takes the printer's.
-    int32_t width = 0;
-    int32_t height = 0;
-    DrawingGetPaperSize(doc->GetDrawing(), &width, &height);
-    EXPECT_EQ(layout->paperWidth, width);
-    EXPECT_EQ(layout->paperHeight, height);
-    EXPECT_GT(width, 0);
 }
 
 TEST_F(DocumentLayout, SetPageLayoutWritesTheDrawingAndRebuildsTheOutline) {
@@ -141,6 +144,35 @@ TEST_F(DocumentLayout, LimitsChangedInTheDrawingMoveTheLayout) {
     EXPECT_FALSE(doc->IsWritingPageLayout());
     EXPECT_DOUBLE_EQ(doc->GetPageLayout()->worldWidth, 50);
     EXPECT_DOUBLE_EQ(doc->GetPageLayout()->originX, 0);
+}
+
+TEST_F(DocumentLayout, AScaleChangeRebuildsTheOutline) {
+    CKD25Doc* doc = NewDoc();
+    HintView view;
+    doc->AddView(&view);
+    Table* variables = doc->GetVariableTable();
+    TableSetIsNotifyChanges(variables, 1);
+    const double width = doc->GetPageLayout()->worldWidth;
+    struct Case {
+        int display;
+        const char* scale;
+        int hint;
+    };
+    // The outline is redrawn where it is shown; elsewhere only the scroll bars follow (the engine
+    // may tell of the change more than once).
+    for (const Case& c : {Case{0, "1 : 2", 3}, Case{1, "1 : 4", 5}}) {
+        SCOPED_TRACE(c.scale);
+        doc->SetPageDisplay(c.display);
+        view.hints.clear();
+        TableSetStringVar(variables, 20640, c.scale); // $PSCALE
+        ASSERT_FALSE(view.hints.empty());
+        for (int hint : view.hints)
+            EXPECT_EQ(hint, c.hint);
+        EXPECT_NE(doc->GetPaperOutline(), nullptr);
+    }
+    // The world keeps its size on paper: a quarter of the scale, four times the drawing units.
+    EXPECT_NEAR(doc->GetPageLayout()->worldWidth, width * 4, 1e-6);
+    doc->RemoveView(&view);
 }
 
 TEST_F(DocumentLayout, TheLayoutAndGridComeBackWithTheDrawing) {
@@ -300,17 +332,8 @@ TEST_F(DocumentExchange, ABlockOfAnotherDrawingIsCopiedAndInserted) {
     Graphic* block = GraphicNewEx(GK_GROUP, nullptr, 0);
     Table* sourceBlocks = BlocksFromDrawing(source->GetDrawing());
     ASSERT_NE(BlocksAddBlock(sourceBlocks, "Door", block), 0);
-    for (auto [x1, y1, x2, y2] : {std::tuple{0.0, 0.0, 4.0, 0.0}, std::tuple{4.0, 0.0, 4.0, 2.0}}) {
-        Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 0);
-        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
-            Vertex v{};
-            v.flags = VF_DEFAULT;
-            v.x = x;
-            v.y = y;
-            GraphicVertexAdd(line, &v);
-        }
-        GraphicAdd(block, line);
-    }
+    AddLineTo(block, 0, 0, 4, 0);
+    AddLineTo(block, 4, 0, 4, 2);
     CKD25Doc* target = NewDoc();
     // No block of that name: nothing.
     EXPECT_FALSE(target->CopyBlockFromDrawing(source->GetDrawing(), "Window"));
