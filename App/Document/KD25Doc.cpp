@@ -4,6 +4,8 @@
 #include "Document/KD25Doc.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QWidget>
 
 #include <filesystem>
@@ -35,6 +37,9 @@
 #include "platform/View.h"
 
 namespace {
+
+// Edit Paste.
+constexpr unsigned kIdEditPaste = 57637;
 
 // The snap-mode bits of relative and polar coordinates.
 constexpr uint32_t kRelativeCoordinates = 0x2000;
@@ -88,6 +93,12 @@ CKD25Doc::CKD25Doc() {
 }
 
 CKD25Doc::~CKD25Doc() {
+    // The drawing made current for the moment goes with its document.
+    if (CKD25App* app = KdwApp(); app != nullptr && drawing_ != nullptr) {
+        Drawing* current = app->SetCurrentDrawing(nullptr);
+        if (current != drawing_)
+            app->SetCurrentDrawing(current);
+    }
     FreeSummaryInfo();
     VertexDispose(&magneticPoint_);
     SetDrawing(nullptr, nullptr);
@@ -411,6 +422,13 @@ void CKD25Doc::OnUpdateFileSave(ui::CmdUI& ui) {
     ui.Enable(!readOnly_);
 }
 
+void CKD25Doc::OnUpdateEditPaste(ui::CmdUI& ui) {
+    // Embedded objects cannot be pasted in this build: what can be pasted is text.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    ui.Enable(data != nullptr && data->hasText() && !data->text().isEmpty());
+}
+
 void CKD25Doc::OnInsertFile() {
     platform::FileDialogRequest request;
     request.title = ui::LoadResString(kdw::kIdsInsertFileTitle);
@@ -427,6 +445,7 @@ void CKD25Doc::OnInsertFile() {
 const ui::CommandMap* CKD25Doc::GetCommandMap() const {
     static const ui::CommandEntry kEntries[] = {
         ui::OnUpdate<&CKD25Doc::OnUpdateFileSave>(ui::kIdFileSave),
+        ui::OnUpdate<&CKD25Doc::OnUpdateEditPaste>(kIdEditPaste),
         ui::OnCommand<&CKD25Doc::OnInsertFile>(kdw::kIdInsertFile),
         ui::OnCommand<&CKD25Doc::OnSummaryInfo>(kdw::kIdSummaryInfo),
         ui::OnCommandRange<&CKD25Doc::OnDrawingSetup>(kdw::kIdFirstDrawingSetup, kdw::kIdLastDrawingSetup),

@@ -280,6 +280,7 @@ private:
     void ApplyDefaultPropertyStyles();
     void DisposePaperOutline();
     void OnUpdateFileSave(ui::CmdUI& ui);
+    void OnUpdateEditPaste(ui::CmdUI& ui);
     void OnInsertFile();
 
     Drawing* drawing_ = nullptr;

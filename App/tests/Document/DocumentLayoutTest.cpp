@@ -1,5 +1,9 @@
 // The document's grid, page layout and paper outline; the setup wizard of templates and the Drawing
-// Setup commands; blocks and drawing data brought in from other drawings.
+// Setup commands; blocks and drawing data brought in from other drawings; closing while a view
+// prints; the Paste update.
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <filesystem>
 #include <memory>
 
@@ -471,6 +475,28 @@ TEST_F(DocumentClosing, AFrameDoesNotCloseWhileAViewPrints) {
     EXPECT_FALSE(doc->IsCloseDeferred());
     platform::DefaultHeadlessHost().QueueAnswer(platform::kIdNo);
     EXPECT_TRUE(doc->CanCloseFrame(nullptr));
+}
+
+} // namespace
+
+namespace {
+
+using DocumentCommands = kdwtest::DocumentTest;
+
+TEST_F(DocumentCommands, PasteIsEnabledWhenTheClipboardHoldsText) {
+    CKD25Doc* doc = NewDoc();
+    struct Case {
+        const char* text;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"Stair", true}, Case{"", false}}) {
+        SCOPED_TRACE(c.text);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+        ui::CmdUI state(57637);
+        EXPECT_TRUE(doc->OnCmdMsg(57637, ui::kCnUpdateCommandUI, &state));
+        EXPECT_EQ(state.IsEnabled(), c.enabled);
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace
