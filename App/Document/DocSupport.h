@@ -25,6 +25,12 @@ inline constexpr uint16_t kOpenFilePreview = 20768;
 inline constexpr uint16_t kThumbnail = 20644;
 inline constexpr uint16_t kTextSize = 20665;
 
+// The engine's message buffer of file operations, the load archive's buffer and the stream of a
+// compound file that holds the drawing data.
+inline constexpr int32_t kMessageSize = 256;
+inline constexpr uint32_t kLoadBuffer = 512;
+inline constexpr char kContentsStream[] = "Contents";
+
 // File-dialog flags.
 inline constexpr unsigned kOfnReadOnly = 0x1;
 inline constexpr unsigned kOfnHideReadOnly = 0x4;

@@ -4,6 +4,11 @@
 #include "Document/KD25Doc.h"
 #include "Tools/Edit/NewNames.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QWidget>
+
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +39,9 @@
 
 namespace {
 
+// Edit Paste.
+constexpr unsigned kIdEditPaste = 57637;
+
 // The snap-mode bits of relative and polar coordinates.
 constexpr uint32_t kRelativeCoordinates = 0x2000;
 constexpr uint32_t kPolarCoordinates = 0x4000;
@@ -41,6 +49,16 @@ constexpr uint32_t kPolarCoordinates = 0x4000;
 // The paper of a drawing without printer, in tenths of a millimetre (width, height).
 constexpr int32_t kDefaultPaperWidth = 2794;
 constexpr int32_t kDefaultPaperHeight = 2159;
+
+CKD25Doc::SetupWizardRunner& WizardRunner() {
+    static CKD25Doc::SetupWizardRunner runner;
+    return runner;
+}
+
+CKD25Doc::DrawingSetupRunner& SetupSheetRunner() {
+    static CKD25Doc::DrawingSetupRunner runner;
+    return runner;
+}
 
 struct DefaultStyle {
     const char* name;
@@ -68,24 +86,44 @@ CKD25Doc::CKD25Doc() {
     if (platform::CompoundFile::CreateInMemory(&file) == platform::kStorageOk)
         rootFile_ = std::move(file);
     int32_t display = 0;
-    if (CKD25App* app = KdwApp(); app != nullptr && app->GetSysInt(var::kPageMargins, &display))
-        pageDisplay_ = display;
+    if (CKD25App* app = KdwApp(); app != nullptr) {
+        if (app->GetSysInt(var::kPageMargins, &display))
+            pageDisplay_ = display;
+        grid_.SetPaletteManager(&app->PaletteManager());
+    }
 }
 
 CKD25Doc::~CKD25Doc() {
+    // The drawing made current for the moment goes with its document.
+    if (CKD25App* app = KdwApp(); app != nullptr && drawing_ != nullptr) {
+        Drawing* current = app->SetCurrentDrawing(nullptr);
+        if (current != drawing_)
+            app->SetCurrentDrawing(current);
+    }
     FreeSummaryInfo();
     VertexDispose(&magneticPoint_);
     SetDrawing(nullptr, nullptr);
 }
 
 void CKD25Doc::SetDrawing(Drawing* drawing, Graphic* root) {
-    if (drawing_ != drawing && drawing_ != nullptr) {
-        // A later drawing at the same address starts its group and block names afresh.
-        ForgetDrawingNameCounters(drawing_);
-        DrawingDispose(&drawing_);
+    if (drawing_ != drawing) {
+        // The outline belongs to the drawing it was built for.
+        DisposePaperOutline();
+        if (drawing_ != nullptr) {
+            // A later drawing at the same address starts its group and block names afresh.
+            ForgetDrawingNameCounters(drawing_);
+            DrawingDispose(&drawing_);
+        }
     }
     drawing_ = drawing;
     root_ = drawing != nullptr ? root : nullptr;
+    grid_.SetDrawing(drawing);
+}
+
+void CKD25Doc::DisposePaperOutline() {
+    if (paperOutline_ != nullptr)
+        GraphicDispose(&paperOutline_);
+    paperOutline_ = nullptr;
 }
 
 void CKD25Doc::MarkAllGraphicsDirty() {
@@ -132,8 +170,16 @@ bool CKD25Doc::NewDrawing(int flag) {
     int32_t width = 0;
     int32_t height = 0;
     DrawingGetPaperSize(drawing, &width, &height);
-    if (width == 0 || height == 0)
-        DrawingSetPaperSize(drawing, kDefaultPaperWidth, kDefaultPaperHeight);
+    if (width == 0 || height == 0) {
+        // The printer's paper as it lies, else the paper of a drawing without printer.
+        int orientation = 1;
+        int paperId = 0;
+        if (!GetDefaultPrinterPaperSize(&width, &height, &orientation, &paperId) || width <= 0 || height <= 0) {
+            width = kDefaultPaperWidth;
+            height = kDefaultPaperHeight;
+        }
+        DrawingSetPaperSize(drawing, width, height);
+    }
     ApplyDefaultPropertyStyles();
     DrawingGetFields(drawing)->modified = 0;
     fresh_ = true;
@@ -201,13 +247,30 @@ bool CKD25Doc::LoadTemplate(const std::string& path) {
     return OpenFile(path, false, true) != 0;
 }
 
+void CKD25Doc::SetSetupWizardRunner(SetupWizardRunner runner) {
+    WizardRunner() = std::move(runner);
+}
+
+void CKD25Doc::SetDrawingSetupRunner(DrawingSetupRunner runner) {
+    SetupSheetRunner() = std::move(runner);
+}
+
 void CKD25Doc::RunTemplateSetupWizard() {
     Table* macros = GetScriptTable();
     if (macros == nullptr)
         return;
+    CKD25App* app = KdwApp();
+    // The wizard works on the App's current drawing: this one, for the time of the run.
+    Drawing* previous = app != nullptr ? app->SetCurrentDrawing(drawing_) : nullptr;
     TableEntryCursor cursor = 0;
-    if (TableEntryGetIDFirst(macros, &cursor, "SetupWizard") != 0)
-        ShowNotAvailable("The setup wizard");
+    if (TableEntryGetIDFirst(macros, &cursor, "SetupWizard") != 0) {
+        if (WizardRunner())
+            WizardRunner()(*this);
+        else
+            ShowNotAvailable("The setup wizard");
+    }
+    if (app != nullptr)
+        app->SetCurrentDrawing(previous);
 }
 
 bool CKD25Doc::ApplyDrawingSettings() {
@@ -216,10 +279,28 @@ bool CKD25Doc::ApplyDrawingSettings() {
         return false;
     const int32_t notify = TableGetIsNotifyChanges(variables);
     TableSetIsNotifyChanges(variables, 0);
+    CGridSettings settings;
+    settings.ReadFromDrawing(drawing_, kGridKindFromDrawing);
+    // The grid shows as the drawing says.
+    int32_t shown = 0;
+    grid_.shown = TableGetIntVar(variables, var::kGrids, &shown) != 0 && shown != 0 ? 1 : 0;
+    if (CKD25App* app = KdwApp()) {
+        GridColors colors = grid_.GetColors();
+        colors.major = settings.majorColour;
+        colors.minor = settings.minorColour;
+        if (app->PaletteManager().AdjustGridColors(drawing_, &colors)) {
+            settings.majorColour = colors.major;
+            settings.minorColour = colors.minor;
+        }
+    }
+    grid_.SetSettings(settings);
     // The scale string written back unchanged makes the engine derive the scale again.
     char scale[256] = {};
     if (TableGetStringVar(variables, var::kPScale, scale, sizeof scale) != 0)
         TableSetStringVar(variables, var::kPScale, scale);
+    CPageLayout layout;
+    layout.LoadFromDrawing(drawing_);
+    SetPageLayout(layout);
     TableSetIsNotifyChanges(variables, notify);
     return true;
 }
@@ -303,9 +384,15 @@ int CKD25Doc::GetDefaultMenu(ui::FrameWnd* frame) {
 }
 
 void CKD25Doc::OnDrawingSetup(unsigned id) {
-    // The Drawing Setup sheet starts on the page of the command (39239 Display ... 39246 Layers).
-    (void)id;
-    ShowNotAvailable("The Drawing Setup sheet");
+    // The Drawing Setup sheet starts on the page of the command.
+    static const unsigned kStartPages[] = {31820, 31830, 31824, 31831, 31822, 31823, 31821, 31800};
+    if (id < kdw::kIdFirstDrawingSetup || id > kdw::kIdLastDrawingSetup)
+        return;
+    const unsigned page = kStartPages[id - kdw::kIdFirstDrawingSetup];
+    if (SetupSheetRunner())
+        SetupSheetRunner()(*this, page);
+    else
+        ShowNotAvailable("The Drawing Setup sheet");
 }
 
 void CKD25Doc::OnCloseDocument() {
@@ -314,10 +401,36 @@ void CKD25Doc::OnCloseDocument() {
     ui::Document::OnCloseDocument();
 }
 
+bool CKD25Doc::CanCloseFrame(ui::FrameWnd* frame) {
+    CKD25App* app = KdwApp();
+    if (app != nullptr && !app->IsClosingAllowed()) {
+        // Menus and other pop-ups open over the printing view go first.
+        for (int left = 16; left > 0; --left) {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup == nullptr || !popup->close())
+                break;
+        }
+        closeDeferred_ = true;
+        return false;
+    }
+    if (ui::Document::CanCloseFrame(frame))
+        return true;
+    if (app != nullptr)
+        app->CancelCloseAll();
+    return false;
+}
+
 // ---- commands ----
 
 void CKD25Doc::OnUpdateFileSave(ui::CmdUI& ui) {
     ui.Enable(!readOnly_);
+}
+
+void CKD25Doc::OnUpdateEditPaste(ui::CmdUI& ui) {
+    // Embedded objects cannot be pasted in this build: what can be pasted is text.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    ui.Enable(data != nullptr && data->hasText() && !data->text().isEmpty());
 }
 
 void CKD25Doc::OnInsertFile() {
@@ -329,12 +442,14 @@ void CKD25Doc::OnInsertFile() {
     if (!chosen || chosen->empty())
         return;
     InsertFile(*chosen);
+    UpdatePaperOutline();
     UpdateAllViews(nullptr, 0);
 }
 
 const ui::CommandMap* CKD25Doc::GetCommandMap() const {
     static const ui::CommandEntry kEntries[] = {
         ui::OnUpdate<&CKD25Doc::OnUpdateFileSave>(ui::kIdFileSave),
+        ui::OnUpdate<&CKD25Doc::OnUpdateEditPaste>(kIdEditPaste),
         ui::OnCommand<&CKD25Doc::OnInsertFile>(kdw::kIdInsertFile),
         ui::OnCommand<&CKD25Doc::OnSummaryInfo>(kdw::kIdSummaryInfo),
         ui::OnCommandRange<&CKD25Doc::OnDrawingSetup>(kdw::kIdFirstDrawingSetup, kdw::kIdLastDrawingSetup),

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "Document/AutosaveLock.h"
+#include "View/Grid.h"
+#include "View/PageLayout.h"
 #include "kddb/KddbTypes.h"
 #include "platform/Document.h"
 #include "platform/GlobalMemory.h"
@@ -20,6 +22,10 @@
 class CPropertySet;
 struct Extents;
 struct KddbSize;
+
+namespace platform {
+class DeviceContext;
+}
 
 namespace ui {
 class FrameWnd;
@@ -61,10 +67,22 @@ public:
     bool OnNewDocument() override;
     void DeleteContents() override;
     void OnCloseDocument() override;
+    // While a view prints no frame closes: the close is deferred (the view closes the frame when
+    // its printing ends); a refusal of the framework stops Close All.
+    bool CanCloseFrame(ui::FrameWnd* frame) override;
+    bool IsCloseDeferred() const { return closeDeferred_; }
+    void ClearCloseDeferred() { closeDeferred_ = false; }
     // Reads the grid settings, the scale string and the page layout from the drawing.
     bool ApplyDrawingSettings();
-    // Runs the setup wizard when the template's "_TemplateMacros_" names one.
+    // Runs the setup wizard when the template's "_TemplateMacros_" names one, with the drawing as
+    // the engine App's current drawing for the run.
     void RunTemplateSetupWizard();
+    // What runs the setup wizard and the Drawing Setup sheet (start page dialog id) on a document;
+    // until the settings dialogs install theirs, each says it is not available yet.
+    using SetupWizardRunner = std::function<void(CKD25Doc&)>;
+    using DrawingSetupRunner = std::function<void(CKD25Doc&, unsigned startPage)>;
+    static void SetSetupWizardRunner(SetupWizardRunner runner);
+    static void SetDrawingSetupRunner(DrawingSetupRunner runner);
     virtual bool LoadTemplate(const std::string& path);
     const std::string& TemplatePath() const { return templatePath_; }
     bool IsOpenInsteadRequested() const { return openInstead_; }
@@ -153,6 +171,28 @@ public:
     bool RunSummaryInfoDialog(const std::string& path);
     void OnSummaryInfo();
 
+    // ---- grid and page layout ----
+    CGrid* GetGrid() { return &grid_; }
+    // The grid takes the settings; when it is shown every view is redrawn.
+    void ApplyGridSettings(const CGridSettings& settings);
+    // The layout with its scale and unit value refreshed from the drawing (read again from the
+    // drawing when it is not valid).
+    CPageLayout* GetPageLayout();
+    // Copies the layout in (unless it is the document's own), writes it to the drawing, rebuilds
+    // the paper outline and redraws every view.
+    void SetPageLayout(const CPageLayout& layout);
+    // Refreshes scale and unit value and rebuilds the paper outline (hint 5 when it is shown).
+    void UpdatePaperOutline();
+    // $LIMMIN and $LIMMAX changed under the document (nothing while it writes its layout itself).
+    void SetPageOrigin(const Vertex* vertex);
+    void SetPageLimit(const Vertex* vertex);
+    bool IsWritingPageLayout() const { return layoutGuard_; }
+    // The dashed outline of the pages (its first child the world rectangle), or null.
+    Graphic* GetPaperOutline() const { return paperOutline_; }
+    // The page display mode ($PAGEMARGINS; bit 0 shows the paper outline).
+    int GetPageDisplay() const { return pageDisplay_; }
+    void SetPageDisplay(int mode);
+
     // ---- document services ----
     Extents* GetDrawingExtents() const;
     uint16_t GetCoordSpace() const;
@@ -174,7 +214,12 @@ public:
     Table* GetSymbolLibraryTable() const { return GetSymbolLibraryTable(drawing_); }
     Table* GetScriptTable() const { return GetScriptTable(drawing_); }
     TableEntryID AddSymbolLibrary(const char* name, const char* folder);
+    int DeleteSymbolLibrary(TableEntryID id);
+    int GetSymbolLibraryPath(TableEntryID id, char* buffer, int32_t size) const;
+    int SetSymbolLibraryPath(TableEntryID id, const char* folder);
     TableEntryID AddScript(const char* name, const char* path);
+    int DeleteScript(TableEntryID id);
+    int SetScriptPath(TableEntryID id, const char* path);
     int GetScriptName(TableEntryID id, char* buffer, int32_t size) const;
     int GetScriptPath(TableEntryID id, char* buffer, int32_t size) const;
     // Named views.
@@ -195,6 +240,22 @@ public:
     // The text of a drawing that is one text graphic, as a moveable block with a terminating zero.
     platform::GlobalHandle GetTextData(Graphic* item = nullptr) const;
     static Graphic* FindEmbeddedItemGraphic(Graphic* root);
+    // Draws the graphic on the context: as vectors into a box of the given size (the graphic's
+    // extents fitted in), else as a bitmap.
+    bool DrawGraphicToDC(Graphic* graphic, platform::DeviceContext* dc, const KddbSize* size, bool asVectors) const;
+    // The OLE graphic of the drawing that waits under the key (the number its object was stored
+    // with), taken off the waiting list with its key cleared; null when none waits under it.
+    Graphic* ClaimOleGraphic(uint32_t key);
+
+    // ---- graphics from other drawings ----
+    // Copies the block of the source drawing into this drawing under the same name (a block of this
+    // drawing itself needs no copy); false when the source has no such block or the copy fails.
+    bool CopyBlockFromDrawing(Drawing* source, const char* name);
+    // The block copied as above, then inserted into the root by the matrix; null on failure.
+    Graphic* InsertBlockFromDrawing(const Matrix* matrix, Drawing* source, const char* name);
+    // Drawing data handed over by another drawing (a storage with its "Contents" stream): loaded
+    // into a new group of the root, enlarged by the scale about the base point; null on failure.
+    Graphic* ReadGraphicsFromStorage(platform::Storage& storage, double scale, const Vertex* base);
     // Pasted text: a new text graphic of the root at the origin, in the "Text Properties" style, as
     // high as `$TEXTSIZE` (1.0 when unset); null without drawing or text.
     Graphic* TextGraphicFromText(const char* text);
@@ -217,12 +278,17 @@ private:
     bool WriteCompound(const std::string& target, bool normalStore, bool keepImage);
     bool WriteForeign(const std::string& target);
     void ApplyDefaultPropertyStyles();
+    void DisposePaperOutline();
     void OnUpdateFileSave(ui::CmdUI& ui);
+    void OnUpdateEditPaste(ui::CmdUI& ui);
     void OnInsertFile();
 
     Drawing* drawing_ = nullptr;
     Graphic* root_ = nullptr;
     Vertex* magneticPoint_ = nullptr;
+    Graphic* paperOutline_ = nullptr;
+    CGrid grid_;
+    CPageLayout layout_;
     std::unique_ptr<platform::CompoundFile> rootFile_;
     CPropertySet* summary_ = nullptr;
     AutosaveLock autosave_;
@@ -261,6 +327,9 @@ private:
     bool recovered_ = false;
     bool symbol_ = false;
     bool embedded_ = false;
+    // Set while the document writes its page layout into the drawing.
+    bool layoutGuard_ = false;
+    bool closeDeferred_ = false;
     // The current save replaces the document's file (not a copy, selection or autosave).
     bool saveReplaces_ = true;
     // The current transfer leaves the document's changes waiting for a save of its own file.

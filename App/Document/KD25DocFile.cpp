@@ -30,11 +30,11 @@
 
 namespace {
 
-constexpr int32_t kMessageSize = 256;
-constexpr uint32_t kLoadBuffer = 512;
+using kdoc::kLoadBuffer;
+using kdoc::kMessageSize;
 constexpr uint32_t kSaveWhole = 1;
 constexpr uint32_t kSaveSelection = 4;
-constexpr char kContents[] = "Contents";
+constexpr const char* kContents = kdoc::kContentsStream;
 constexpr char kVersionInfo[] = "VersionInfo";
 
 SaveFault saveFault = SaveFault::None;

@@ -1,17 +1,20 @@
 // The drawing document's services to views, tools and dialogs: extents, variables, the symbol
-// library and script lists, named views, sizes and pictures for other programs, and the text of a
-// drawing that is one text.
+// library and script lists, named views, the grid, the page layout and its outline, sizes and
+// pictures for other programs, and the text of a drawing that is one text.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "Document/KD25Doc.h"
+#include "Shell/VariableIds.h"
 #include "Tools/Core/PropertyStyleTree.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"
 #include "kddb/Graphic.h"
+#include "kddb/Draw.h"
 #include "kddb/Kddb.h"
+#include "kddb/OleGraphic.h"
 #include "kddb/KddbRecords.h"
 #include "kddb/Render.h"
 #include "kddb/Style.h"
@@ -19,6 +22,8 @@
 #include "kddb/Text.h"
 #include "kddb/Units.h"
 #include "kddb/Variables.h"
+#include "kddb/Viewport.h"
+#include "platform/DeviceContext.h"
 #include "platform/GlobalMemory.h"
 
 namespace {
@@ -146,8 +151,28 @@ TableEntryID CKD25Doc::AddSymbolLibrary(const char* name, const char* folder) {
     return AddNamedStringEntry(GetSymbolLibraryTable(), name, folder);
 }
 
+int CKD25Doc::DeleteSymbolLibrary(TableEntryID id) {
+    return DeleteNamedStringEntry(GetSymbolLibraryTable(), id);
+}
+
+int CKD25Doc::GetSymbolLibraryPath(TableEntryID id, char* buffer, int32_t size) const {
+    return GetNamedStringText(GetSymbolLibraryTable(), id, buffer, size);
+}
+
+int CKD25Doc::SetSymbolLibraryPath(TableEntryID id, const char* folder) {
+    return SetNamedStringText(GetSymbolLibraryTable(), id, folder);
+}
+
 TableEntryID CKD25Doc::AddScript(const char* name, const char* path) {
     return AddNamedStringEntry(GetScriptTable(), name, path);
+}
+
+int CKD25Doc::DeleteScript(TableEntryID id) {
+    return DeleteNamedStringEntry(GetScriptTable(), id);
+}
+
+int CKD25Doc::SetScriptPath(TableEntryID id, const char* path) {
+    return SetNamedStringText(GetScriptTable(), id, path);
 }
 
 int CKD25Doc::GetScriptName(TableEntryID id, char* buffer, int32_t size) const {
@@ -188,6 +213,71 @@ int CKD25Doc::GetViewName(TableEntryID id, char* buffer, int32_t size) const {
         buffer[0] = '\0';
     Table* table = GetViewTable();
     return table != nullptr ? TableEntryGetName(table, id, buffer, size) : 0;
+}
+
+// ---- grid and page layout ----
+
+void CKD25Doc::ApplyGridSettings(const CGridSettings& settings) {
+    grid_.SetSettings(settings);
+    if (grid_.shown != 0)
+        UpdateAllViews(nullptr, 0);
+}
+
+CPageLayout* CKD25Doc::GetPageLayout() {
+    if (drawing_ == nullptr)
+        return &layout_;
+    layout_.RefreshScale(drawing_);
+    layout_.RefreshUnitValue(drawing_, var::kLUName);
+    if (!layout_.IsValid())
+        layout_.LoadFromDrawing(drawing_);
+    return &layout_;
+}
+
+void CKD25Doc::SetPageLayout(const CPageLayout& layout) {
+    if (&layout != &layout_)
+        layout_ = layout;
+    if (drawing_ != nullptr) {
+        // The limits written here are the layout's own: they are not taken back into it.
+        layoutGuard_ = true;
+        try {
+            layout_.SaveToDrawing(drawing_);
+        } catch (...) {
+            layoutGuard_ = false;
+            throw;
+        }
+        layoutGuard_ = false;
+    }
+    UpdatePaperOutline();
+    UpdateAllViews(nullptr, 0);
+}
+
+void CKD25Doc::UpdatePaperOutline() {
+    if (drawing_ == nullptr)
+        return;
+    layout_.RefreshScale(drawing_);
+    layout_.RefreshUnitValue(drawing_, var::kLUName);
+    Graphic* old = paperOutline_;
+    paperOutline_ = nullptr;
+    paperOutline_ = BuildPaperOutline(layout_, old, drawing_);
+    if ((pageDisplay_ & 1) != 0)
+        UpdateAllViews(nullptr, 5);
+}
+
+void CKD25Doc::SetPageOrigin(const Vertex* vertex) {
+    if (vertex != nullptr && !layoutGuard_)
+        layout_.SetOriginFromVertex(vertex);
+}
+
+void CKD25Doc::SetPageLimit(const Vertex* vertex) {
+    if (vertex != nullptr && !layoutGuard_)
+        layout_.SetWorldSizeFromCorner(vertex, true);
+}
+
+void CKD25Doc::SetPageDisplay(int mode) {
+    if (mode == pageDisplay_)
+        return;
+    pageDisplay_ = mode;
+    UpdateAllViews(nullptr, 0);
 }
 
 // ---- sizes and pictures ----
@@ -295,6 +385,53 @@ Graphic* CKD25Doc::TextGraphicFromText(const char* text) {
     TextExternalJustify(graphic, kPastedTextJustify);
     GraphicAdd(root_, graphic);
     return graphic;
+}
+
+bool CKD25Doc::DrawGraphicToDC(Graphic* graphic, platform::DeviceContext* dc, const KddbSize* size,
+                               bool asVectors) const {
+    if (graphic == nullptr || dc == nullptr || size == nullptr || drawing_ == nullptr)
+        return false;
+    const KddbRect rect{0, 0, size->width, size->height};
+    if (!asVectors)
+        return GraphicDrawDCBitmap(graphic, drawing_, 0, 0, dc, &rect) != 0;
+    Extents* extents = GraphicGetExtentsSel(graphic, 0);
+    if (extents == nullptr || ExtentsGetDirty(extents) != 0)
+        return false;
+    Viewport* viewport = ViewportNewEx();
+    if (viewport == nullptr)
+        return false;
+    ViewportSetGDIStuff(viewport, nullptr, dc, static_cast<int32_t>(dc->GetMapMode()), 1);
+    ViewportSetRect(viewport, &rect);
+    ViewportSetDrawing(viewport, drawing_);
+    const bool shown = ViewportSetExtents(viewport, extents, 0) != 0;
+    if (shown) {
+        Graphic* cursor = nullptr;
+        for (Graphic* child = GraphicFirst(graphic, &cursor, 0, GF_NORMAL); child != nullptr;
+             child = GraphicNext(graphic, &cursor, 0, GF_NORMAL))
+            GraphicDrawEx2(child, nullptr, viewport, DRAW_MODE_BY_STATE, GF_NORMAL);
+    }
+    ViewportDispose(&viewport);
+    return shown;
+}
+
+Graphic* CKD25Doc::ClaimOleGraphic(uint32_t key) {
+    Graphic** head = drawing_ != nullptr ? DrawingGetOleWaitingList(drawing_) : nullptr;
+    if (head == nullptr)
+        return nullptr;
+    for (Graphic** link = head; *link != nullptr;) {
+        OleGraphicData* data = OleGraphicGetData(*link);
+        if (data == nullptr)
+            return nullptr;
+        if (data->itemNumber == key) {
+            Graphic* graphic = *link;
+            *link = data->next;
+            data->next = nullptr;
+            data->itemNumber = 0;
+            return graphic;
+        }
+        link = &data->next;
+    }
+    return nullptr;
 }
 
 Graphic* CKD25Doc::FindEmbeddedItemGraphic(Graphic* root) {

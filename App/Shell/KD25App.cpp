@@ -467,6 +467,8 @@ ui::View* CKD25App::GetActiveView() const {
 }
 
 Drawing* CKD25App::GetActiveDrawing() const {
+    if (currentDrawing_ != nullptr)
+        return currentDrawing_;
     CKD25Doc* document = GetActiveDocument();
     return document != nullptr ? document->GetDrawing() : nullptr;
 }
@@ -667,6 +669,18 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
             document->UpdateAllViews(nullptr, hint);
     };
     switch (id) {
+    case var::kLimMin:
+    case var::kLimMax:
+        if (document != nullptr && !document->IsWritingPageLayout()) {
+            Vertex corner{};
+            if (TableGetVertexVar(table, id, &corner) != 0) {
+                if (id == var::kLimMin)
+                    document->SetPageOrigin(&corner);
+                else
+                    document->SetPageLimit(&corner);
+            }
+        }
+        return;
     case var::kLUnits:
     case var::kLUName:
     case var::kLUPaper1:
@@ -677,7 +691,9 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
             platform::Host().BeginWaitCursor();
             document->MarkAllGraphicsDirty();
             platform::Host().EndWaitCursor();
-            updateViews(3);
+            document->UpdatePaperOutline();
+            if ((document->GetPageDisplay() & 1) == 0)
+                updateViews(3);
         }
         UpdatePropertyControls(1);
         return;
@@ -685,10 +701,14 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
         updateViews(3);
         UpdatePropertyControls(0);
         return;
+    case var::kGrids:
+        if (document != nullptr && readInt())
+            document->GetGrid()->shown = value != 0 ? 1 : 0;
+        updateViews(0);
+        return;
     case var::kGreekingSize:
     case var::kGridGreekingSize:
     case var::kBackColor:
-    case var::kGrids:
         updateViews(0);
         return;
     case var::kExternalJustify:

@@ -63,7 +63,14 @@ public:
     CKD25SymDocTemplate* SymbolTemplate() const;
     CKD25Doc* GetActiveDocument() const;
     ui::View* GetActiveView() const;
+    // The current drawing: the one set for the moment (the setup wizard's), else the active one.
     Drawing* GetActiveDrawing() const;
+    // Makes the drawing current for the moment (null: the active one again); answers the previous.
+    Drawing* SetCurrentDrawing(Drawing* drawing) {
+        Drawing* previous = currentDrawing_;
+        currentDrawing_ = drawing;
+        return previous;
+    }
     CKD25Doc* FindDocumentOfDrawing(Drawing* drawing) const;
     // The first view of the documents of the symbol and block template (the Symbols and Blocks
     // windows), or null.
@@ -142,6 +149,9 @@ public:
     void OnFileSaveAll();
     void OnFileCloseAll();
     void CancelCloseAll() { closeAllRunning_ = false; }
+    // False while a view prints: its drawing frames must not close meanwhile.
+    bool IsClosingAllowed() const { return canClose_; }
+    void AllowClosing(bool allow) { canClose_ = allow; }
 
     // ---- documents and windows ----
     // A new drawing from the drawing template; 1 marks the one made at start-up.
@@ -187,6 +197,7 @@ private:
     std::string settingsPath_;
     std::string helpPath_;
     App* engineApp_ = nullptr;
+    Drawing* currentDrawing_ = nullptr;
     Table* colorTable_ = nullptr;
     CPaletteManager palette_;
     std::vector<ToolBarControlDescriptor> toolBarControls_;

@@ -105,7 +105,8 @@ protected:
             app->DrawingTemplate()->Documents().front()->OnCloseDocument();
     }
 
-    static Graphic* AddLine(CKD25Doc* doc, double x1, double y1, double x2, double y2) {
+    // A line of two vertices added to the parent (a block, a group, a drawing's root).
+    static Graphic* AddLineTo(Graphic* parent, double x1, double y1, double x2, double y2) {
         Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 0);
         for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
             Vertex v{};
@@ -114,8 +115,11 @@ protected:
             v.y = y;
             GraphicVertexAdd(line, &v);
         }
-        GraphicAdd(doc->GetRootGraphic(), line);
+        GraphicAdd(parent, line);
         return line;
+    }
+    static Graphic* AddLine(CKD25Doc* doc, double x1, double y1, double x2, double y2) {
+        return AddLineTo(doc->GetRootGraphic(), x1, y1, x2, y2);
     }
     // The end points of the root's children, in order.
     static std::vector<double> Points(CKD25Doc* doc) {
