@@ -45,6 +45,17 @@ inline constexpr unsigned kIdsTemplateCancelled = 28967;
 inline constexpr unsigned kIdsNoTemplates = 28968;
 inline constexpr unsigned kIdsBasicFilesFilter = 4624;
 inline constexpr unsigned kIdsAllFilesFilter = 4625;
+// Printing and page setup.
+inline constexpr unsigned kIdsPageSetupCaption = 4399;
+inline constexpr unsigned kIdsPrintButton = 4417;
+inline constexpr unsigned kIdsCurrentView = 4421;
+inline constexpr unsigned kIdsAllPages = 4448;
+inline constexpr unsigned kIdsAllCountPages = 4449;
+inline constexpr unsigned kIdsSelectDefaultPrinter = 4615;
+inline constexpr unsigned kIdsMarginsOutside = 4623;
+inline constexpr unsigned kIdsCannotPrint = 4639;
+inline constexpr unsigned kIdsPageDescription = 61508;
+inline constexpr unsigned kIdsNumberRange = 61715;
 // Our own texts.
 // The names of the standard printer papers: kIdsPaperNameBase + paper id (1 to 68).
 inline constexpr unsigned kIdsPaperNameBase = 1152;
@@ -63,6 +74,9 @@ inline constexpr unsigned kIddSummaryInfo = 31808;
 inline constexpr unsigned kIddCreateFromTemplate = 31862;
 inline constexpr unsigned kIddDrawingFileDialog = 31856;
 inline constexpr unsigned kIddScriptFileDialog = 31858;
+inline constexpr unsigned kIddPaperPage = 31840;
+inline constexpr unsigned kIddLayoutPage = 31841;
+inline constexpr unsigned kIddPrintDialog = 31864;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;
