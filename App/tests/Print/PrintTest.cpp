@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QApplication>
 #include <QLineEdit>
 
 #include <cstdlib>
@@ -658,6 +659,106 @@ TEST_F(PageSetupTest, ThePreviewDrawsThePagesAndTheDrawing) {
     EXPECT_GT(white, 2000);
     EXPECT_GT(dark, 50);
     page.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageSetupTest, RowsTypedOnTheLayoutPageResizeTheWorldAndTooManyAreRefusedOnOk) {
+    CPageLayout start = FourA4();
+    CKDPrintDialog dialog(doc, false, kViewPrintFlags, &start);
+    ASSERT_TRUE(CPrinterSelection::GetDefaults(&dialog.record));
+    CPageSetupSheet sheet(nullptr, doc, &start, &dialog);
+    double worldHeight = 0;
+    RunSheet(sheet, [&](ui::Dialog& d) {
+        auto& s = dynamic_cast<CPageSetupSheet&>(d);
+        s.SetActivePage(1);
+        ui::Dialog* page = s.GetActivePage();
+        ui::testing::Type(*page, 101, "5");
+        page->GetDlgItem(105)->setFocus();
+        QApplication::processEvents();
+        worldHeight = s.Layout().worldHeight;
+        EXPECT_EQ(s.Layout().pagesDown, 5);
+        // 200 is taken at once but refused when the page is saved.
+        ui::testing::Type(*page, 101, "200");
+        page->GetDlgItem(105)->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(s.Layout().pagesDown, 200);
+        ui::testing::Click(d, static_cast<int>(ui::kIdOk));
+        EXPECT_FALSE(s.IsEnded());
+        ui::testing::Click(d, static_cast<int>(ui::kIdCancel));
+    });
+    const CPageLayout& layout = sheet.Layout();
+    const double printable = (layout.paperHeight * 0.1 - layout.marginTop - layout.marginBottom);
+    EXPECT_NEAR(worldHeight * layout.ScaleProduct(), 5 * printable + layout.marginTop + layout.marginBottom, 1e-2);
+    const std::vector<std::string> messages = kdwtest::MessageTexts();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Please enter an integer between 1 and 99.");
+}
+
+TEST_F(PageSetupTest, PageSetupFromThePrintDialogMakesThePageRangeFollow) {
+    CPageLayout layout = LoadDocumentLayout(doc);
+    layout.pagesAcross = layout.pagesDown = 1;
+    layout.ResetWorldToPages();
+    ASSERT_EQ(layout.PageCount(), 1);
+    CKDPrintDialog dialog(doc, false, kViewPrintFlags, &layout);
+    runner.ExpectDialog(
+        [this, &dialog](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(1153), "");
+            runner.ExpectDialog([](ui::Dialog& sheetWindow) {
+                auto& s = dynamic_cast<CPageSetupSheet&>(sheetWindow);
+                s.SetActivePage(1);
+                ui::Dialog* page = s.GetActivePage();
+                ui::testing::Type(*page, 105, "3");
+                page->GetDlgItem(101)->setFocus();
+                QApplication::processEvents();
+                ui::testing::Click(sheetWindow, static_cast<int>(ui::kIdOk));
+            });
+            ui::testing::Click(d, 106);
+            const int count = dialog.Layout().PageCount();
+            EXPECT_EQ(dialog.Layout().pagesAcross, 3);
+            EXPECT_EQ(d.GetDlgItemText(1153), std::to_string(count));
+            EXPECT_EQ(d.GetDlgItemText(1056), "&All " + std::to_string(count) + " pages");
+            ui::testing::Click(d, static_cast<int>(ui::kIdCancel));
+        },
+        kdw::kIddPrintDialog);
+    EXPECT_EQ(DoPrintDialog(dialog), 2);
+    EXPECT_EQ(dialog.Layout().pagesAcross, 3);
+    // The document took the layout too.
+    EXPECT_EQ(LoadDocumentLayout(doc).pagesAcross, 3);
+}
+
+TEST_F(PrintTest, SelectionOnlyDrawsTheSelectedGraphics) {
+    Graphic* chosen = AddLine(doc, 20, 20, 150, 20);
+    AddLine(doc, 20, 40, 150, 40);
+    AddLine(doc, 20, 60, 150, 60);
+    GraphicSetSelected(chosen, 1);
+    platform::RecordingContext all(Printer(72));
+    platform::RecordingContext selected(Printer(72));
+    CPrintJob job(drawing(), FourA4());
+    ASSERT_TRUE(job.PrintPage(all, 1));
+    job.SetSelectionOnly(true);
+    ASSERT_TRUE(job.PrintPage(selected, 1));
+    EXPECT_LT(selected.Count("Polyline") + selected.Count("LineTo"), all.Count("Polyline") + all.Count("LineTo"));
+    EXPECT_GT(selected.Count("Polyline") + selected.Count("LineTo"), 0u);
+}
+
+TEST_F(PrintDialogTest, ADrawingWithASelectionOffersSelection) {
+    Graphic* line = AddLine(doc, 0, 0, 10, 10);
+    GraphicSetSelected(line, 1);
+    const CPageLayout layout = FourA4();
+    CKDPrintDialog dialog(doc, false, kViewPrintFlags, &layout);
+    runner.ExpectDialog(
+        [](ui::Dialog& d) {
+            EXPECT_TRUE(d.GetDlgItem(102)->isEnabled());
+            ui::testing::Click(d, 102);
+            ui::testing::Click(d, static_cast<int>(ui::kIdOk));
+        },
+        kdw::kIddPrintDialog);
+    EXPECT_EQ(DoPrintDialog(dialog), 1);
+    EXPECT_EQ(dialog.printSource, 1);
+    EXPECT_NE(dialog.record.flags & kPdSelection, 0u);
 }
 
 } // namespace
