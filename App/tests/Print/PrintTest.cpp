@@ -628,8 +628,6 @@ TEST_F(PageSetupTest, NoPrinterMeansAMessageAndNoSheet) {
 
 TEST_F(PageSetupTest, ThePreviewDrawsThePagesAndTheDrawing) {
     CPageLayout layout = FourA4();
-    CKDPrintPreview preview;
-    ui::Dialog host(kdw::kIddLayoutPage);
     QImage image(200, 200, QImage::Format_RGB32);
     {
         platform::RasterContext dc(image);
@@ -658,6 +656,15 @@ TEST_F(PageSetupTest, ThePreviewDrawsThePagesAndTheDrawing) {
     EXPECT_EQ(image.pixel(1, 1), back);
     EXPECT_GT(white, 2000);
     EXPECT_GT(dark, 50);
+    // A smaller scale tiles the drawing on more sheets: the preview follows at once.
+    const QImage before = image.copy();
+    layout.SetScale(layout.scaleValue, layout.scaleValue * 3);
+    layout.RecalcPages();
+    {
+        platform::RasterContext dc(image);
+        probe.Render(dc, 200, 200);
+    }
+    EXPECT_NE(image, before);
     page.DestroyWindow();
 }
 
@@ -759,6 +766,41 @@ TEST_F(PrintDialogTest, ADrawingWithASelectionOffersSelection) {
     EXPECT_EQ(DoPrintDialog(dialog), 1);
     EXPECT_EQ(dialog.printSource, 1);
     EXPECT_NE(dialog.record.flags & kPdSelection, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintTest, CropMarksAndFramesShowInThePdf) {
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Pdftoppm);
+    CPrintJob job(drawing(), FourA4());
+    job.SetPageMargins(kPagePrintCropMarks | kPagePrintFrame);
+    const std::string pdf = folder.File("marks.pdf");
+    ui::PrintInfo info;
+    info.toPage = 1;
+    ASSERT_TRUE(job.PrintToPdf(pdf, info));
+    const std::vector<QImage> pages = RenderPdf(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto px = [](double mm) { return static_cast<int>(mm / 25.4 * 50 + 0.5); };
+    const double m = 37 * 25.4 / 300; // the mark's size in millimetres
+    // The cross of the mark left of the bottom left corner, and the frame's left edge.
+    EXPECT_TRUE(DarkNear(pages[0], px(10 - m), px(297 - 10)));
+    EXPECT_TRUE(DarkNear(pages[0], px(10), px(150)));
+    // The label "R1 C1" under the middle of the bottom edge; the middle of the page stays white.
+    bool label = false;
+    for (double y = 288; y < 292; y += 0.5)
+        label = label || DarkNear(pages[0], px(105), px(y));
+    EXPECT_TRUE(label);
+    EXPECT_FALSE(DarkNear(pages[0], px(105), px(150)));
+}
+
+TEST_F(PrintTest, AnUnknownPrinterPrintsNothing) {
+    CPrintJob job(drawing(), FourA4());
+    ui::PrintInfo info;
+    platform::PrinterMode mode;
+    EXPECT_FALSE(job.PrintToPrinter({"NODRV", "No Such Printer", "LPT7:"}, mode, info));
+    EXPECT_EQ(info.pagesPrinted, 0);
 }
 
 } // namespace
