@@ -155,6 +155,9 @@ public:
 
     int checkMargins = 1;
 
+    // For tests: the Paper page's drawing sheet list.
+    const CSheetSizeCombo& sheetSizesForTesting() const { return paperPage_.sheetSizes; }
+
 protected:
     int OnCreate() override;
     void OnOK() override;

@@ -105,7 +105,7 @@ bool RunPrintCommand(const PrintRequest& request) {
     platform::PrinterMode merged;
     if (platform::Printers().MergeMode(names, mode, &merged))
         mode = merged;
-    if (!job.PrintToPrinter(names, mode, info)) {
+    if (!job.PrintToPrinter(names, mode, info, dialog.record.copies, dialog.collate != 0)) {
         ui::MessageBox(ui::LoadResString(kdw::kIdsCannotPrint), "",
                                     platform::kMbOk | platform::kMbIconExclamation);
         return false;

@@ -274,13 +274,15 @@ bool CPrintJob::CanPrintToPrinters() {
 }
 
 bool CPrintJob::PrintToPrinter(const platform::PrinterNames& names, const platform::PrinterMode& mode,
-                               ui::PrintInfo& info) {
+                               ui::PrintInfo& info, int copies, bool collate) {
 #ifdef KDW_HAVE_QPRINTER
     const QPrinterInfo printerInfo = QPrinterInfo::printerInfo(QString::fromStdString(names.device));
     if (printerInfo.isNull())
         return false;
     QPrinter printer(printerInfo, QPrinter::HighResolution);
     printer.setFullPage(true);
+    printer.setCopyCount(std::max(copies, 1));
+    printer.setCollateCopies(collate);
     printer.setPageOrientation(mode.orientation == platform::kDmOrientLandscape ? QPageLayout::Landscape
                                                                                  : QPageLayout::Portrait);
     const double w = (mode.orientation == platform::kDmOrientLandscape ? layout_.paperHeight : layout_.paperWidth);
@@ -292,6 +294,8 @@ bool CPrintJob::PrintToPrinter(const platform::PrinterNames& names, const platfo
     (void)names;
     (void)mode;
     (void)info;
+    (void)copies;
+    (void)collate;
     return false;
 #endif
 }

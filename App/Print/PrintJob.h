@@ -91,10 +91,10 @@ public:
     bool Print(platform::PagedContext& dc, ui::PrintInfo& info);
     // The same onto a PDF file of the layout's sheet size at the resolution.
     bool PrintToPdf(const std::string& path, ui::PrintInfo& info, int dpi = 300);
-    // The same onto an installed printer (its settings and names); false when printers cannot be
-    // reached or the printer refuses the job.
+    // The same onto an installed printer (its settings and names), the copies made by the driver;
+    // false when printers cannot be reached or the printer refuses the job.
     bool PrintToPrinter(const platform::PrinterNames& names, const platform::PrinterMode& mode,
-                        ui::PrintInfo& info);
+                        ui::PrintInfo& info, int copies = 1, bool collate = false);
     // Whether installed printers can be printed on from this build.
     static bool CanPrintToPrinters();
 

@@ -804,3 +804,56 @@ TEST_F(PrintTest, AnUnknownPrinterPrintsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The index of the entry of the combo box that starts with the text.
+int EntryOf(ui::Dialog& page, int id, const std::string& text) {
+    auto* combo = dynamic_cast<ui::ComboBox*>(page.GetDlgItem(id));
+    return combo != nullptr ? combo->FindString(-1, text) : -1;
+}
+
+void Choose(ui::Dialog& page, int id, int index) {
+    auto* combo = dynamic_cast<ui::ComboBox*>(page.GetDlgItem(id));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GE(index, 0);
+    combo->SetCurSel(index);
+    ui::NotifyParent(combo, ui::kCbnSelChange);
+}
+
+TEST_F(PageSetupTest, ChoosingAPrinterPaperAndTheOrientationChangesThePaper) {
+    CPageSetupSheet sheet(nullptr, doc, nullptr, nullptr);
+    RunSheet(sheet, [](ui::Dialog& d) {
+        auto& s = dynamic_cast<CPageSetupSheet&>(d);
+        ui::Dialog& page = *s.GetActivePage();
+        EXPECT_EQ(page.GetDlgItemText(101), "PDF");
+        Choose(page, 102, EntryOf(page, 102, "A3"));
+        EXPECT_EQ(s.Layout().paperId, 8);
+        const int w = s.Layout().paperWidth, h = s.Layout().paperHeight;
+        EXPECT_EQ(std::minmax(w, h), std::minmax(2970, 4200));
+        // The other orientation turns the sheet.
+        ui::testing::Click(page, s.Layout().landscape != 0 ? 103 : 104);
+        EXPECT_EQ(s.Layout().paperWidth, h);
+        EXPECT_EQ(s.Layout().paperHeight, w);
+        ui::testing::Click(d, static_cast<int>(ui::kIdCancel));
+    });
+}
+
+TEST_F(PageSetupTest, ChoosingASheetSizeSetsTheWorldOnPaper) {
+    CPageSetupSheet sheet(nullptr, doc, nullptr, nullptr);
+    RunSheet(sheet, [](ui::Dialog& d) {
+        auto& s = dynamic_cast<CPageSetupSheet&>(d);
+        ui::Dialog& page = *s.GetActivePage();
+        auto* sizes = dynamic_cast<ui::ComboBox*>(page.GetDlgItem(107));
+        ASSERT_NE(sizes, nullptr);
+        ASSERT_GT(sizes->GetCount(), 1);
+        const int index = sizes->GetCurSel() == 0 ? 1 : 0;
+        Choose(page, 107, index);
+        const auto [w, h] = s.sheetSizesForTesting().GetEntrySize(s.Layout(), index);
+        EXPECT_NEAR(std::min(s.Layout().worldWidth, s.Layout().worldHeight), std::min(w, h), 1e-6);
+        EXPECT_NEAR(std::max(s.Layout().worldWidth, s.Layout().worldHeight), std::max(w, h), 1e-6);
+        ui::testing::Click(d, static_cast<int>(ui::kIdCancel));
+    });
+}
+
+} // namespace
