@@ -857,3 +857,62 @@ TEST_F(PageSetupTest, ChoosingASheetSizeSetsTheWorldOnPaper) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageSetupTest, SetupRunsThePrintSetupAndTheSheetTakesThePrinterBack) {
+    CPageSetupSheet sheet(nullptr, doc, nullptr, nullptr);
+    RunSheet(sheet, [this](ui::Dialog& d) {
+        auto& s = dynamic_cast<CPageSetupSheet&>(d);
+        ui::Dialog& page = *s.GetActivePage();
+        runner.ExpectDialog(
+            [](ui::Dialog& setup) {
+                // In setup mode what to print is not asked.
+                EXPECT_FALSE(setup.GetDlgItem(1056)->isEnabled());
+                ui::testing::Click(setup, static_cast<int>(ui::kIdOk));
+            },
+            kdw::kIddPrintDialog);
+        ui::testing::Click(page, 106);
+        EXPECT_EQ(page.GetDlgItemText(101), "PDF");
+        EXPECT_EQ(page.GetDlgItemText(118), "FILE:");
+        ui::testing::Click(d, static_cast<int>(ui::kIdCancel));
+    });
+    EXPECT_EQ(runner.Pending(), 0u);
+    EXPECT_TRUE(AppPrinterSelection().HasPrinter());
+}
+
+TEST_F(PageSetupTest, AMarginWiderThanThePaperIsRefusedWithItsRange) {
+    CPageSetupSheet sheet(nullptr, doc, nullptr, nullptr);
+    RunSheet(sheet, [](ui::Dialog& d) {
+        auto& s = dynamic_cast<CPageSetupSheet&>(d);
+        s.SetActivePage(1);
+        ui::Dialog& page = *s.GetActivePage();
+        ui::testing::Type(page, 113, "5000");
+        ui::testing::Click(d, static_cast<int>(ui::kIdOk));
+        EXPECT_FALSE(s.IsEnded());
+        ui::testing::Click(d, static_cast<int>(ui::kIdCancel));
+    });
+    ASSERT_EQ(runner.MessageBoxes().size(), 1u);
+    EXPECT_NE(runner.MessageBoxes()[0].find("Please enter a number between 0"), std::string::npos)
+        << runner.MessageBoxes()[0];
+}
+
+TEST_F(PrintDialogTest, APageRangeOutsideThePagesIsRefused) {
+    const CPageLayout layout = FourA4();
+    CKDPrintDialog dialog(doc, false, kViewPrintFlags, &layout);
+    runner.ExpectDialog(
+        [](ui::Dialog& d) {
+            ui::testing::Click(d, 1058);
+            ui::testing::Type(d, 1152, "3");
+            ui::testing::Type(d, 1153, "9");
+            ui::testing::Click(d, static_cast<int>(ui::kIdOk));
+            EXPECT_FALSE(d.IsEnded());
+            ui::testing::Click(d, static_cast<int>(ui::kIdCancel));
+        },
+        kdw::kIddPrintDialog);
+    EXPECT_EQ(DoPrintDialog(dialog), 2);
+    ASSERT_EQ(runner.MessageBoxes().size(), 1u);
+    EXPECT_NE(runner.MessageBoxes()[0].find("between 1 and 4"), std::string::npos);
+}
+
+} // namespace
