@@ -916,3 +916,39 @@ TEST_F(PrintDialogTest, APageRangeOutsideThePagesIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageSetupTest, PrintFromTheSheetPrintsDirectlyWithTheEditedLayout) {
+    KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Pdftoppm);
+    const std::string pdf = folder.File("direct.pdf");
+    int32_t during = 0;
+    const auto print = [&](const CPageLayout& layout) {
+        during = PageMargins();
+        PrintRequest request;
+        request.doc = doc;
+        request.layout = &layout;
+        request.direct = true;
+        request.pdfPath = pdf;
+        EXPECT_TRUE(RunPrintCommand(request));
+    };
+    const int pagesBefore = LoadDocumentLayout(doc).PageCount();
+    runner.ExpectDialog([](ui::Dialog& d) {
+        auto& s = dynamic_cast<CPageSetupSheet&>(d);
+        s.SetActivePage(1);
+        ui::Dialog* page = s.GetActivePage();
+        ui::testing::Type(*page, 101, "1");
+        ui::testing::Type(*page, 105, "2");
+        page->GetDlgItem(109)->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(s.Layout().PageCount(), 2);
+        ui::testing::Click(d, 118);
+    });
+    EXPECT_EQ(RunPageSetup(nullptr, doc, print), CPageSetupSheet::kPrinted);
+    // No print dialog came; two pages were printed; the drawing keeps its own layout.
+    EXPECT_EQ(RenderPdf(pdf).size(), 2u);
+    EXPECT_EQ(during, 0x03);
+    EXPECT_EQ(LoadDocumentLayout(doc).PageCount(), pagesBefore);
+}
+
+} // namespace
