@@ -2,6 +2,7 @@
 #include "Resources/Resources.h"
 
 #include "Resources/ResourceIds.h"
+#include "platform/Controls.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
 
@@ -216,6 +217,127 @@ const DialogTemplate kAbout{kIddAbout,
                             8,
                             kAboutItems};
 
+// The print dialog: the printer, what to print (drawing or selection), which part (all pages, a
+// named view or the current one, a range of pages), fit on one page, copies and collation.
+constexpr uint32_t kRadioFirst = kChild | kWsTabStop | kWsGroup | kBsAutoRadioButton;
+constexpr uint32_t kRadio = kChild | kBsAutoRadioButton;
+constexpr uint32_t kCheck = kChild | kWsTabStop | kBsAutoCheckBox;
+constexpr uint32_t kPush = kChild | kWsTabStop;
+constexpr uint32_t kGroupBox = kChild | kBsGroupBox;
+constexpr uint32_t kComboEdit = kChild | kWsVScroll | kWsTabStop | kCbsDropDown | kCbsAutoHScroll;
+
+const DialogItem kPrintItems[] = {
+    {-1, "BUTTON", "Printer", kGroupBox, 7, 4, 216, 44},
+    {-1, "STATIC", "&Name:", kChild | kSsLeft, 13, 17, 30, 8},
+    {1139, "COMBOBOX", "", kDropList | kWsGroup, 46, 15, 170, 80},
+    {-1, "STATIC", "Where:", kChild | kSsLeft, 13, 32, 30, 8},
+    {1093, "STATIC", "", kChild | kSsLeft, 46, 32, 110, 8},
+    {107, "BUTTON", "Default Printer", kPush, 160, 30, 56, 14},
+    {-1, "BUTTON", "Print", kGroupBox, 7, 52, 80, 40},
+    {101, "BUTTON", "&Drawing", kRadioFirst, 13, 64, 60, 10},
+    {102, "BUTTON", "S&election", kRadio, 13, 77, 60, 10},
+    {-1, "BUTTON", "Print range", kGroupBox, 92, 52, 131, 72},
+    {1056, "BUTTON", "&All", kRadioFirst, 98, 64, 100, 10},
+    {103, "BUTTON", "&View:", kRadio, 98, 78, 36, 10},
+    {1058, "BUTTON", "Pa&ges", kRadio, 98, 93, 36, 10},
+    {105, "COMBOBOX", "", kDropList | kWsGroup, 136, 77, 80, 80},
+    {-1, "STATIC", "&from:", kChild | kSsLeft, 136, 94, 20, 8},
+    {1152, "EDIT", "", kEdit, 156, 92, 22, 12},
+    {-1, "STATIC", "&to:", kChild | kSsLeft, 182, 94, 12, 8},
+    {1153, "EDIT", "", kEdit, 196, 92, 20, 12},
+    {104, "BUTTON", "&Fit on 1 Page", kCheck | kWsGroup, 98, 109, 100, 10},
+    {-1, "STATIC", "Number of &copies:", kChild | kSsLeft, 13, 100, 70, 8},
+    {1154, "EDIT", "1", kEdit | kEsNumber, 13, 110, 30, 12},
+    {1041, "BUTTON", "C&ollate", kCheck, 48, 111, 40, 10},
+    {static_cast<int>(ui::kIdOk), "BUTTON", "OK", kPush | kWsGroup | kBsDefPushButton, 230, 6, 56, 14},
+    {static_cast<int>(ui::kIdCancel), "BUTTON", "Cancel", kPush, 230, 23, 56, 14},
+    {106, "BUTTON", "Page &Setup...", kPush, 230, 40, 56, 14},
+};
+
+const DialogTemplate kPrint{kIddPrintDialog,
+                            nullptr,
+                            kWsPopup | kWsCaption | kWsSysMenu,
+                            0,
+                            0,
+                            293,
+                            130,
+                            "Print",
+                            "MS Sans Serif",
+                            8,
+                            kPrintItems};
+
+// The Paper page of Page Setup: the printer's paper and orientation, the drawing's sheet size and
+// its orientation, the print options, the scale with Fit and Reset, and the preview.
+const DialogItem kPaperPageItems[] = {
+    {-1, "BUTTON", "Printer", kGroupBox, 7, 4, 150, 84},
+    {101, "STATIC", "", kChild | kSsLeft, 13, 15, 138, 8},
+    {118, "STATIC", "", kChild | kSsLeft, 13, 25, 138, 8},
+    {102, "COMBOBOX", "", kDropList, 13, 36, 138, 100},
+    {103, "BUTTON", "Portrait", kRadioFirst, 13, 53, 50, 10},
+    {104, "BUTTON", "Landscape", kRadio, 13, 65, 50, 10},
+    {105, "STATIC", "", kChild | kSsLeft, 70, 52, 20, 20},
+    {106, "BUTTON", "Set&up...", kPush | kWsGroup, 96, 52, 55, 14},
+    {121, "BUTTON", "Default Printer", kPush, 96, 69, 55, 14},
+    {-1, "BUTTON", "Drawing sheet", kGroupBox, 7, 92, 150, 52},
+    {107, "COMBOBOX", "", kComboEdit | kWsGroup, 13, 104, 138, 100},
+    {108, "BUTTON", "Portrait", kRadioFirst, 13, 120, 50, 10},
+    {109, "BUTTON", "Landscape", kRadio, 13, 132, 50, 10},
+    {110, "STATIC", "", kChild | kSsLeft, 70, 119, 20, 20},
+    {-1, "STATIC", "&Scale:", kChild | kSsLeft, 7, 152, 26, 8},
+    {114, "COMBOBOX", "", kComboEdit | kWsGroup, 34, 150, 60, 100},
+    {115, "BUTTON", "&Fit", kPush, 98, 149, 28, 14},
+    {116, "BUTTON", "&Reset", kPush, 129, 149, 28, 14},
+    {111, "BUTTON", "Print &Margins", kCheck | kWsGroup, 7, 168, 75, 10},
+    {112, "BUTTON", "Print Crop Mar&ks", kCheck, 7, 180, 75, 10},
+    {120, "BUTTON", "Print &Grid", kCheck, 84, 168, 75, 10},
+    {119, "BUTTON", "Print C&onstruction", kCheck, 84, 180, 75, 10},
+    {113, "BUTTON", "Keep &Centered", kCheck, 7, 192, 75, 10},
+    {117, "STATIC", "", kChild | kSsLeft, 164, 8, 120, 194},
+};
+
+const DialogTemplate kPaperPage{kIddPaperPage, nullptr, kWsChild | kWsCaption, 0, 0, 292, 208, "Paper",
+                                "MS Sans Serif", 8, kPaperPageItems};
+
+// The Layout page: pages down and across, the size of the printed part in drawing units and on
+// paper, its origin, the margins and the preview.
+constexpr uint32_t kSpin = kChild | kUdsSetBuddyInt | kUdsAlignRight | kUdsAutoBuddy | kUdsArrowKeys;
+const DialogItem kLayoutPageItems[] = {
+    {-1, "BUTTON", "Pages", kGroupBox, 7, 4, 150, 36},
+    {-1, "STATIC", "&Rows:", kChild | kSsLeft, 13, 19, 24, 8},
+    {101, "EDIT", "", kEdit | kEsNumber, 38, 17, 30, 12},
+    {102, "msctls_updown32", "", kSpin, 68, 17, 10, 12},
+    {-1, "STATIC", "C&olumns:", kChild | kSsLeft, 84, 19, 32, 8},
+    {105, "EDIT", "", kEdit | kEsNumber, 118, 17, 30, 12},
+    {106, "msctls_updown32", "", kSpin, 148, 17, 10, 12},
+    {-1, "BUTTON", "Size", kGroupBox, 7, 44, 150, 52},
+    {-1, "STATIC", "Drawing", kChild | kSsLeft, 46, 54, 50, 8},
+    {-1, "STATIC", "Paper", kChild | kSsLeft, 100, 54, 50, 8},
+    {-1, "STATIC", "&Width:", kChild | kSsLeft, 13, 66, 30, 8},
+    {107, "EDIT", "", kEdit, 46, 64, 50, 12},
+    {108, "EDIT", "", kEdit, 100, 64, 50, 12},
+    {-1, "STATIC", "&Height:", kChild | kSsLeft, 13, 80, 30, 8},
+    {103, "EDIT", "", kEdit, 46, 78, 50, 12},
+    {104, "EDIT", "", kEdit, 100, 78, 50, 12},
+    {-1, "BUTTON", "Origin", kGroupBox, 7, 100, 150, 36},
+    {-1, "STATIC", "&X:", kChild | kSsLeft, 13, 115, 10, 8},
+    {109, "EDIT", "", kEdit, 24, 113, 52, 12},
+    {-1, "STATIC", "&Y:", kChild | kSsLeft, 82, 115, 10, 8},
+    {110, "EDIT", "", kEdit, 94, 113, 56, 12},
+    {-1, "BUTTON", "Margins", kGroupBox, 7, 140, 150, 52},
+    {-1, "STATIC", "&Top:", kChild | kSsLeft, 13, 154, 26, 8},
+    {111, "EDIT", "", kEdit, 40, 152, 36, 12},
+    {-1, "STATIC", "&Bottom:", kChild | kSsLeft, 82, 154, 28, 8},
+    {112, "EDIT", "", kEdit, 112, 152, 38, 12},
+    {-1, "STATIC", "&Left:", kChild | kSsLeft, 13, 172, 26, 8},
+    {113, "EDIT", "", kEdit, 40, 170, 36, 12},
+    {-1, "STATIC", "R&ight:", kChild | kSsLeft, 82, 172, 28, 8},
+    {114, "EDIT", "", kEdit, 112, 170, 38, 12},
+    {115, "STATIC", "", kChild | kSsLeft, 164, 8, 120, 194},
+};
+
+const DialogTemplate kLayoutPage{kIddLayoutPage, nullptr, kWsChild | kWsCaption, 0, 0, 292, 208, "Layout",
+                                 "MS Sans Serif", 8, kLayoutPageItems};
+
 } // namespace
 
 void RegisterDialogs() {
@@ -226,6 +348,9 @@ void RegisterDialogs() {
     RegisterDialogTemplate(kModule, kCreateGroup);
     RegisterDialogTemplate(kModule, kCreateBlock);
     RegisterDialogTemplate(kModule, kAbout);
+    RegisterDialogTemplate(kModule, kPrint);
+    RegisterDialogTemplate(kModule, kPaperPage);
+    RegisterDialogTemplate(kModule, kLayoutPage);
 }
 
 } // namespace kdw

@@ -47,6 +47,17 @@ inline constexpr unsigned kIdsTemplateCancelled = 28967;
 inline constexpr unsigned kIdsNoTemplates = 28968;
 inline constexpr unsigned kIdsBasicFilesFilter = 4624;
 inline constexpr unsigned kIdsAllFilesFilter = 4625;
+// Printing and page setup.
+inline constexpr unsigned kIdsPageSetupCaption = 4399;
+inline constexpr unsigned kIdsPrintButton = 4417;
+inline constexpr unsigned kIdsCurrentView = 4421;
+inline constexpr unsigned kIdsAllPages = 4448;
+inline constexpr unsigned kIdsAllCountPages = 4449;
+inline constexpr unsigned kIdsSelectDefaultPrinter = 4615;
+inline constexpr unsigned kIdsMarginsOutside = 4623;
+inline constexpr unsigned kIdsCannotPrint = 4639;
+inline constexpr unsigned kIdsPageDescription = 61508;
+inline constexpr unsigned kIdsNumberRange = 61715;
 // Our own texts.
 // The names of the standard printer papers: kIdsPaperNameBase + paper id (1 to 68).
 inline constexpr unsigned kIdsPaperNameBase = 1152;
@@ -72,6 +83,9 @@ inline constexpr unsigned kIddAbout = 100;
 // The About box's system lines.
 inline constexpr unsigned kIds80386 = 19, kIdsUnknown = 21, kIdsIntel486 = 22, kIdsPentium = 23, kIdsAlpha = 24,
                           kIdsDetected = 30, kIdsMemoryFree = 39, kIdsDiskFree = 43, kIdsUnavailable = 44;
+inline constexpr unsigned kIddPaperPage = 31840;
+inline constexpr unsigned kIddLayoutPage = 31841;
+inline constexpr unsigned kIddPrintDialog = 31864;
 
 // Status-bar panes and windows of the main frame.
 inline constexpr unsigned kIdStatusBar = 59393;
