@@ -159,15 +159,15 @@ bool ApplyPageLayoutToPrinter(const CPageLayout& layout) {
 }
 
 void StoreDocumentLayout(CKD25Doc* doc, const CPageLayout& layout) {
+    // The document writes the drawing's layout, rebuilds the page outline and repaints its views.
     if (doc != nullptr && doc->GetDrawing() != nullptr)
-        layout.SaveToDrawing(doc->GetDrawing());
+        doc->SetPageLayout(layout);
 }
 
 CPageLayout LoadDocumentLayout(CKD25Doc* doc) {
-    CPageLayout layout;
     if (doc != nullptr && doc->GetDrawing() != nullptr)
-        layout.LoadFromDrawing(doc->GetDrawing());
-    return layout;
+        return *doc->GetPageLayout();
+    return CPageLayout();
 }
 
 bool ExchangeRangeCheck(int flag, ui::DataExchange* dx, Drawing* drawing, double value, double minimum,

@@ -9,6 +9,7 @@
 #include "kddb/Extents.h"
 #include "View/SelectionAssociates.h"
 #include "Resources/ResourceIds.h"
+#include "Shell/CoordDialog.h"
 #include "Shell/NameDialog.h"
 
 ToolView* CAppToolShell::GetActiveView() {
@@ -118,4 +119,14 @@ void CAppToolShell::KillTimer(unsigned id) {
 void CAppToolShell::TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Viewport* viewport,
                                                      int copy) {
     ::TransformSelectionWithAssociates(drawing, matrix, viewport, copy);
+}
+
+void CAppToolShell::ApplyCoordLocks(Vertex* cursor) {
+    if (CMainFrame* frame = app_->MainFrame(); frame != nullptr && frame->CoordFields() != nullptr)
+        frame->CoordFields()->ApplyLocks(cursor);
+}
+
+void CAppToolShell::ShowCoordPosition(const Vertex* cursor) {
+    if (CMainFrame* frame = app_->MainFrame(); frame != nullptr && frame->CoordFields() != nullptr)
+        frame->CoordFields()->ShowPosition(cursor);
 }

@@ -41,6 +41,8 @@ public:
     void FocusMainWindow() override;
     void SendCommand(unsigned id) override;
     int GetSnapMode() override;
+    void ApplyCoordLocks(Vertex* cursor) override;
+    void ShowCoordPosition(const Vertex* cursor) override;
     bool GetNewBlockName(Drawing* drawing, std::string* name, int* replace) override;
     bool RunGroupNameDialog(Drawing* drawing, std::string* name, bool* promptNext) override;
     bool RunBlockNameDialog(Drawing* drawing, std::string* name, bool insertAllowed, bool* insert) override;

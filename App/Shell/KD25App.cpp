@@ -36,6 +36,9 @@
 #include "Shell/EngineCallbacks.h"
 #include "Shell/MainFrame.h"
 #include "Shell/NotAvailable.h"
+#include <QCursor>
+#include "Shell/EditBar.h"
+#include "Shell/CoordDialog.h"
 #include "Shell/PathUtilities.h"
 #include "Shell/SettingsFile.h"
 #include "Shell/SplashWindow.h"
@@ -98,6 +101,7 @@ CKD25App::CKD25App() : ui::WinApp() {
 }
 
 CKD25App::~CKD25App() {
+    DisconnectToolInput();
     tools_.reset();
     DestroyStartupSplash();
     mainFrame_.reset();
@@ -169,6 +173,7 @@ bool CKD25App::InitInstance() {
     tools_ = std::make_unique<CToolManager>(toolShell_.get());
     tools_->SetDragSettings(dragMinDistance_, dragDelay_);
     tools_->SetToolFactory(ConstructToolForCommandId);
+    ConnectToolInput();
     // Step 21: the right-button popup.
     popupMenu_ = ui::FindMenu(kdw::kIdrPopup);
     if (popupMenu_ == nullptr || popupMenu_->items.empty())
@@ -798,4 +803,53 @@ bool CKD25App::ShowControlBar(unsigned id, bool show) {
 
 int CKD25App::ShowToolWindow(unsigned, bool) {
     return 0; // the floating windows come with the palettes
+}
+
+void CKD25App::ConnectToolInput() {
+    // The edit bar's fields and the coordinate fields of the status bar feed the interaction core.
+    if (CEditBar* bar = mainFrame_ != nullptr ? mainFrame_->EditBar() : nullptr) {
+        toolShell_->SetEditBar(bar);
+        bar->SetEventSink([this](const ViewEventRecord& record) {
+            return tools_ != nullptr ? tools_->OnEditBarEvent(record) : 0;
+        });
+        bar->SetModifierSink([this](unsigned key) {
+            if (tools_ != nullptr)
+                tools_->OnModifierKey(key, false);
+        });
+    }
+    AppCoordFieldsHost& coords = TheAppCoordFieldsHost();
+    coords.activeView = [this]() -> ToolView* { return dynamic_cast<ToolView*>(GetActiveView()); };
+    coords.pointerInView = [this](int* x, int* y) {
+        ui::View* view = GetActiveView();
+        if (view == nullptr)
+            return false;
+        const QPoint at = view->mapFromGlobal(QCursor::pos());
+        if (!view->rect().contains(at))
+            return false;
+        *x = at.x();
+        *y = at.y();
+        return true;
+    };
+    coords.typedPointSink = [this](const ViewEventRecord& record) {
+        if (tools_ != nullptr)
+            tools_->EnterTypedPoint(record);
+    };
+    coords.mouseSink = [this](const ViewEventRecord& record) {
+        if (tools_ != nullptr)
+            tools_->OnViewMouse(record);
+    };
+}
+
+void CKD25App::DisconnectToolInput() {
+    AppCoordFieldsHost& coords = TheAppCoordFieldsHost();
+    coords.activeView = nullptr;
+    coords.pointerInView = nullptr;
+    coords.typedPointSink = nullptr;
+    coords.mouseSink = nullptr;
+    if (CEditBar* bar = mainFrame_ != nullptr ? mainFrame_->EditBar() : nullptr) {
+        bar->SetEventSink(nullptr);
+        bar->SetModifierSink(nullptr);
+    }
+    if (toolShell_ != nullptr)
+        toolShell_->SetEditBar(nullptr);
 }

@@ -190,6 +190,9 @@ private:
     bool CheckDrawingsAvailable() const;
     // Start-up, step by step; false ends the program.
     bool StartEngine();
+    // The edit bar and the coordinate fields hand their input to the tool manager.
+    void ConnectToolInput();
+    void DisconnectToolInput();
     void RegisterToolBarControls();
     void OpenStartupDrawings();
 

@@ -16,6 +16,7 @@
 #include "Tools/Core/ToolHost.h"
 
 class CKD25Doc;
+class CPageLayout;
 class QScrollBar;
 struct ViewEventRecord;
 
@@ -55,7 +56,7 @@ public:
     // ---- ToolView ----
     Viewport* GetViewport() override { return viewport_; }
     Drawing* GetDrawing() override;
-    ToolGrid* GetGrid() override { return nullptr; }
+    ToolGrid* GetGrid() override;
     // Moves the pointer to the device point of the view.
     void WarpPointer(int x, int y) override;
     void RedrawView() override { RedrawView(true); }
@@ -190,6 +191,10 @@ private:
     void OnFullViewCommand();
     void OnPreviousViewCommand();
     void OnPanCommand();
+    // File > Print, and Page Setup (also the print preview); printing with a layout of its own.
+    void OnFilePrint();
+    void OnFilePageSetup();
+    bool PrintWith(const CPageLayout* layout, bool direct);
     void ZoomAtCursor(bool in);
 
     Viewport* viewport_ = nullptr;

@@ -193,6 +193,9 @@ const ui::CommandMap* CKD25View::GetCommandMap() const {
         ui::OnCommand<&CKD25View::OnZoomOutAtCursor>(38107),
         ui::OnCommand<&CKD25View::OnZoomInCommand>(38108),
         ui::OnCommand<&CKD25View::OnZoomOutCommand>(38109),
+        ui::OnCommand<&CKD25View::OnFilePageSetup>(57605),
+        ui::OnCommand<&CKD25View::OnFilePrint>(57607),
+        ui::OnCommand<&CKD25View::OnFilePageSetup>(57608),
     };
     static const ui::CommandMap kMap{ui::View::GetCommandMap(), kEntries};
     return &kMap;

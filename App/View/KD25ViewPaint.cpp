@@ -211,3 +211,8 @@ void CKD25View::EraseCursorMarks() {
     DrawCursorMarks();
     marks_ = 0;
 }
+
+ToolGrid* CKD25View::GetGrid() {
+    CKD25Doc* document = GetKdDocument();
+    return document != nullptr ? document->GetGrid() : nullptr;
+}

@@ -1,5 +1,9 @@
 #include "View/PaperAndGrid.h"
 
+#include "Document/KD25Doc.h"
+#include "View/Grid.h"
+#include "View/PageLayout.h"
+
 #include <string>
 
 #include "kddb/Drawing.h"
@@ -42,6 +46,13 @@ bool GetPaperExtents(Drawing* drawing, double* x1, double* y1, double* x2, doubl
     return true;
 }
 
-void DrawPageLayoutAndGrid(CKD25Doc*, Viewport*, platform::DeviceContext&, const KddbRect&) {
-    // The page layout's outline (with $PAGEMARGINS 0x01) and the document's grid are drawn here.
+void DrawPageLayoutAndGrid(CKD25Doc* document, Viewport* viewport, platform::DeviceContext&, const KddbRect&) {
+    if (document == nullptr || viewport == nullptr || document->GetDrawing() == nullptr)
+        return;
+    // The page outline with $PAGEMARGINS 0x01, then the grid when it is shown (and not too dense).
+    if ((document->GetPageDisplay() & 1) != 0 && document->GetPaperOutline() != nullptr)
+        DrawGraphicInViewport(document->GetPaperOutline(), document->GetDrawing(), viewport);
+    CGrid* grid = document->GetGrid();
+    if (grid != nullptr && grid->shown != 0)
+        grid->Draw(document->GetDrawing(), viewport);
 }

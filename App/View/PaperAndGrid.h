@@ -1,6 +1,6 @@
-// Where the drawing view meets the page layout and the grid. Until those exist, the paper is the
-// drawing's limits ($LIMMIN to $LIMMAX) or, without limits, its paper size at its scale from the
-// origin, and nothing is drawn over the background.
+// Where the drawing view meets the page layout and the grid. The paper is the drawing's limits
+// ($LIMMIN to $LIMMAX, which the page layout keeps) or, without limits, its paper size at its scale
+// from the origin; over the drawing come the page outline and the grid of the document.
 #pragma once
 
 #include "kddb/KddbTypes.h"

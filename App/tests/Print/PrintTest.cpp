@@ -523,10 +523,11 @@ TEST_F(PageSetupTest, FitSwitchesKeepCenteredOffAndMakesTheDrawingFit) {
     EXPECT_EQ(sheet.Layout().keepCentered, 0);
     double x1, y1, x2, y2;
     ASSERT_TRUE(sheet.Layout().GetPrintableRect(&x1, &y1, &x2, &y2));
-    EXPECT_LE(x1, 1e-6);
-    EXPECT_GE(x2, 200 - 1e-6);
-    EXPECT_GE(y2 - y1, 100 - 1e-6);
-    EXPECT_TRUE(std::abs((x2 - x1) - 200) < 1e-3 || std::abs((y2 - y1) - 100) < 1e-3);
+    // A fit within the layout's scale tolerance (1e-4) leaves the scale as it is.
+    EXPECT_LE(x1, 0.03);
+    EXPECT_GE(x2, 200 - 0.03);
+    EXPECT_GE(y2 - y1, 100 - 0.03);
+    EXPECT_TRUE(std::abs((x2 - x1) - 200) < 0.03 || std::abs((y2 - y1) - 100) < 0.03);
 }
 
 TEST_F(PageSetupTest, KeepCenteredCentresThePrintableAreaOnTheDrawing) {

@@ -31,6 +31,7 @@ std::vector<unsigned> Ids(const DockBarModel& dock) {
 
 TEST_F(AppTest, TheFrameCarriesTheEditBarAndTheToolBars) {
     ASSERT_TRUE(Start());
+    platform::DefaultHeadlessHost().ClearCalls(); // the start-up drawing's template warning
     CMainFrame* frame = app->MainFrame();
     ASSERT_NE(frame->EditBar(), nullptr);
     ASSERT_EQ(frame->ToolBars().size(), 16u);
@@ -167,6 +168,7 @@ namespace {
 
 TEST_F(AppTest, TheAboutBoxShowsTheSystemLines) {
     ASSERT_TRUE(Start());
+    platform::DefaultHeadlessHost().ClearCalls(); // the start-up drawing's template warning
     std::string memory, processor, disk, caption;
     runner.ExpectDialog(
         [&](ui::Dialog& dialog) {

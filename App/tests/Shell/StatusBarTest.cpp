@@ -188,7 +188,7 @@ TEST_F(Progress, EscOutsideAnOperationSetsNoAbort) {
 TEST_F(Progress, PostedMessagesWaitWhileTheQueueIsLookedAt) {
     ASSERT_EQ(frame->BeginProgress(10, "Working"), 1);
     platform::DefaultHeadlessHost().ClearCalls();
-    frame->PostMessage(ui::kWmCommand, ui::MakeWParam(57607, 0), 0); // Print: says it is not available
+    frame->PostMessage(ui::kWmCommand, ui::MakeWParam(39234, 0), 0); // Program Setup: says it is not available
     EXPECT_EQ(frame->StepProgress(1, "Working"), 1);
     EXPECT_TRUE(kdwtest::MessageTexts().empty()); // nothing of the program ran meanwhile
     frame->EndProgress();

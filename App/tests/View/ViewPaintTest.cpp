@@ -19,8 +19,9 @@ TEST_F(ViewTest, ANewDrawingShowsItsWholePaperWithShadowOnTheBackground) {
     // Full View: the whole paper inside the window, with a margin.
     EXPECT_TRUE(client.contains(paper)) << paper.x() << "," << paper.y() << " " << paper.width() << "x" << paper.height();
     EXPECT_EQ(Pixel(paper.center()), page);
-    EXPECT_EQ(Pixel(paper.topLeft()), page);
-    EXPECT_EQ(Pixel(paper.bottomRight()), page);
+    // Inside the sheet's edge, which the page outline draws over.
+    EXPECT_EQ(Pixel(paper.topLeft() + QPoint(paper.width() / 8, paper.height() / 8)), page);
+    EXPECT_EQ(Pixel(paper.bottomRight() - QPoint(paper.width() / 8, paper.height() / 8)), page);
     // The shadow lies 10 pixels right and down, never over the paper.
     EXPECT_EQ(Pixel(paper.bottomRight() + QPoint(5, 5)), kShadow);
     EXPECT_EQ(Pixel(QPoint(paper.right() + 5, paper.top() + 20)), kShadow);
