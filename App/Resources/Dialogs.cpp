@@ -338,9 +338,40 @@ const DialogItem kLayoutPageItems[] = {
 const DialogTemplate kLayoutPage{kIddLayoutPage, nullptr, kWsChild | kWsCaption, 0, 0, 292, 208, "Layout",
                                  "MS Sans Serif", 8, kLayoutPageItems};
 
+// The nine places of a text's insertion point, three rows of three, each radio button beside its
+// picture (201-209).
+const DialogItem kExternalAlignItems[] = {
+    {-1, "BUTTON", "Insertion point position", kChild | kBsGroupBox, 7, 7, 128, 74},
+    {1000, "BUTTON", "", kChild | kWsTabStop | kWsGroup | kBsAutoRadioButton, 14, 22, 10, 10},
+    {201, "STATIC", "", kChild | kSsLeft, 26, 21, 16, 12},
+    {1001, "BUTTON", "", kChild | kWsTabStop | kBsAutoRadioButton, 54, 22, 10, 10},
+    {202, "STATIC", "", kChild | kSsLeft, 66, 21, 16, 12},
+    {1002, "BUTTON", "", kChild | kWsTabStop | kBsAutoRadioButton, 94, 22, 10, 10},
+    {203, "STATIC", "", kChild | kSsLeft, 106, 21, 16, 12},
+    {1003, "BUTTON", "", kChild | kWsTabStop | kBsAutoRadioButton, 14, 40, 10, 10},
+    {204, "STATIC", "", kChild | kSsLeft, 26, 39, 16, 12},
+    {1004, "BUTTON", "", kChild | kWsTabStop | kBsAutoRadioButton, 54, 40, 10, 10},
+    {205, "STATIC", "", kChild | kSsLeft, 66, 39, 16, 12},
+    {1005, "BUTTON", "", kChild | kWsTabStop | kBsAutoRadioButton, 94, 40, 10, 10},
+    {206, "STATIC", "", kChild | kSsLeft, 106, 39, 16, 12},
+    {1006, "BUTTON", "", kChild | kWsTabStop | kBsAutoRadioButton, 14, 58, 10, 10},
+    {207, "STATIC", "", kChild | kSsLeft, 26, 57, 16, 12},
+    {1007, "BUTTON", "", kChild | kWsTabStop | kBsAutoRadioButton, 54, 58, 10, 10},
+    {208, "STATIC", "", kChild | kSsLeft, 66, 57, 16, 12},
+    {1008, "BUTTON", "", kChild | kWsTabStop | kBsAutoRadioButton, 94, 58, 10, 10},
+    {209, "STATIC", "", kChild | kSsLeft, 106, 57, 16, 12},
+    {static_cast<int>(ui::kIdOk), "BUTTON", "OK", kChild | kWsTabStop | kWsGroup | kBsDefPushButton, 143, 7, 50,
+     14},
+    {static_cast<int>(ui::kIdCancel), "BUTTON", "Cancel", kChild | kWsTabStop, 143, 24, 50, 14},
+};
+
+const DialogTemplate kExternalAlign{kIddExternalAlign, nullptr, kWsPopup | kWsCaption | kWsSysMenu, 0, 0, 200, 88,
+                                    "External Text Alignment", "MS Sans Serif", 8, kExternalAlignItems};
+
 } // namespace
 
 void RegisterDialogs() {
+    RegisterDialogTemplate(kModule, kExternalAlign);
     RegisterDialogTemplate(kModule, kDrawingFile);
     RegisterDialogTemplate(kModule, kScriptFile);
     RegisterDialogTemplate(kModule, kSummaryInfo);

@@ -73,6 +73,7 @@ inline constexpr unsigned kIdsInsertFileTitle = 4708;
 
 // Dialogs.
 inline constexpr unsigned kIddSummaryInfo = 31808;
+inline constexpr unsigned kIddExternalAlign = 31865;
 inline constexpr unsigned kIddCreateFromTemplate = 31862;
 inline constexpr unsigned kIddDrawingFileDialog = 31856;
 inline constexpr unsigned kIddScriptFileDialog = 31858;

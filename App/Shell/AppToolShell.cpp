@@ -11,6 +11,7 @@
 #include "Resources/ResourceIds.h"
 #include "Shell/CoordDialog.h"
 #include "Shell/NameDialog.h"
+#include "Setup/ExternalAlignDialog.h"
 
 ToolView* CAppToolShell::GetActiveView() {
     return dynamic_cast<ToolView*>(app_->GetActiveView());
@@ -129,4 +130,8 @@ void CAppToolShell::ApplyCoordLocks(Vertex* cursor) {
 void CAppToolShell::ShowCoordPosition(const Vertex* cursor) {
     if (CMainFrame* frame = app_->MainFrame(); frame != nullptr && frame->CoordFields() != nullptr)
         frame->CoordFields()->ShowPosition(cursor);
+}
+
+int CAppToolShell::ExternalTextAlignDialog(int position) {
+    return RunExternalAlignDialog(position, MainWidget(app_));
 }

@@ -49,6 +49,7 @@ public:
     void RequestNamedView(Drawing* drawing, const Extents* extents) override;
     unsigned SetTimer(unsigned milliseconds, TimerCallback callback) override;
     void KillTimer(unsigned id) override;
+    int ExternalTextAlignDialog(int position) override;
     void TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Viewport* viewport,
                                           int copy) override;
 
