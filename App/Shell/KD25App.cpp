@@ -264,6 +264,8 @@ bool CKD25App::OnIdle(long count) {
     bool more = ui::WinApp::OnIdle(count);
     if (tools_ != nullptr && tools_->OnIdle())
         more = true;
+    if (count == 0)
+        CKD25View::FlushHeldDrawing();
     return more;
 }
 

@@ -71,6 +71,14 @@ struct ViewWindowServices {
     }
 };
 
+void CKD25View::FlushHeldDrawing() {
+    for (const void* live : LiveViews()) {
+        auto* view = static_cast<CKD25View*>(const_cast<void*>(live));
+        if (view->windowDcUses_ > 0)
+            view->UpdateRect(view->ClientRect());
+    }
+}
+
 bool CKD25View::IsLiveView(const void* window) {
     return window != nullptr && LiveViews().count(window) != 0;
 }

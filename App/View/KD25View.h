@@ -50,6 +50,9 @@ public:
     CKD25Doc* GetKdDocument() const;
     // The views that exist (for the engine's window services).
     static bool IsLiveView(const void* window);
+    // What tools drew into the retained images through a context they hold (their XOR previews)
+    // reaches the screen; the application calls it when the event loop is about to wait.
+    static void FlushHeldDrawing();
     // The document is closing: the viewport leaves its drawing before the drawing goes.
     static void OnDocumentGone(ui::Document* document);
 

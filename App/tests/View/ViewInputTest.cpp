@@ -390,3 +390,47 @@ TEST_F(InputTest, ASelectionChangeRestartsTheToolOrStartsSelecting) {
 }
 
 } // namespace
+
+namespace {
+
+// Tools started through their commands in a drawing window: the preview follows the pointer in the
+// window's image and two clicks leave one graphic.
+struct ToolInWindowCase {
+    unsigned command;
+    const char* name;
+    QPoint first;
+    QPoint second;
+    QPoint onPreview; // a pixel the preview covers with the pointer at `second`
+};
+
+class ToolsInTheWindow : public InputTest, public ::testing::WithParamInterface<ToolInWindowCase> {};
+
+TEST_P(ToolsInTheWindow, ThePreviewShowsAndTwoClicksMakeTheGraphic) {
+    const ToolInWindowCase& c = GetParam();
+    app->InstallHooks();
+    Focus();
+    app->OnIdle(0);
+    frame->SendMessage(ui::kWmCommand, ui::MakeWParam(c.command, 0), 0);
+    ASSERT_NE(app->Tools()->GetCurrentTool(), nullptr);
+    ASSERT_EQ(app->Tools()->GetCurrentTool()->GetCommandId(), static_cast<int>(c.command));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, c.first);
+    const uint32_t under = Pixel(c.onPreview);
+    QTest::mouseMove(view, c.second - QPoint(5, 5));
+    QTest::mouseMove(view, c.second);
+    EXPECT_NE(Pixel(c.onPreview), under) << "no preview";
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, c.second, 300);
+    EXPECT_EQ(Graphics(), 1u);
+}
+
+const ToolInWindowCase kToolsInTheWindow[] = {
+    {32798, "single line", {150, 150}, {400, 300}, {275, 225}},
+    {32778, "circle by centre and point", {250, 200}, {330, 200}, {170, 200}},
+    {32806, "rectangle", {150, 150}, {300, 250}, {225, 150}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolsInTheWindow, ::testing::ValuesIn(kToolsInTheWindow),
+                         [](const ::testing::TestParamInfo<ToolInWindowCase>& info) {
+                             return kdwtest::CaseName(info.param.name);
+                         });
+
+} // namespace

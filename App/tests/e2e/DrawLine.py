@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end test of the release program under Xvfb, in a temporary program folder: started with
 -Defaults it shows its start-up drawing; two clicks in the drawing window give one line (the
-Single Line tool is the idle tool), Ctrl+S saves it under a typed name, and the program started
+Single Line tool is the idle tool); a circle tool chosen from the Insert menu shows its preview
+while the pointer moves; Ctrl+S saves the drawing under a typed name, and the program started
 again on that file shows the line where it was drawn.
 
     DrawLine.py PROGRAM OUTFOLDER
@@ -35,6 +36,11 @@ import Smoke  # noqa: E402  (the program folder, the window lookups)
 START = (150, 150)
 END = (450, 330)
 DARK = 100
+# A circle chosen from the Insert menu (Alt+I, Circle/Ellipse, Center and Point): its centre and a
+# point on it; with the pointer there the preview passes through the point opposite.
+CENTER = (480, 150)
+ON_CIRCLE = (540, 150)
+OPPOSITE = (420, 150)
 
 
 def grab(dpy, window):
@@ -85,6 +91,11 @@ def type_text(dpy, text):
             key(dpy, ch.lower(), "Shift_L")
         else:
             key(dpy, names.get(ch, ch))
+
+
+def dark_near(shot, at):
+    """Whether a pixel at or next to the point (window pixels) is dark."""
+    return min(sum(shot.getpixel((at[0] + dx, at[1] + dy))) / 3 for dx in (-1, 0, 1) for dy in (-1, 0, 1)) < DARK
 
 
 def line_pixels(shot, a, b):
@@ -158,6 +169,22 @@ def main():
         drawn.save(os.path.join(out, "drawn.png"))
         if line_pixels(drawn, START, END) < 25:
             sys.exit("FAIL: two clicks drew no line (see %s)" % out)
+        # A tool from the menu shows its preview on the screen while the pointer moves.
+        key(dpy, "i", "Alt_L")
+        time.sleep(0.5)
+        key(dpy, "c")
+        time.sleep(0.3)
+        key(dpy, "c")
+        time.sleep(0.5)
+        click(dpy, (ox + CENTER[0], oy + CENTER[1]))
+        move(dpy, (ox + ON_CIRCLE[0] - 10, oy + ON_CIRCLE[1]))
+        move(dpy, (ox + ON_CIRCLE[0], oy + ON_CIRCLE[1]))
+        time.sleep(0.5)
+        preview, _ = grab(dpy, window)
+        preview.save(os.path.join(out, "circle-preview.png"))
+        if not dark_near(preview, OPPOSITE):
+            sys.exit("FAIL: the circle tool shows no preview (see %s)" % out)
+        click(dpy, (ox + ON_CIRCLE[0], oy + ON_CIRCLE[1]))
         # Ctrl+S: an untitled drawing asks for its name.
         key(dpy, "s", "Control_L")
         time.sleep(2)
