@@ -427,6 +427,40 @@ void CKD25App::OnUpdateToolCancel(ui::CmdUI& ui) {
     UpdateFromTools(ui, &CToolManager::OnUpdateCancel);
 }
 
+namespace {
+
+// Snap modes 36000-36008 and Show Magnetic Point 36077, coordinate modes 36100-36102, one-shot
+// snaps 36200-36208.
+constexpr unsigned kFirstSnapCommand = 36000;
+constexpr unsigned kLastSnapCommand = 36208;
+
+} // namespace
+
+void CKD25App::OnSnapModeCommand(unsigned id) {
+    if (tools_ == nullptr)
+        return;
+    if (id >= 36200)
+        tools_->OnLocalSnapCommand(id);
+    else if (id >= 36100)
+        tools_->OnCoordModeCommand(id);
+    else
+        tools_->OnSnapCommand(id);
+}
+
+void CKD25App::OnUpdateSnapModeCommand(ui::CmdUI& ui) {
+    const unsigned id = ui.Id();
+    const bool known = (id <= 36008) || id == 36077 || (id >= 36100 && id <= 36102) || (id >= 36200 && id <= 36208);
+    if (tools_ == nullptr || !known) {
+        ui.Enable(false);
+        return;
+    }
+    const CommandState state = id >= 36200   ? tools_->OnUpdateLocalSnapCommand(id)
+                               : id >= 36100 ? tools_->OnUpdateCoordModeCommand(id)
+                                             : tools_->OnUpdateSnapCommand(id);
+    ui.Enable(state.enabled);
+    ui.SetCheck(state.checked ? 1 : 0);
+}
+
 const ui::CommandMap* CKD25App::GetCommandMap() const {
     static const ui::CommandEntry kEntries[] = {
         ui::OnCommand<&CKD25App::OnFileNewCommand>(kdw::kIdFileNew),
@@ -439,6 +473,8 @@ const ui::CommandMap* CKD25App::GetCommandMap() const {
         ui::OnUpdate<&CKD25App::OnUpdateEditRedo>(kIdEditRedo),
         ui::OnCommand<&CKD25App::OnToolCancel>(kdw::kIdCancel),
         ui::OnUpdate<&CKD25App::OnUpdateToolCancel>(kdw::kIdCancel),
+        ui::OnCommandRange<&CKD25App::OnSnapModeCommand>(kFirstSnapCommand, kLastSnapCommand),
+        ui::OnUpdateRange<&CKD25App::OnUpdateSnapModeCommand>(kFirstSnapCommand, kLastSnapCommand),
     };
     static const ui::CommandMap kMap{ui::WinApp::GetCommandMap(), kEntries};
     return &kMap;

@@ -183,6 +183,9 @@ private:
     void OnEditRedo();
     void OnUpdateEditRedo(ui::CmdUI& ui);
     void OnToolCancel();
+    // The snap modes, coordinate modes and one-shot (local) snaps of the interaction core.
+    void OnSnapModeCommand(unsigned id);
+    void OnUpdateSnapModeCommand(ui::CmdUI& ui);
     void OnUpdateToolCancel(ui::CmdUI& ui);
     // The state the tool manager gives a command (disabled before it exists).
     void UpdateFromTools(ui::CmdUI& ui, CommandState (CToolManager::*update)() const) const;

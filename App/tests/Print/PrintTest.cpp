@@ -788,10 +788,14 @@ TEST_F(PrintTest, CropMarksAndFramesShowInThePdf) {
     // The cross of the mark left of the bottom left corner, and the frame's left edge.
     EXPECT_TRUE(DarkNear(pages[0], px(10 - m), px(297 - 10)));
     EXPECT_TRUE(DarkNear(pages[0], px(10), px(150)));
-    // The label "R1 C1" under the middle of the bottom edge; the middle of the page stays white.
+    // The label "R1 C1" under the middle of the bottom edge: the band below the frame's line around
+    // the middle (whose centre is the blank between the two words) holds the glyphs, drawn grey at
+    // this resolution; the middle of the page stays white.
     bool label = false;
-    for (double y = 288; y < 292; y += 0.5)
-        label = label || DarkNear(pages[0], px(105), px(y));
+    for (int y = px(287.9); y <= px(293); ++y) {
+        for (int x = px(95); x <= px(115); ++x)
+            label = label || (y < pages[0].height() && qGray(pages[0].pixel(x, y)) < 200);
+    }
     EXPECT_TRUE(label);
     EXPECT_FALSE(DarkNear(pages[0], px(105), px(150)));
 }

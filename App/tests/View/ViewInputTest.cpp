@@ -434,3 +434,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolsInTheWindow, ::testing::ValuesIn(kToolsInTh
                          });
 
 } // namespace
+
+TEST_F(InputTest, TheSnapMenusReachTheSnapEngine) {
+    app->OnIdle(0);
+    platform::DefaultHeadlessHost().ClearCalls();
+    for (unsigned id : {36001u, 36003u}) {
+        frame->SendMessage(ui::kWmCommand, ui::MakeWParam(id, 0), 0);
+        ui::CmdUI state(id);
+        EXPECT_TRUE(frame->OnCmdMsg(id, ui::kCnUpdateCommandUI, &state)) << id;
+        EXPECT_TRUE(state.IsEnabled()) << id;
+        EXPECT_EQ(state.Checked(), 1) << id;
+    }
+    EXPECT_NE(app->Tools()->GetSnapMode() & kSnapVertex, 0);
+    EXPECT_NE(app->Tools()->GetSnapMode() & kSnapMiddle, 0);
+    // No Snap clears them; Polar Coords is a coordinate mode.
+    frame->SendMessage(ui::kWmCommand, ui::MakeWParam(36000, 0), 0);
+    EXPECT_EQ(app->Tools()->GetSnapMode() & (kSnapVertex | kSnapMiddle), 0);
+    frame->SendMessage(ui::kWmCommand, ui::MakeWParam(36102, 0), 0);
+    ui::CmdUI polar(36102);
+    frame->OnCmdMsg(36102, ui::kCnUpdateCommandUI, &polar);
+    EXPECT_EQ(polar.Checked(), 1);
+    EXPECT_TRUE(kdwtest::MessageTexts().empty()) << kdwtest::MessageTexts().front();
+}

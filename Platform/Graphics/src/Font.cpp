@@ -294,6 +294,22 @@ FontMatch MatchFont(const std::string& face, int weight, bool italic) {
     FcDefaultSubstitute(pattern);
     FcResult fcResult = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &fcResult);
+    // Glyph outlines are TrueType's quadratic curves: a best match of another format (a CFF or
+    // Type 1 font, which fontconfig often prefers for "sans") gives way to the best TrueType font.
+    if (match != nullptr && !IsTrueTypeFormat(match)) {
+        if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &fcResult)) {
+            for (int i = 0; i < sorted->nfont; ++i) {
+                if (IsTrueTypeFormat(sorted->fonts[i])) {
+                    if (FcPattern* trueType = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i])) {
+                        FcPatternDestroy(match);
+                        match = trueType;
+                    }
+                    break;
+                }
+            }
+            FcFontSetDestroy(sorted);
+        }
+    }
     FcPatternDestroy(pattern);
     if (match == nullptr) {
         return result;

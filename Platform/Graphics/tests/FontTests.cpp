@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace platform {
 namespace {
@@ -45,6 +51,35 @@ TEST(FontFaceTest, WindowsFacesResolveToTheirAliases) {
     FontMatch regular = MatchFont("Arial", 400, false);
     EXPECT_NE(bold.file, regular.file);
     EXPECT_FALSE(MatchFont("No Such Face 123", 400, false).exact);
+}
+
+TEST(FontFaceTest, AFontOfAnotherFormatGivesWayToATrueTypeOne) {
+    // The fonts of a machine with only the packages the program and its tests install: there
+    // fontconfig's best "sans-serif" is an OpenType font with cubic outlines (Nimbus Sans).
+    const std::string conf = ::testing::TempDir() + "kdw-fonts-" + std::to_string(getpid()) + ".conf";
+    {
+        std::ofstream out(conf);
+        out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+               "<dir>/usr/share/fonts/truetype/liberation2</dir>\n"
+               "<dir>/usr/share/fonts/opentype/urw-base35</dir>\n"
+               "<dir>/usr/share/fonts/type1/urw-base35</dir>\n"
+               "<cachedir>" << ::testing::TempDir() << "kdw-fc-cache</cachedir>\n"
+               "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
+    }
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    ASSERT_TRUE(FcInitReinitialize());
+    FontMatch match = MatchFont("sans-serif", 400, false);
+    ASSERT_TRUE(match);
+    EXPECT_TRUE(match.trueType) << match.family << " " << match.file;
+    // Its glyphs have outlines, so that text drawn with it shows.
+    InformationContext dc = ScreenContext();
+    dc.SelectObject(CreateFontIndirect(Face("sans-serif", -200)));
+    GlyphOutline outline;
+    GlyphMetrics gm;
+    ASSERT_TRUE(dc.GetGlyphOutline('R', OutlineUnits::LogicalHeight, &gm, &outline));
+    EXPECT_FALSE(outline.contours.empty());
+    unsetenv("FONTCONFIG_FILE");
+    std::remove(conf.c_str());
 }
 
 TEST(FontFaceTest, FamilyListAndTrueTypeTest) {
