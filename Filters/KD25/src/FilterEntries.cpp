@@ -138,7 +138,7 @@ int32_t NativeSetup(App* /*app*/, int32_t forReading) {
                                     platform::kMbOk);
         return 1;
     }
-    // The save-setup dialog needs the dialog layer; until it exists the dialog cannot be shown.
+    // Saving has its dialog in the plug-in (SaveSetupDialog), which the window framework shows.
     return -1;
 }
 

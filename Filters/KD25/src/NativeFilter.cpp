@@ -1,6 +1,8 @@
 // The exported entry points of the native drawing format filter: the format key KDW (drawings,
 // templates, autosave and file-send copies) and SLW (symbol library conversion).
 #include "NativeFilter.h"
+#include "SaveSetupDialog.h"
+#include "kddb/App.h"
 #include "platform/Resources.h"
 
 #define KD25_EXPORT extern "C" __attribute__((visibility("default")))
@@ -24,7 +26,13 @@ KD25_EXPORT int32_t KDWEXPLAIN(int32_t code, char* message, int32_t size) {
 }
 
 KD25_EXPORT int32_t KDWSETUP(App* app, int32_t forReading) {
-    return kd25::NativeSetup(app, forReading);
+    if (forReading)
+        return kd25::NativeSetup(app, forReading);
+    // The save-setup dialog changes the options of the App's settings file.
+    char settings[128] = {};
+    if (app != nullptr)
+        AppGetINIFileName(app, settings, sizeof settings);
+    return kd25::RunSaveSetupDialog(settings);
 }
 
 // Native drawings live in compound files, which the document creates.
