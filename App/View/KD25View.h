@@ -96,6 +96,12 @@ public:
     // The client rectangle without the scroll bars.
     QRect ClientRect() const;
     void WindowToWorld(int x, int y, double* wx, double* wy);
+    // User values and window (logical) values: in model space the drawing's coordinates, in paper
+    // space (coordinate space 1) values of the paper unit $LUPAPER1; space -1 asks the document.
+    QPoint UserToWindow(const Vertex& user, int space = -1) const;
+    double UserToWindowDistance(double distance, char axis, int space = -1) const;
+    Vertex WindowToUser(QPoint window, int space = -1) const;
+    double WindowToUserDistance(double distance, char axis, int space = -1) const;
     QPoint WorldToWindow(double x, double y);
     double GetZoom(int axis);
 
@@ -182,6 +188,8 @@ private:
     // A pure pan of whole pixels: the retained image moves, only the strip that came in is drawn.
     bool ScrollImage(int dx, int dy);
     void OnToolCommandUpdate(ui::CmdUI& ui);
+    // The routing of a command through edit bar, tool and view (OnCmdMsg adds the modifier refresh).
+    bool RouteCommand(unsigned id, int code, ui::CmdUI* ui);
     void OnToolCommand(unsigned id);
     void OnLocalCommand(unsigned id);
     void OnUpdateLocalCommand(ui::CmdUI& ui);
@@ -198,6 +206,8 @@ private:
     void OnFilePrint();
     void OnFilePageSetup();
     bool PrintWith(const CPageLayout* layout, bool direct);
+    // 0 in model space, else the paper unit's millimetres over those of $LUNAME.
+    double PaperUnitFactor(int space) const;
     void ZoomAtCursor(bool in);
 
     Viewport* viewport_ = nullptr;

@@ -3,9 +3,12 @@
 // ViewEventRecords, Shift, Ctrl, Delete and the arrow keys have their own routes, and a timer
 // scrolls the view while the left button is held near an edge.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPointer>
+
+#include <utility>
 
 #include "Document/KD25Doc.h"
 #include "kddb/Graphic.h"
@@ -143,7 +146,7 @@ void CKD25View::OnUpdateLocalCommand(ui::CmdUI& ui) {
 
 // ---- command routing ----
 
-bool CKD25View::OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) {
+bool CKD25View::RouteCommand(unsigned id, int code, ui::CmdUI* ui) {
     // The edit bar's field controls go to the edit bar first.
     if (id >= kFirstEditBarControl && id <= kLastEditBarControl) {
         CKD25App* app = KdwApp();
@@ -175,6 +178,27 @@ bool CKD25View::OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) {
         }
     }
     return ui::View::OnCmdMsg(id, code, ui);
+}
+
+bool CKD25View::OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) {
+    // A command from an accelerator key: the keys' Ctrl and Shift may have changed under the tool
+    // without its seeing them, so it hears their state afterwards.
+    const bool fromKey = code == 0 && ui::InAcceleratorCommand();
+    const bool handled = RouteCommand(id, code, ui);
+    CToolManager* tools = fromKey ? ToolsOf() : nullptr;
+    if (tools != nullptr && tools->GetCurrentTool() != nullptr) {
+        const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+        for (const auto& [key, modifier] : {std::pair{17u, Qt::ControlModifier}, std::pair{16u, Qt::ShiftModifier}}) {
+            CTool* tool = tools->GetCurrentTool();
+            if (tool == nullptr)
+                break;
+            if (held & modifier)
+                tool->OnModifierDown(key);
+            else
+                tool->OnModifierUp(key);
+        }
+    }
+    return handled;
 }
 
 const ui::CommandMap* CKD25View::GetCommandMap() const {

@@ -10,6 +10,9 @@
 #include "Tools/Draw/LineTools.h"
 #include "View/KD25Frame.h"
 #include "View/ToolFactory.h"
+#include "kddb/Units.h"
+#include "kddb/Variables.h"
+#include "kddb/Viewport.h"
 
 namespace {
 
@@ -456,3 +459,71 @@ TEST_F(InputTest, TheSnapMenusReachTheSnapEngine) {
     EXPECT_EQ(polar.Checked(), 1);
     EXPECT_TRUE(kdwtest::MessageTexts().empty()) << kdwtest::MessageTexts().front();
 }
+
+namespace {
+
+// A Single Line tool that counts what it hears of Ctrl and Shift.
+class ModifierSpyTool : public CLineTool {
+public:
+    int OnModifierDown(unsigned key) override {
+        heard.push_back({key, true});
+        return CLineTool::OnModifierDown(key);
+    }
+    int OnModifierUp(unsigned key) override {
+        heard.push_back({key, false});
+        return CLineTool::OnModifierUp(key);
+    }
+    static std::vector<std::pair<unsigned, bool>> heard;
+};
+std::vector<std::pair<unsigned, bool>> ModifierSpyTool::heard;
+
+} // namespace
+
+TEST_F(InputTest, ACommandFromAKeyRefreshesTheToolsModifiers) {
+    app->InstallHooks();
+    Focus();
+    ModifierSpyTool::heard.clear();
+    app->StartTool(new ModifierSpyTool, 32798);
+    // A command from the menu or a button leaves the modifiers alone.
+    frame->SendMessage(ui::kWmCommand, ui::MakeWParam(38054, 0), 0);
+    EXPECT_TRUE(ModifierSpyTool::heard.empty());
+    // F5 (Redraw) through the accelerators: Ctrl, then Shift, both up.
+    QTest::keyClick(view, Qt::Key_F5);
+    const std::vector<std::pair<unsigned, bool>> expected{{17u, false}, {16u, false}};
+    EXPECT_EQ(ModifierSpyTool::heard, expected);
+}
+
+TEST_F(ViewTest, UserValuesInPaperSpaceAreOfThePaperUnit) {
+    Table* variables = DrawingGetTable(doc->GetDrawing(), "_DrawingDefaults_");
+    ASSERT_NE(variables, nullptr);
+    TableSetStringVar(variables, 20531, "in"); // $LUNAME
+    TableSetStringVar(variables, 20532, "mm"); // $LUPAPER1
+    // Model space: user values are the drawing's, a round trip comes back to the pixel.
+    Vertex user{};
+    user.x = 3;
+    user.y = 2;
+    const QPoint model = view->UserToWindow(user, 0);
+    const Vertex back = view->WindowToUser(model, 0);
+    const double pixel = std::fabs(view->WindowToUserDistance(1, 'X', 0));
+    EXPECT_NEAR(back.x, 3, pixel);
+    EXPECT_NEAR(back.y, 2, pixel);
+    // Paper space: 76.2 mm of paper is where 3 inches of the drawing are.
+    Vertex paper{};
+    paper.x = 76.2;
+    paper.y = 50.8;
+    Vertex internal{};
+    Vertex inches{};
+    inches.x = 3;
+    inches.y = 2;
+    UnitsVertexUToI(variables, &inches, &internal);
+    const QPoint expected = view->UserToWindow(internal, 0);
+    const QPoint onPaper = view->UserToWindow(paper, 1);
+    EXPECT_LE((onPaper - expected).manhattanLength(), 1);
+    const Vertex paperBack = view->WindowToUser(onPaper, 1);
+    EXPECT_NEAR(paperBack.x, 76.2, 25.4 * pixel * 2);
+    EXPECT_NEAR(paperBack.y, 50.8, 25.4 * pixel * 2);
+    EXPECT_NEAR(view->UserToWindowDistance(25.4, 'X', 1),
+                ViewportDistanceEtoW(view->GetViewport(), UnitsDistanceUToI(variables, 1, 'X'), 'X'), 1e-6);
+    EXPECT_NEAR(view->WindowToUserDistance(view->UserToWindowDistance(10, 'Y', 1), 'Y', 1), 10, 1e-6);
+}
+

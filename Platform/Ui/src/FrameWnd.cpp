@@ -21,6 +21,14 @@
 namespace ui {
 
 namespace {
+bool g_acceleratorCommand = false;
+} // namespace
+
+bool InAcceleratorCommand() {
+    return g_acceleratorCommand;
+}
+
+namespace {
 
 constexpr const char kWindowListProperty[] = "kdw.windowList";
 constexpr unsigned kMaxWindowList = 9;
@@ -206,6 +214,11 @@ bool FrameWnd::TranslateAccelerator(const AccelTable* table, const Msg& msg) {
             return true;
         break;
     }
+    struct AcceleratorScope {
+        bool previous = g_acceleratorCommand;
+        AcceleratorScope() { g_acceleratorCommand = true; }
+        ~AcceleratorScope() { g_acceleratorCommand = previous; }
+    } scope;
     SendMessage(kWmCommand, MakeWParam(command, kFromAccelerator), 0);
     return true;
 }

@@ -176,4 +176,8 @@ private:
     bool destroying_ = false;
 };
 
+// Whether the command being routed now came from an accelerator key (a frame sends it so while it
+// is routed).
+bool InAcceleratorCommand();
+
 } // namespace ui
