@@ -1,6 +1,7 @@
 // The drawing template: replacing an untouched drawing, reopening autosave copies under their
 // recorded names, the shared menus, and the symbol template's one document.
 #include <filesystem>
+#include <fstream>
 
 #include "AppTesting.h"
 #include "Document/KD25Doc.h"
@@ -91,8 +92,10 @@ TEST_F(DocTemplates, AutosaveCopiesOpenUnderTheirRecordedNames) {
 }
 
 TEST_F(DocTemplates, AnAdoptedAutosaveFileGoesWhenTheDrawingCloses) {
+    // The autosave folder lies beside the program folder when one is there, so the file is written
+    // by its full path.
     const std::string asv = app->GetAutoSavePath(nullptr);
-    folder.Write(asv.substr(folder.Path().size()), "x");
+    std::ofstream(asv, std::ios::binary) << "x";
     app->SetAutoSaveEntry(asv, "/home/me/plan.kdw");
     CKD25Doc* doc = drawings->OpenDocumentFileEx(asv, true, "/home/me/plan.kdw");
     ASSERT_NE(doc, nullptr);
