@@ -18,7 +18,7 @@
 #include "Shell/KD25App.h"
 #include "Shell/NotAvailable.h"
 #include "Shell/VariableIds.h"
-#include "Tools/Core/PropertyStyleTree.h"
+#include "Tools/Core/DrawingFunctions.h"
 #include "kddb/App.h"
 #include "kddb/Block.h"
 #include "kddb/Drawing.h"

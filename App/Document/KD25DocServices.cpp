@@ -8,7 +8,7 @@
 
 #include "Document/KD25Doc.h"
 #include "Shell/VariableIds.h"
-#include "Tools/Core/PropertyStyleTree.h"
+#include "Tools/Core/DrawingFunctions.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"
 #include "kddb/Graphic.h"

@@ -459,6 +459,8 @@ void ApplyDefaultStyleTree(Graphic* graphic, Drawing* drawing) {
 }
 
 Graphic* GetPropertyStyleTree(Drawing* drawing, const char* styleName, uint8_t kind, uint16_t regenMethod) {
+    if (drawing == nullptr || styleName == nullptr)
+        return nullptr;
     const TableEntryID style = PropertyStyleGetID(drawing, styleName);
     Table* styles = DrawingGetTable(drawing, "_PropertyStyles_");
     Table* trees = DrawingGetTable(drawing, "_PropertyTrees_");

@@ -61,6 +61,9 @@ int CopySelection(Drawing* drawing, Viewport* viewport, unsigned commandId, cons
 // ---- graphics for tools ----
 Graphic* NewToolGraphic(Graphic* graphic, Drawing* drawing, uint8_t kind, uint16_t regenMethod);
 void ApplyDefaultStyleTree(Graphic* graphic, Drawing* drawing);
+// The tree that a property style of "_PropertyStyles_" names in "_PropertyTrees_" (found, or made
+// with one child of the kind, or one group of the regen method when one is given); null when the
+// drawing has no such style.
 Graphic* GetPropertyStyleTree(Drawing* drawing, const char* styleName, uint8_t kind, uint16_t regenMethod);
 Graphic* GetCommandPropertyTree(Drawing* drawing, unsigned commandId);
 Graphic* GetCommandDefaultGraphic(Drawing* drawing, unsigned commandId);

@@ -8,7 +8,7 @@
 #include "Document/KD25SymDocTemplate.h"
 #include "DocumentTesting.h"
 #include "OutsideTool.h"
-#include "Tools/Core/PropertyStyleTree.h"
+#include "Tools/Core/DrawingFunctions.h"
 #include "kddb/Block.h"
 #include "kddb/Paper.h"
 #include "kddb/Style.h"
