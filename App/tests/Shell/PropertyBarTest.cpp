@@ -142,6 +142,14 @@ TEST_F(PropertyBarTest, TheBarsMakeTheirControlsAndWithoutADrawingAllAreDisabled
         EXPECT_EQ(control->IsDialogCtrl(), 0) << id;
         EXPECT_TRUE(control->isVisible()) << id;
     }
+    // A control joins the list when it is set up and leaves it when it goes.
+    auto* extra = new CColorControl(1);
+    ASSERT_EQ(extra->Create(CComboControl::kDefaultStyle, QRect(0, 0, 100, 200), frame, 32005), 1);
+    extra->SendMessage(kWmInitialUpdate);
+    EXPECT_EQ(app->PropertyControlWindows().size(), 8u);
+    EXPECT_EQ(app->PropertyControlWindows().back(), extra->Handle());
+    delete extra;
+    EXPECT_EQ(app->PropertyControlWindows().size(), 7u);
     document->OnCloseDocument();
     ASSERT_EQ(app->GetActiveDocument(), nullptr);
     app->UpdatePropertyControls(0);
@@ -233,6 +241,14 @@ TEST_F(PropertyBarTest, APolarGridShowsItsMajorColour) {
     EXPECT_EQ(app->UpdatePropertyControl(&major, document), 1);
     EXPECT_EQ(major.CurrentValue(), 0x00C0FF);
     EXPECT_TRUE(major.isEnabled());
+    // A dialog's own colour picker shows its list without a document.
+    CColorControl picker(1);
+    ASSERT_EQ(picker.Create(CComboControl::kDefaultStyle, QRect(0, 0, 100, 200), &page, 32027), 1);
+    picker.setEnabled(false);
+    EXPECT_EQ(app->UpdatePropertyControl(&picker, nullptr), 1);
+    EXPECT_TRUE(picker.isEnabled());
+    EXPECT_EQ(picker.CurrentValue(), -1);
+    EXPECT_GT(picker.GetCount(), 0);
 }
 
 TEST_F(PropertyBarTest, AColourChosenForTwoGraphicsIsOneUndoStepAndWithoutSelectionOnlyCeColor) {
@@ -335,6 +351,11 @@ TEST_F(PropertyBarTest, IndeterminateAndUnreadableChoicesChangeNothing) {
     EXPECT_EQ(faces->CurrentValue(), 1);
     EXPECT_NE(ui::GetWindowText(faces), "Indeterminate");
     EXPECT_NE(ui::GetWindowText(sizes), "tall");
+    // A cancelled choice shows the text's colour again.
+    CComboControl* colors = Control(32005);
+    colors->SetCurSel(colors->FindString(-1, Hex(kBlue)));
+    ui::NotifyParent(colors, ui::kCbnSelEndCancel);
+    EXPECT_EQ(colors->GetCurSel(), colors->FindString(-1, Hex(kRed)));
 }
 
 TEST_F(PropertyBarTest, ATextHeightTypedIntoTheSizeField) {
@@ -344,9 +365,13 @@ TEST_F(PropertyBarTest, ATextHeightTypedIntoTheSizeField) {
     auto* sizes = dynamic_cast<CFontSizeControl*>(Control(32001));
     ASSERT_NE(sizes, nullptr);
     const int steps = UndoSteps();
-    sizes->SetCurSel(-1);
-    sizes->setEditText("5");
-    ui::NotifyParent(sizes, ui::kCbnSelEndOk);
+    // Typed, and Return.
+    QLineEdit* field = sizes->lineEdit();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "5");
+    QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(UndoSteps(), steps + 1);
     ASSERT_EQ(Live().size(), 1u);
     EXPECT_NE(Live().front(), text);
