@@ -17,6 +17,7 @@
 #include "Resources/ResourceIds.h"
 #include "Shell/KD25App.h"
 #include "Shell/NotAvailable.h"
+#include "Shell/SelectionAttributes.h"
 #include "Shell/VariableIds.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "kddb/App.h"
@@ -393,6 +394,8 @@ void CKD25Doc::OnDrawingSetup(unsigned id) {
         SetupSheetRunner()(*this, page);
     else
         ShowNotAvailable("The Drawing Setup sheet");
+    if (CKD25App* app = KdwApp())
+        app->UpdatePropertyControls(0);
 }
 
 void CKD25Doc::OnCloseDocument() {
@@ -453,6 +456,8 @@ const ui::CommandMap* CKD25Doc::GetCommandMap() const {
         ui::OnCommand<&CKD25Doc::OnInsertFile>(kdw::kIdInsertFile),
         ui::OnCommand<&CKD25Doc::OnSummaryInfo>(kdw::kIdSummaryInfo),
         ui::OnCommandRange<&CKD25Doc::OnDrawingSetup>(kdw::kIdFirstDrawingSetup, kdw::kIdLastDrawingSetup),
+        ui::OnCommandRange<&CKD25Doc::OnTextToggle>(kFirstTextToggle, kLastTextToggle),
+        ui::OnUpdateRange<&CKD25Doc::OnUpdateTextToggle>(kFirstTextToggle, kLastTextToggle),
     };
     static const ui::CommandMap kMap{ui::Document::GetCommandMap(), kEntries};
     return &kMap;

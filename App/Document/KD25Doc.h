@@ -21,6 +21,7 @@
 
 class CPropertySet;
 struct Extents;
+struct SelectionStyleText;
 struct KddbSize;
 
 namespace platform {
@@ -247,6 +248,20 @@ public:
     // with), taken off the waiting list with its key cleared; null when none waits under it.
     Graphic* ClaimOleGraphic(uint32_t key);
 
+    // ---- attributes of the selection (the attribute controls and the text style buttons) ----
+    // The common colour or style of the selected graphics, else of the drawing's defaults; see
+    // Shell/SelectionAttributes.h for the answers.
+    int32_t GetSelectionColor(unsigned id) const;
+    int32_t GetSelectionStyle(unsigned id, SelectionStyleText* out) const;
+    // Sets the attribute on the selection as one "Modify" undo step (the current tool hears of a
+    // style change), or on the drawing's defaults and current-attribute variables when nothing is
+    // selected; 1 when something changed.
+    int SetSelectionColor(unsigned id, uint32_t color);
+    int SetSelectionStyle(unsigned id, int32_t value, const char* face = nullptr, double height = 0.0);
+    // 0 off, 1 on, 2 mixed, 3 not applicable.
+    int GetTextToggleState(unsigned command) const;
+    int SetTextToggle(unsigned command, bool on);
+
     // ---- graphics from other drawings ----
     // Copies the block of the source drawing into this drawing under the same name (a block of this
     // drawing itself needs no copy); false when the source has no such block or the copy fails.
@@ -282,6 +297,8 @@ private:
     void OnUpdateFileSave(ui::CmdUI& ui);
     void OnUpdateEditPaste(ui::CmdUI& ui);
     void OnInsertFile();
+    void OnTextToggle(unsigned id);
+    void OnUpdateTextToggle(ui::CmdUI& ui);
 
     Drawing* drawing_ = nullptr;
     Graphic* root_ = nullptr;

@@ -38,6 +38,10 @@ void CAppToolShell::FocusMainWindow() {
         view->setFocus(Qt::OtherFocusReason);
 }
 
+void CAppToolShell::RefreshSelectionUI() {
+    app_->RefreshSelectionUI(0);
+}
+
 void CAppToolShell::SendCommand(unsigned id) {
     if (CMainFrame* frame = app_->MainFrame())
         frame->SendMessage(ui::kWmCommand, ui::MakeWParam(id, 0), 0);

@@ -39,6 +39,7 @@ public:
     ToolEditBar* GetEditBar() override { return editBar_ != nullptr ? editBar_ : &nullBar_; }
     void SetMessageString(unsigned id) override;
     void FocusMainWindow() override;
+    void RefreshSelectionUI() override;
     void SendCommand(unsigned id) override;
     int GetSnapMode() override;
     void ApplyCoordLocks(Vertex* cursor) override;

@@ -233,15 +233,6 @@ void CKD25App::OpenStartupDrawings() {
         NewDrawing(1);
 }
 
-void CKD25App::RegisterToolBarControls() {
-    toolBarControls_ = {
-        {32015, 100, 240, 0x200223, "CStyleNameControl"}, {32008, 100, 240, 0x200223, "CLayerControl"},
-        {32005, 120, 240, 0x200323, "CColorControl"},     {32004, 120, 240, 0x200223, "CLineStyleControlC"},
-        {32007, 120, 240, 0x200223, "CBrushStyleControlC"}, {32000, 120, 240, 0x200323, "CFontFaceControl"},
-        {32001, 70, 240, 0x200222, "CFontSizeControl"},
-    };
-}
-
 int CKD25App::ExitInstance() {
     StopAllTools();
     // Documents still open close with their windows while the engine is there.
@@ -387,6 +378,7 @@ void CKD25App::StartTool(CTool* tool, int commandId) {
 void CKD25App::OnActiveDrawingChanged(Drawing* drawing) {
     if (tools_ != nullptr)
         tools_->OnActiveDrawingChanged(drawing);
+    UpdatePropertyControls(0);
 }
 
 void CKD25App::OnEditUndo() {
@@ -795,10 +787,6 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
         // the current tool follow their variables once they exist.
         return;
     }
-}
-
-void CKD25App::UpdatePropertyControls(int) {
-    // The property bar's attribute controls follow the active document once they exist.
 }
 
 int32_t CKD25App::OnOleGraphicOp(int32_t operation, void* block) {

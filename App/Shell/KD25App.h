@@ -22,20 +22,23 @@ class CKD25SymDocTemplate;
 class CMainFrame;
 class CTool;
 class CToolManager;
+class QWidget;
 struct CommandState;
 
 namespace ui {
 class View;
 struct MenuTemplate;
+struct RuntimeClass;
 } // namespace ui
 
-// One attribute control of the tool bars: the command id it stands for and how it is made.
+// One attribute control of the tool bars: the control id it stands for and how it is made (null
+// class: the platform's combo box).
 struct ToolBarControlDescriptor {
     unsigned id;
     int width;          // pixels
     int dropHeight;     // pixels of the dropped list
     uint32_t style;     // combo-box styles
-    const char* controlClass;
+    const ui::RuntimeClass* controlClass;
 };
 
 class CKD25App : public ui::WinApp {
@@ -129,7 +132,20 @@ public:
 
     // ---- what the engine reports (through its callbacks) ----
     void OnVariableChanged(const VariableChangeNotice* notice);
+    // ---- the attribute controls of the tool bars (the property bar) ----
+    // Refreshes every visible control, last registered first, from the active document: all of them
+    // with mode 0, only the font size with mode bit 0.
     void UpdatePropertyControls(int mode);
+    // Fills the control from the document's selection, or from its defaults, and enables it; with
+    // nothing to show (no document, nothing selected and no defaults, no common value) the control
+    // shows no value and is disabled. 0 for no window or an id without a value.
+    int UpdatePropertyControl(QWidget* window, CKD25Doc* document);
+    // The selection changed: the displays that follow it are refreshed (mode as above).
+    void RefreshSelectionUI(int mode);
+    // The embedded control of a tool bar for the id, made from its descriptor; null when none can be.
+    QWidget* CreateToolBarControl(unsigned id, QWidget* parent);
+    // The live controls (their window handles), in the order they were registered.
+    std::vector<uint32_t>& PropertyControlWindows() { return propertyControls_; }
     int32_t OnOleGraphicOp(int32_t operation, void* block);
 
     // ---- drawing files: templates, file prompts, Save All, Close All and the autosave check ----
@@ -207,6 +223,7 @@ private:
     Table* colorTable_ = nullptr;
     CPaletteManager palette_;
     std::vector<ToolBarControlDescriptor> toolBarControls_;
+    std::vector<uint32_t> propertyControls_;
     const ui::MenuTemplate* popupMenu_ = nullptr;
     int dragMinDistance_ = 2;
     int dragDelay_ = 200;

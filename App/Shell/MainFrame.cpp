@@ -23,7 +23,7 @@
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
 #include "Shell/FieldEdit.h"
-#include "Shell/SelectionAttributes.h"
+#include "Shell/PropertyControls.h"
 #include "Shell/ToolBar.h"
 #include "Shell/KD25App.h"
 #include "Shell/KD25StatusBar.h"
@@ -342,21 +342,26 @@ void CMainFrame::OnFocusCoordinates() {
         coordFields_->Field(0)->setFocus(Qt::ShortcutFocusReason);
 }
 
-// The text style buttons act on the selection of the active drawing, or on its defaults.
-void CMainFrame::OnTextToggle(unsigned id) {
-    CKD25App* app = KdwApp();
-    Drawing* drawing = app != nullptr ? app->GetActiveDrawing() : nullptr;
-    if (drawing == nullptr)
-        return;
-    Viewport* cursor = nullptr;
-    SetTextToggle(drawing, DrawingViewportFirst(drawing, &cursor), id, GetTextToggleState(drawing, id) != 1);
-}
-
-void CMainFrame::OnUpdateTextToggle(ui::CmdUI& ui) {
-    CKD25App* app = KdwApp();
-    const int state = GetTextToggleState(app != nullptr ? app->GetActiveDrawing() : nullptr, ui.Id());
-    ui.Enable(state != 3);
-    ui.SetCheck(state == 1 ? 1 : state == 2 ? 2 : 0);
+// The attribute controls of the bars report their creation, their end and a confirmed choice.
+bool CMainFrame::OnCommand(uintptr_t wparam, intptr_t lparam) {
+    const unsigned id = ui::LowWord(wparam), code = ui::HighWord(wparam);
+    auto* control = reinterpret_cast<QWidget*>(lparam);
+    if (id >= kIdFirstAttrControl && id <= kIdLastAttrControl && control != nullptr) {
+        switch (code) {
+        case kAttrNotifyReady:
+            RegisterPropertyControl(control);
+            return true;
+        case kAttrNotifyGone:
+            UnregisterPropertyControl(control);
+            return true;
+        case ui::kCbnSelEndOk:
+            ApplyPropertyControl(control);
+            return true;
+        default:
+            break;
+        }
+    }
+    return ui::MDIFrameWnd::OnCommand(wparam, lparam);
 }
 
 bool CMainFrame::HasSavedPlacement() const {
@@ -579,8 +584,6 @@ const ui::CommandMap* CMainFrame::GetCommandMap() const {
         ui::OnCommand<&CMainFrame::OnSaveDesktop>(kdw::kIdSaveDesktop),
         ui::OnCommand<&CMainFrame::OnFocusCoordinates>(kdw::kIdFocusCoordinates),
         ui::OnCommand<&CMainFrame::OnAppAbout>(kdw::kIdAppAbout),
-        ui::OnCommandRange<&CMainFrame::OnTextToggle>(kFirstTextToggle, kLastTextToggle),
-        ui::OnUpdateRange<&CMainFrame::OnUpdateTextToggle>(kFirstTextToggle, kLastTextToggle),
         ui::OnRegisteredMessage<&CMainFrame::OnTplCmd>(tplCmdMessage),
         ui::OnRegisteredMessage<&CMainFrame::OnFloat>(floatMessage),
         ui::OnMessage<&CMainFrame::OnCreateNamedView>(kdw::kWmCreateNamedView),

@@ -83,6 +83,7 @@ public:
     void OnMenuSelect(unsigned id) override;
     void OnTimer(unsigned id) override;
     void OnIdleUpdateCmdUI() override;
+    bool OnCommand(uintptr_t wparam, intptr_t lparam) override;
 
 protected:
     const ui::CommandMap* GetCommandMap() const override;
@@ -107,8 +108,6 @@ private:
     void OnSaveDesktop();
     void OnFocusCoordinates();
     void OnAppAbout();
-    void OnTextToggle(unsigned id);
-    void OnUpdateTextToggle(ui::CmdUI& ui);
     intptr_t OnTplCmd(uintptr_t wparam, intptr_t lparam);
     intptr_t OnFloat(uintptr_t wparam, intptr_t lparam);
     intptr_t OnCreateNamedView(uintptr_t wparam, intptr_t lparam);

@@ -1,5 +1,6 @@
 #include "Shell/ToolBar.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,10 +14,15 @@
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
 #include "platform/UiText.h"
+#include "platform/View.h"
+#include "kdprop/ComboControl.h"
+#include "Shell/KD25App.h"
 
 namespace {
 
 constexpr int kLastImage = 160;
+constexpr int kIdFontSizeControl = 32001;
+constexpr unsigned kIdCancelCommand = 38075;
 
 CVORNToolBar::FlyOutMenuRunner& MenuRunner() {
     static CVORNToolBar::FlyOutMenuRunner runner;
@@ -73,6 +79,15 @@ QSize CControlToolButton::Measure(const CVORNToolBar& bar, bool vertical) const 
 
 void CControlToolButton::SetRects(const QRect& h, const QRect& v, const QRect* f) {
     CToolButton::SetRects(h, v, f);
+}
+
+bool CControlToolButton::CreateControl(CVORNToolBar& bar) {
+    if (!controlTried) {
+        controlTried = true;
+        if (CKD25App* app = KdwApp())
+            control = app->CreateToolBarControl(static_cast<unsigned>(value), &bar);
+    }
+    return control != nullptr;
 }
 
 // ---- the bar ----
@@ -188,6 +203,9 @@ void CVORNToolBar::LayOutButtons() {
     if (inLayout_)
         return;
     inLayout_ = true;
+    for (auto& button : buttons_)
+        if (auto* control = dynamic_cast<CControlToolButton*>(button.get()); control != nullptr && !control->IsSeparator())
+            control->CreateControl(*this);
     int x = kLeftBorder, y = kTopBorder;
     const CToolButton* previousH = nullptr;
     for (auto& button : buttons_) {
@@ -209,6 +227,7 @@ void CVORNToolBar::LayOutButtons() {
     }
     layoutDirty_ = false;
     inLayout_ = false;
+    PlaceControls();
 }
 
 QRect CVORNToolBar::WrapRow(int first, int last, int top, bool apply) {
@@ -301,6 +320,8 @@ int CVORNToolBar::GetSizeRect(int width, bool apply, QRect* rect) {
     }
     if (apply && width != kNoNewWidth)
         floatingWidth_ = width;
+    if (apply)
+        PlaceControls();
     if (rect != nullptr)
         *rect = QRect(0, 0, united.right() + 1 + kRightBorder, united.bottom() + 1 + kBottomBorder);
     return 1;
@@ -337,6 +358,11 @@ void CVORNToolBar::SetAlignment(uint32_t alignment) {
     if (layoutDirty_)
         LayOutButtons();
     resize(sizeHint());
+    PlaceControls();
+    update();
+}
+
+void CVORNToolBar::PlaceControls() {
     for (int i = 0; i < ButtonCount(); ++i) {
         auto* control = dynamic_cast<CControlToolButton*>(Button(i));
         if (control == nullptr || control->control == nullptr)
@@ -345,7 +371,6 @@ void CVORNToolBar::SetAlignment(uint32_t alignment) {
         control->control->setVisible(CurrentLayout() != 1);
         control->control->move(rect.left(), rect.top() + (rect.height() - control->control->height()) / 2);
     }
-    update();
 }
 
 int CVORNToolBar::HitTest(QPoint point) const {
@@ -443,6 +468,57 @@ void CVORNToolBar::UpdateCmdUI(ui::CmdTarget* target) {
         if (button.state != before)
             update(CurrentRect(i));
     }
+    // A control whose list closed gives the focus back to the view (the size field always does).
+    if (QWidget* control = focusReturn_) {
+        focusReturn_ = nullptr;
+        const QWidget* focus = QApplication::focusWidget();
+        const bool focused = focus != nullptr && (focus == control || control->isAncestorOf(focus));
+        CKD25App* app = KdwApp();
+        ui::View* view = app != nullptr ? app->GetActiveView() : nullptr;
+        if (view != nullptr && (focused || ui::ControlId(control) == kIdFontSizeControl))
+            view->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ---- the embedded controls ----
+
+bool CVORNToolBar::OnCommand(uintptr_t wparam, intptr_t lparam) {
+    auto* control = reinterpret_cast<QWidget*>(lparam);
+    const unsigned code = ui::HighWord(wparam);
+    const bool ours = control != nullptr && control->parentWidget() == this;
+    CKD25App* app = KdwApp();
+    if (ours && code == ui::kCbnCloseUp) {
+        focusReturn_ = control;
+    } else if (ours && code == ui::kCbnSelEndCancel) {
+        if (app != nullptr)
+            app->UpdatePropertyControl(control, app->GetActiveDocument());
+        return true;
+    } else if (ours && code == ui::kCbnDropDown) {
+        if (auto* combo = dynamic_cast<CComboControl*>(control))
+            combo->SetDropDownHeight();
+    } else if (control == nullptr && ui::LowWord(wparam) == kIdCancelCommand) {
+        // Cancel while a control holds the focus hands the focus to the view first.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && isAncestorOf(focus) && app != nullptr && app->GetActiveView() != nullptr)
+            app->GetActiveView()->setFocus(Qt::OtherFocusReason);
+    }
+    QWidget* target = owner_ != nullptr ? owner_ : window();
+    ui::Wnd* wnd = target != this ? ui::Wnd::FromWidget(target) : nullptr;
+    return wnd != nullptr && wnd->SendMessage(ui::kWmCommand, wparam, lparam) != 0;
+}
+
+void CVORNToolBar::RefreshControls() {
+    CKD25App* app = KdwApp();
+    if (app == nullptr)
+        return;
+    for (auto& button : buttons_)
+        if (auto* control = dynamic_cast<CControlToolButton*>(button.get()); control != nullptr && control->control)
+            app->UpdatePropertyControl(control->control, app->GetActiveDocument());
+}
+
+void CVORNToolBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RefreshControls();
 }
 
 void CVORNToolBar::SetFlyOutMenuRunner(FlyOutMenuRunner runner) {

@@ -5,6 +5,7 @@
 // bar and then shows the tool chosen there.
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -63,13 +64,17 @@ public:
     QSize Measure(const CVORNToolBar& bar, bool vertical) const override;
 };
 
-// A button that embeds an attribute control.
+// A button that embeds an attribute control (its value is the control's id).
 class CControlToolButton : public CToolButton {
 public:
     QSize Measure(const CVORNToolBar& bar, bool vertical) const override;
     void SetRects(const QRect& horizontal, const QRect& vertical, const QRect* floating) override;
+    // Makes the control on the bar the first time it is asked (the application object makes it
+    // from the control's descriptor); false when there is none.
+    bool CreateControl(CVORNToolBar& bar);
     QWidget* control = nullptr;
     int controlWidth = 40;
+    bool controlTried = false;
 };
 
 class CVORNToolBar : public QWidget, public ui::Wnd {
@@ -149,6 +154,13 @@ public:
     void SetRightClickHandler(std::function<bool(unsigned command)> handler) { rightClick_ = std::move(handler); }
     void OnRightClick(QPoint point);
 
+    // The embedded controls: their notices (a closed list hands the focus back to the view at the
+    // next command update, a cancelled choice refreshes the control, a dropped list sizes itself);
+    // everything the controls send goes on to the owner.
+    bool OnCommand(uintptr_t wparam, intptr_t lparam) override;
+    // Refreshes each embedded control from the active document.
+    void RefreshControls();
+
     bool IsFlyOutBar() const { return flyOutMark_; }
     void MarkAsFlyOutBar() { flyOutMark_ = true; }
 
@@ -158,8 +170,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Puts each embedded control at its button's left edge, centred vertically (hidden in a column).
+    void PlaceControls();
     void SendCommand(unsigned command);
     void OpenFlyOut();
     QRect WrapRow(int first, int last, int top, bool apply);
@@ -177,6 +192,8 @@ private:
     bool layoutDirty_ = true;
     bool inLayout_ = false;
     int floatingWidth_ = 0;
+    // The control whose list closed: the focus goes back to the view at the next command update.
+    QPointer<QWidget> focusReturn_;
 };
 
 // Marks the bars that fly-out buttons of the given bars open.
