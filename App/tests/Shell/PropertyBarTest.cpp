@@ -12,7 +12,7 @@
 #include "Shell/PropertyControls.h"
 #include "Shell/SelectionAttributes.h"
 #include "Shell/ToolBar.h"
-#include "Tools/Core/PropertyStyleTree.h"
+#include "Tools/Core/DrawingFunctions.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
 #include "kddb/Layer.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Shell/SelectionAttributes.h"
-#include "Tools/Core/PropertyStyleTree.h"
+#include "Tools/Core/DrawingFunctions.h"
 #include "Tools/EngineFixture.h"
 #include "kddb/Block.h"
 #include "kddb/BrushStyle.h"
