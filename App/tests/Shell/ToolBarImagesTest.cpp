@@ -84,6 +84,26 @@ TEST(ToolBarImageNumbers, NumbersLieInStripsOfTwenty) {
     }
 }
 
+TEST(ToolBarImageNumbers, NamesGiveNumbersAndPlacesInTheStrips) {
+    struct Case {
+        const char* name;
+        int image;
+        int strip, place; // 0, 0: no strip
+    };
+    const Case cases[] = {
+        {"AlignBottom", 1, 1, 0}, {"cancel", 20, 1, 19}, {"Line", 85, 5, 4},      {"LINEWEIGHT", 160, 8, 19},
+        {"X", 65, 4, 4},          {"FontFace", 158, 8, 17}, {"ViewRulers", 166, 0, 0}, {"NoSuchPicture", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int image = kdw::FindImageName(c.name);
+        EXPECT_EQ(image, c.image) << c.name;
+        int strip = 0, place = 0;
+        EXPECT_EQ(CToolBarImages::Locate(image, &strip, &place), c.strip != 0) << c.name;
+        EXPECT_EQ(strip, c.strip) << c.name;
+        EXPECT_EQ(place, c.place) << c.name;
+    }
+}
+
 TEST(ToolBarImageNumbers, StripsHaveABitmapPerSizeAndColourSet) {
     struct Case {
         int strip;
