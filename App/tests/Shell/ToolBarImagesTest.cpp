@@ -2,14 +2,18 @@
 // artwork (a picture at every named place, magenta elsewhere, the monochrome set without colour),
 // the shared lists with their references, the switches of $BWBUTTONS and $LARGEBUTTONS, the
 // button frames and picture places, and the framed bitmap button drawn on a raster context.
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <set>
 
 #include "AppTesting.h"
 #include "platform/DeviceContext.h"
+#include "platform/TimeService.h"
 #include "platform/UiTesting.h"
 #include "Resources/Artwork.h"
 #include "Resources/Resources.h"
@@ -234,6 +238,77 @@ TEST_F(ToolBarImagesTest, ButtonsDrawTheirPicturesCentredAndNumbersOutsideTheStr
         EXPECT_EQ(endPoint, qRgb(255, 0, 0)) << int(c.state);
     }
     EXPECT_EQ(CVORNToolBar::PictureOrigin(QRect(0, 0, 30, 29), QSize(24, 23), 0), QPoint(2, 3));
+}
+
+// The owner of a bar: the commands it was sent.
+class CommandSink : public QWidget, public ui::Wnd {
+public:
+    CommandSink() : ui::Wnd(this) {}
+    bool OnCommand(uintptr_t wparam, intptr_t) override {
+        commands.push_back(static_cast<unsigned>(wparam));
+        return true;
+    }
+    std::vector<unsigned> commands;
+};
+
+TEST_F(ToolBarImagesTest, AFlyOutMenuShowsTheToolsOfItsBarAsButtons) {
+    CommandSink owner;
+    owner.resize(900, 200);
+    const auto make = [&owner](int index) {
+        for (const kdw::ToolBarRecord& layout : kdw::ToolBarLayout()) {
+            if (layout.index != index)
+                continue;
+            auto* bar = new CVORNToolBar();
+            EXPECT_TRUE(bar->Create(&owner, 0x40002818, 59424u + static_cast<unsigned>(index)));
+            bar->SetOwner(&owner);
+            EXPECT_TRUE(bar->SetButtons(layout.buttons));
+            bar->SetAlignment(0x2000);
+            return bar;
+        }
+        return static_cast<CVORNToolBar*>(nullptr);
+    };
+    CVORNToolBar* insert = make(2);
+    CVORNToolBar* line = make(4);
+    ASSERT_TRUE(insert != nullptr && line != nullptr);
+    owner.show();
+    struct Seen {
+        int items = 0;
+        std::vector<QRect> geometry;
+        QImage image;
+    } seen;
+    // While the menu is open: its items are buttons, one under the other; the polygon is chosen.
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&seen, &watcher] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible())
+            return;
+        watcher.stop();
+        seen.items = static_cast<int>(menu->actions().size());
+        for (QAction* action : menu->actions())
+            seen.geometry.push_back(menu->actionGeometry(action));
+        seen.image = menu->grab().toImage();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, seen.geometry[2].center());
+    });
+    watcher.start();
+    const int flyOut = 3;
+    QTest::mousePress(insert, Qt::LeftButton, {}, insert->CurrentRect(flyOut).center());
+    ui::TimeService::Instance().Advance(CVORNToolBar::kFlyOutDelay);
+    ASSERT_EQ(seen.items, 10);
+    for (size_t i = 0; i < seen.geometry.size(); ++i) {
+        EXPECT_EQ(seen.geometry[i].size(), QSize(22, 21)) << i;
+        EXPECT_EQ(seen.geometry[i].left(), seen.geometry[0].left()) << i;
+        if (i > 0) {
+            EXPECT_EQ(seen.geometry[i].top(), seen.geometry[i - 1].bottom() + 1) << i;
+        }
+    }
+    // The first item shows the Single Line picture: its red end point where the picture is centred.
+    const QPoint origin = CVORNToolBar::PictureOrigin(seen.geometry[0], QSize(16, 15), 0);
+    EXPECT_EQ(seen.image.pixel(origin + QPoint(2, 12)) | 0xFF000000u, qRgb(255, 0, 0));
+    EXPECT_EQ(insert->Button(flyOut)->command, 32803);
+    EXPECT_EQ(insert->Button(flyOut)->image, 48); // the polygon
+    EXPECT_EQ(owner.commands, std::vector<unsigned>{32803});
+    QTest::mouseRelease(insert, Qt::LeftButton, {}, insert->CurrentRect(flyOut).center());
 }
 
 TEST(ButtonFrame, RaisedCheckedAndPressedFrames) {
