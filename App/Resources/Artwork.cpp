@@ -19,8 +19,9 @@ constexpr int kCoverage = 80;
 QString MonochromeColour(const QString& hex) {
     const QColor colour(hex);
     const int lightness = qGray(colour.rgb());
-    return lightness >= 200 ? QStringLiteral("#ffffff") : lightness >= 100 ? QStringLiteral("#808080")
-                                                                            : QStringLiteral("#000000");
+    return lightness >= 200   ? QStringLiteral("#ffffff")
+           : lightness >= 100 ? QStringLiteral("#808080")
+                              : QStringLiteral("#000000");
 }
 
 // The picture drawn at a size onto a transparent image; null when it cannot be read.

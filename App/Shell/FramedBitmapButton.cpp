@@ -24,7 +24,8 @@ platform::BitmapPtr BitmapOf(unsigned id, QRgb face) {
 
 CFramedBitmapButton::CFramedBitmapButton(QWidget* parent) : QPushButton(parent) {}
 
-bool CFramedBitmapButton::LoadBitmaps(unsigned normal, unsigned selected, unsigned focused, unsigned disabled) {
+bool CFramedBitmapButton::LoadBitmaps(unsigned normal, unsigned selected, unsigned focused,
+                                      unsigned disabled) {
     const QRgb face = palette().color(QPalette::Button).rgb();
     platform::BitmapPtr first = BitmapOf(normal, face);
     if (first == nullptr)
@@ -49,9 +50,11 @@ void CFramedBitmapButton::DrawItem(const ui::DrawItemInfo& info) {
         chosen = &bitmaps_[kDisabled];
     if (*chosen == nullptr)
         chosen = &bitmaps_[kNormal];
-    CVORNToolBar::DrawButtonFrame(*info.dc, info.rect, selected ? kButtonPressed : 0, ButtonColours::Of(this));
+    CVORNToolBar::DrawButtonFrame(*info.dc, info.rect, selected ? kButtonPressed : 0,
+                                  ButtonColours::Of(this));
     const platform::BitmapPtr& bitmap = *chosen;
-    const platform::Rect inner{info.rect.left + 3, info.rect.top + 3, info.rect.right - 3, info.rect.bottom - 3};
+    const platform::Rect inner{info.rect.left + 3, info.rect.top + 3, info.rect.right - 3,
+                               info.rect.bottom - 3};
     if (bitmap == nullptr || inner.IsEmpty())
         return;
     platform::RasterContext memory;
@@ -67,5 +70,6 @@ void CFramedBitmapButton::paintEvent(QPaintEvent*) {
     info.itemId = 0;
     info.state = (isDown() ? ui::kOdsSelected : 0u) | (hasFocus() ? ui::kOdsFocus : 0u) |
                  (isEnabled() ? 0u : ui::kOdsDisabled);
-    ui::PaintOwnerDrawItem(painter, this, rect(), [this](ui::DrawItemInfo& item) { DrawItem(item); }, info);
+    ui::PaintOwnerDrawItem(
+        painter, this, rect(), [this](ui::DrawItemInfo& item) { DrawItem(item); }, info);
 }

@@ -1,7 +1,7 @@
 #include "Shell/ToolBar.h"
 
-#include <QFontMetrics>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,7 +93,8 @@ CVORNToolBar::~CVORNToolBar() {
 
 void CVORNToolBar::HoldStrip(const CToolButton& button, bool hold) {
     int strip = 0, place = 0;
-    if (button.IsSeparator() || button.Kind() == kButtonControl || !CToolBarImages::Locate(button.image, &strip, &place))
+    if (button.IsSeparator() || button.Kind() == kButtonControl ||
+        !CToolBarImages::Locate(button.image, &strip, &place))
         return;
     if (hold)
         CToolBarImages::AddRef(strip);
@@ -832,7 +833,9 @@ void CVORNToolBar::DrawButton(platform::DeviceContext& dc, const CToolButton& bu
         CToolBarImages::Draw(dc, button.image, at.x(), at.y());
     }
     if ((button.type & kButtonFlyOut) && !pressed) {
-        static const QImage mark = kdw::LoadIconResource(kdw::kIdiFlyOutMark);
+        static QImage mark;
+        if (mark.isNull())
+            mark = kdw::LoadIconResource(kdw::kIdiFlyOutMark);
         ui::DrawIconImage(dc, r.right() + 1 - 8, r.bottom() + 1 - 6, mark);
     }
 }

@@ -17,11 +17,11 @@
 #include "platform/UiTesting.h"
 #include "Resources/Artwork.h"
 #include "Resources/Resources.h"
-#include "Shell/FramedBitmapButton.h"
-#include "Shell/MainFrame.h"
+#include "Shell/CoordDialog.h"
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
-#include "Shell/CoordDialog.h"
+#include "Shell/FramedBitmapButton.h"
+#include "Shell/MainFrame.h"
 #include "Shell/ToolBar.h"
 #include "Shell/ToolBarImages.h"
 #include "Shell/VariableIds.h"
@@ -30,8 +30,8 @@ namespace {
 
 constexpr QRgb kFace = 0xFFC0C0C0;
 
-const ButtonColours kColours{platform::Rgb(192, 192, 192), platform::Rgb(128, 128, 128), platform::Rgb(255, 255, 255),
-                             platform::Rgb(0, 0, 0), platform::Rgb(0, 0, 0)};
+const ButtonColours kColours{platform::Rgb(192, 192, 192), platform::Rgb(128, 128, 128),
+                             platform::Rgb(255, 255, 255), platform::Rgb(0, 0, 0), platform::Rgb(0, 0, 0)};
 
 QRgb Opaque(QRgb pixel) {
     return pixel | 0xFF000000u;
@@ -74,9 +74,9 @@ TEST(ToolBarImageNumbers, NumbersLieInStripsOfTwenty) {
         int strip, place;
     };
     const Case cases[] = {
-        {1, true, 1, 0},    {20, true, 1, 19},  {21, true, 2, 0},   {46, true, 3, 5}, {85, true, 5, 4},
-        {141, true, 8, 0},  {160, true, 8, 19}, {0, false, 0, 0},   {-1, false, 0, 0}, {161, false, 0, 0},
-        {434, false, 0, 0},
+        {1, true, 1, 0},   {20, true, 1, 19},  {21, true, 2, 0},   {46, true, 3, 5},
+        {85, true, 5, 4},  {141, true, 8, 0},  {160, true, 8, 19}, {0, false, 0, 0},
+        {-1, false, 0, 0}, {161, false, 0, 0}, {434, false, 0, 0},
     };
     for (const Case& c : cases) {
         int strip = 0, place = 0;
@@ -95,8 +95,10 @@ TEST(ToolBarImageNumbers, NamesGiveNumbersAndPlacesInTheStrips) {
         int strip, place; // 0, 0: no strip
     };
     const Case cases[] = {
-        {"AlignBottom", 1, 1, 0}, {"cancel", 20, 1, 19}, {"Line", 85, 5, 4},      {"LINEWEIGHT", 160, 8, 19},
-        {"X", 65, 4, 4},          {"FontFace", 158, 8, 17}, {"ViewRulers", 166, 0, 0}, {"NoSuchPicture", 0, 0, 0},
+        {"AlignBottom", 1, 1, 0},  {"cancel", 20, 1, 19},
+        {"Line", 85, 5, 4},        {"LINEWEIGHT", 160, 8, 19},
+        {"X", 65, 4, 4},           {"FontFace", 158, 8, 17},
+        {"ViewRulers", 166, 0, 0}, {"NoSuchPicture", 0, 0, 0},
     };
     for (const Case& c : cases) {
         const int image = kdw::FindImageName(c.name);
@@ -119,7 +121,8 @@ TEST(ToolBarImageNumbers, StripsHaveABitmapPerSizeAndColourSet) {
         {1, true, false, 28689},  {8, true, false, 28696},  {1, true, true, 28697},  {8, true, true, 28704},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(kdw::StripBitmapId(c.strip, c.large, c.monochrome), c.id) << c.strip << c.large << c.monochrome;
+        EXPECT_EQ(kdw::StripBitmapId(c.strip, c.large, c.monochrome), c.id)
+            << c.strip << c.large << c.monochrome;
 }
 
 TEST_F(ToolBarImagesTest, EveryNamedPlaceHasItsPictureInEachStripBitmap) {
@@ -128,7 +131,8 @@ TEST_F(ToolBarImagesTest, EveryNamedPlaceHasItsPictureInEachStripBitmap) {
         for (const bool monochrome : {false, true}) {
             bool coloured = false;
             for (int strip = 1; strip <= kdw::kStripCount; ++strip) {
-                const QImage bitmap = kdw::LoadBitmapResource(kdw::StripBitmapId(strip, large, monochrome), kFace);
+                const QImage bitmap =
+                    kdw::LoadBitmapResource(kdw::StripBitmapId(strip, large, monochrome), kFace);
                 ASSERT_EQ(bitmap.size(), QSize(size.width() * 20, size.height())) << strip;
                 for (int place = 0; place < 20; ++place) {
                     const int image = (strip - 1) * 20 + place + 1;
@@ -139,7 +143,8 @@ TEST_F(ToolBarImagesTest, EveryNamedPlaceHasItsPictureInEachStripBitmap) {
                 for (int y = 0; y < bitmap.height(); ++y) {
                     for (int x = 0; x < bitmap.width(); ++x) {
                         const QRgb pixel = Opaque(bitmap.pixel(x, y));
-                        if (pixel != kdw::kStripTransparent && (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)))
+                        if (pixel != kdw::kStripTransparent &&
+                            (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)))
                             coloured = true;
                     }
                 }
@@ -159,7 +164,8 @@ TEST_F(ToolBarImagesTest, EveryNamedPlaceHasItsPictureInEachStripBitmap) {
 
 TEST_F(ToolBarImagesTest, BarsShareReferenceCountedListsFreedOnASizeChangeAndAReset) {
     const kdw::ToolButtonRecord records[] = {
-        {0, 0, 100, 0, 1}, {0, 0, 101, 0, 2}, {0, 0, 102, 0, 45}, {15, 0, 0, 0, 3}, {2, 0, 103, 32015, 4}, {0, 0, 104, 0, 0},
+        {0, 0, 100, 0, 1}, {0, 0, 101, 0, 2},     {0, 0, 102, 0, 45},
+        {15, 0, 0, 0, 3},  {2, 0, 103, 32015, 4}, {0, 0, 104, 0, 0},
     };
     auto first = std::make_unique<CVORNToolBar>();
     ASSERT_TRUE(first->SetButtons(records));
@@ -199,7 +205,8 @@ TEST_F(ToolBarImagesTest, BarsShareReferenceCountedListsFreedOnASizeChangeAndARe
 }
 
 TEST_F(ToolBarImagesTest, ButtonsDrawTheirPicturesCentredAndNumbersOutsideTheStripsNone) {
-    const kdw::ToolButtonRecord records[] = {{0, 0, 100, 0, 46}, {0, 0, 101, 0, 161}, {0, 0, 102, 0, 0, "NoSuchPicture"}};
+    const kdw::ToolButtonRecord records[] = {
+        {0, 0, 100, 0, 46}, {0, 0, 101, 0, 161}, {0, 0, 102, 0, 0, "NoSuchPicture"}};
     CVORNToolBar bar;
     ASSERT_TRUE(bar.SetButtons(records));
     EXPECT_EQ(bar.Button(1)->image, 0);
@@ -230,7 +237,10 @@ TEST_F(ToolBarImagesTest, ButtonsDrawTheirPicturesCentredAndNumbersOutsideTheStr
         uint8_t state;
         QPoint origin;
     };
-    const Case cases[] = {{0, {2, 3}}, {kButtonChecked, {3, 4}}, {kButtonPressed, {4, 5}}, {kButtonPressed | kButtonChecked, {4, 5}}};
+    const Case cases[] = {{0, {2, 3}},
+                          {kButtonChecked, {3, 4}},
+                          {kButtonPressed, {4, 5}},
+                          {kButtonPressed | kButtonChecked, {4, 5}}};
     for (const Case& c : cases) {
         EXPECT_EQ(CVORNToolBar::PictureOrigin(r, QSize(16, 15), c.state), c.origin) << int(c.state);
         const QImage image = draw(0, c.state);
@@ -318,7 +328,8 @@ TEST(ButtonFrame, RaisedCheckedAndPressedFrames) {
         QRgb secondRow;     // one further in
         QRgb bottomRightInside;
     };
-    const QRgb face = ColourOf(kColours.face), shadow = ColourOf(kColours.shadow), light = ColourOf(kColours.highlight);
+    const QRgb face = ColourOf(kColours.face), shadow = ColourOf(kColours.shadow),
+               light = ColourOf(kColours.highlight);
     const Case cases[] = {
         {0, light, face, shadow},
         {kButtonChecked, shadow, 0, 0},
@@ -351,8 +362,10 @@ platform::BitmapPtr Quarters(int side) {
     platform::BitmapPtr bitmap = platform::CreateCompatibleBitmap(side, side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            bitmap->SetPixel(x, y, y < side / 2 ? (x < side / 2 ? platform::Rgb(255, 0, 0) : platform::Rgb(0, 255, 0))
-                                                : (x < side / 2 ? platform::Rgb(0, 0, 255) : platform::Rgb(255, 255, 0)));
+            bitmap->SetPixel(x, y,
+                             y < side / 2
+                                 ? (x < side / 2 ? platform::Rgb(255, 0, 0) : platform::Rgb(0, 255, 0))
+                                 : (x < side / 2 ? platform::Rgb(0, 0, 255) : platform::Rgb(255, 255, 0)));
     return bitmap;
 }
 
@@ -383,7 +396,8 @@ protected:
 TEST_F(FramedBitmapButtonTest, OnlyTheNormalBitmapShowsInEveryStateAndPressedTheFrameSinks) {
     button.SetBitmap(CFramedBitmapButton::kNormal, Solid(platform::Rgb(255, 0, 0)));
     const ButtonColours colours = ButtonColours::Of(&button);
-    for (unsigned state : {0u, ui::kOdsSelected, ui::kOdsFocus, ui::kOdsDisabled, ui::kOdsSelected | ui::kOdsFocus}) {
+    for (unsigned state :
+         {0u, ui::kOdsSelected, ui::kOdsFocus, ui::kOdsDisabled, ui::kOdsSelected | ui::kOdsFocus}) {
         const QImage image = Draw(state);
         EXPECT_EQ(image.pixel(15, 10) | 0xFF000000u, qRgb(255, 0, 0)) << state;
         // Sunken when selected (the shadow inside the outline at the top), raised otherwise.
@@ -466,6 +480,12 @@ TEST_F(AppTest, ColourSetAndButtonSizeVariablesSwitchTheStrips) {
     auto* ok = dynamic_cast<CFramedBitmapButton*>(frame->EditBar()->findChild<QPushButton*>());
     ASSERT_NE(ok, nullptr);
     EXPECT_NE(ok->Bitmap(CFramedBitmapButton::kNormal), nullptr);
+    ASSERT_NE(frame->CoordFields(), nullptr);
+    CFramedBitmapButton* enter = frame->CoordFields()->DefaultButton();
+    ASSERT_NE(enter, nullptr);
+    EXPECT_EQ(ui::ControlId(enter), 1);
+    EXPECT_NE(enter->Bitmap(CFramedBitmapButton::kSelected), nullptr);
+    EXPECT_LT(enter->geometry().bottom(), 0); // outside the visible area
 }
 
 } // namespace
