@@ -31,6 +31,10 @@ kdw_build_release
 echo "Smoke test of the release program"
 xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/Smoke.py build/bin/KDW32 \
   testdata/screens/main-window.png build/smoke
+# The bars as the golden images show them: docked, floating, the edit bar and a fly-out menu.
+echo "Golden-image test of the bars"
+xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/Bars.py build/bin/KDW32 testdata/screens \
+  build/bars
 # End to end: two clicks draw a line, Ctrl+S saves it, the program started on the file shows it.
 echo "End-to-end test of the release program"
 xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/DrawLine.py build/bin/KDW32 build/e2e

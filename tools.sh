@@ -4,7 +4,7 @@
 # What the program and what it loads (libraries, plug-ins, filters) need to build and run.
 KDW_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev libfreetype-dev libfontconfig-dev zlib1g-dev fonts-liberation2
+  qt6-base-dev qt6-svg-dev libfreetype-dev libfontconfig-dev zlib1g-dev fonts-liberation2
 )
 # What the tests need besides: the test framework, clang for the fuzz targets, and the outside tools
 # the tests compare our files with (wmf2svg maps text to the URW fonts, which libwmf only recommends),

@@ -2,6 +2,7 @@
 
 #include "platform/Resources.h"
 #include "platform/UiResources.h"
+#include "Resources/Artwork.h"
 #include "Resources/ResourceIds.h"
 
 namespace kdw {
@@ -15,6 +16,7 @@ void RegisterResources() {
         RegisterDefaultSettings();
         RegisterDialogs();
         RegisterPaperNames();
+        RegisterArt();
         platform::FixedVersionInfo version;
         version.fileVersionMS = version.productVersionMS = 0x00030000; // 3.0
         version.fileFlagsMask = 0x3F;

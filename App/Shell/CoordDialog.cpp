@@ -13,12 +13,15 @@
 #include "kddb/KddbRecords.h"
 #include "platform/HostServices.h"
 #include "platform/TimeService.h"
+#include "platform/UiIds.h"
 #include "platform/UiResources.h"
 #include "platform/UiText.h"
 #include "Document/KD25Doc.h"
+#include "Resources/Artwork.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/EditBar.h"
 #include "Shell/FieldEdit.h"
+#include "Shell/FramedBitmapButton.h"
 #include "Shell/KD25App.h"
 
 namespace {
@@ -90,6 +93,15 @@ int CCoordDialog::Create(QWidget* statusBar) {
         return 0;
     setParent(statusBar);
     setAutoFillBackground(true);
+    // The default button, outside the visible area: Enter in a field means OK.
+    defaultButton_ = new CFramedBitmapButton(this);
+    defaultButton_->setText(QStringLiteral("OK"));
+    if (!defaultButton_->LoadBitmaps(kdw::kIdbOk, kdw::kIdbOkSelected, kdw::kIdbOkFocused, kdw::kIdbOkDisabled))
+        return 0;
+    ui::SetControlId(defaultButton_, ui::kIdOk);
+    defaultButton_->setGeometry(-100, -100, kDefaultButtonSize, kDefaultButtonSize);
+    defaultButton_->setFocusPolicy(Qt::NoFocus);
+    connect(defaultButton_, &QPushButton::clicked, this, [this] { OnOK(); });
     const QFontMetrics metrics(dialogFont_);
     const QSize sample = metrics.size(0, QStringLiteral("\u00c5p\u00c5p"));
     if (!MakeField(field1_, lock1_, static_cast<int>(kdw::kIdCoordField1), kLockBox1, sample.width() + 4) ||

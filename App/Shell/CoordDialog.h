@@ -16,6 +16,7 @@
 #include "Tools/Core/ViewEvent.h"
 
 class CFieldEdit;
+class CFramedBitmapButton;
 class CVORNCheckBox;
 
 // What the fields need of the application: the active drawing and its magnetic point, the snap
@@ -47,6 +48,8 @@ public:
     static constexpr unsigned kLockBox2 = 103;
     static constexpr uint32_t kSnapRelative = 0x2000;
     static constexpr uint32_t kSnapPolar = 0x4000;
+    // The default button's side (12 dialog units).
+    static constexpr int kDefaultButtonSize = 18;
 
     explicit CCoordDialog(QWidget* parent = nullptr);
     ~CCoordDialog() override;
@@ -76,6 +79,7 @@ public:
     void OnLockClicked(unsigned boxId);
 
     CFieldEdit* Field(int index) const { return index == 0 ? field1_ : field2_; }
+    CFramedBitmapButton* DefaultButton() const { return defaultButton_; }
     CVORNCheckBox* LockBox(int index) const { return index == 0 ? lock1_ : lock2_; }
     bool IsLocked(int index) const { return (index == 0 ? locked1_ : locked2_) != 0; }
     std::string Label(int index) const { return labels_[index == 0 ? 0 : 1]; }
@@ -109,6 +113,7 @@ private:
     CVORNCheckBox* lock1_ = nullptr;
     CVORNCheckBox* lock2_ = nullptr;
     CoordFieldsHost* host_ = nullptr;
+    CFramedBitmapButton* defaultButton_ = nullptr;
 };
 
 // The host over the application object: its active document and drawing and its snap mode. Typed

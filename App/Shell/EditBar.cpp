@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -12,9 +11,11 @@
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
 #include "platform/UiText.h"
+#include "Resources/Artwork.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/Resources.h"
 #include "Shell/FieldEdit.h"
+#include "Shell/FramedBitmapButton.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ bool CEditBar::Create(QWidget* parentFrame) {
     SetTitle(0);
     barSize_ = QSize(kLeftBorder, barHeight_);
     // The hidden default button: Enter in any field presses it.
-    defaultButton_ = new QPushButton(QStringLiteral("OK"), this);
+    defaultButton_ = new CFramedBitmapButton(this);
+    defaultButton_->setText(QStringLiteral("OK"));
+    defaultButton_->LoadBitmaps(kdw::kIdbOk, kdw::kIdbOkSelected, kdw::kIdbOkFocused, kdw::kIdbOkDisabled);
     ui::SetControlId(defaultButton_, kDefaultButtonId);
     defaultButton_->setGeometry(kLeftBorder, -100, 23, 50);
     defaultButton_->setFocusPolicy(Qt::NoFocus);

@@ -22,7 +22,7 @@
 class CFieldEdit;
 class CVORNCheckBox;
 class QLabel;
-class QPushButton;
+class CFramedBitmapButton;
 
 class CEditBar : public QWidget, public ui::Wnd, public ToolEditBar {
 public:
@@ -159,7 +159,7 @@ private:
     Field fields_[kMaxFields];
     EventSink sink_;
     std::function<void(unsigned)> modifierSink_;
-    QPushButton* defaultButton_ = nullptr;
+    CFramedBitmapButton* defaultButton_ = nullptr;
     QSize barSize_;
     bool destroying_ = false;
     int nextFreeId_ = kFirstBase;

@@ -778,6 +778,10 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
         if (CMainFrame* frame = MainFrame())
             frame->RebuildToolBars();
         return;
+    case var::kBwButtons:
+        if (CMainFrame* frame = MainFrame())
+            frame->RebuildToolBarImages();
+        return;
     case var::kPageColor:
         AppUpdate(engineApp_);
         updateViews(0);

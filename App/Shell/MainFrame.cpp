@@ -25,6 +25,7 @@
 #include "Shell/FieldEdit.h"
 #include "Shell/PropertyControls.h"
 #include "Shell/ToolBar.h"
+#include "Shell/ToolBarImages.h"
 #include "Shell/KD25App.h"
 #include "Shell/KD25StatusBar.h"
 #include "Shell/NotAvailable.h"
@@ -292,6 +293,7 @@ bool CMainFrame::CreateControlBars() {
     for (CVORNToolBar* bar : toolBars_)
         bar->SetRightClickHandler([](unsigned) { return KdwApp() == nullptr || KdwApp()->GetActiveView() == nullptr; });
     RebuildToolBars();
+    RebuildToolBarImages();
     if (app != nullptr) {
         AppDesktopProfile profile(app);
         dock_->LoadDesktop(profile, ui::LoadResString(kdw::kIdsDesktopSection), [app](unsigned id, int* flag) {
@@ -330,6 +332,16 @@ void CMainFrame::RebuildToolBars() {
     }
     if (dock_ != nullptr)
         dock_->Relayout();
+}
+
+void CMainFrame::RebuildToolBarImages() {
+    CKD25App* app = KdwApp();
+    int32_t monochrome = 0;
+    if (app != nullptr)
+        app->GetSysInt(var::kBwButtons, &monochrome);
+    CToolBarImages::SetMonochrome(monochrome != 0);
+    for (CVORNToolBar* bar : toolBars_)
+        bar->ResetImages();
 }
 
 void CMainFrame::OnAppAbout() {

@@ -49,6 +49,8 @@ public:
     bool HasSavedPlacement() const;
     // The bars take the button size `$LARGEBUTTONS` asks for and are laid out again.
     void RebuildToolBars();
+    // The bars' pictures are made again in the colour set `$BWBUTTONS` asks for and repainted.
+    void RebuildToolBarImages();
 
     // ---- the progress display ----
     // 1 when the display is (still) shown, 0 when it is refused.

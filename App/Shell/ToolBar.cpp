@@ -1,26 +1,32 @@
 #include "Shell/ToolBar.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
 
 #include "platform/CmdTarget.h"
+#include "platform/Controls.h"
+#include "platform/DeviceContext.h"
 #include "platform/FrameWnd.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
 #include "platform/UiText.h"
 #include "platform/View.h"
 #include "kdprop/ComboControl.h"
+#include "Resources/Artwork.h"
 #include "Shell/KD25App.h"
+#include "Shell/ToolBarImages.h"
 
 namespace {
 
-constexpr int kLastImage = 160;
 constexpr int kIdFontSizeControl = 32001;
 constexpr unsigned kIdCancelCommand = 38075;
 
@@ -96,7 +102,21 @@ CVORNToolBar::CVORNToolBar(QWidget* parent) : QWidget(parent), ui::Wnd(this) {
     setMouseTracking(false);
 }
 
-CVORNToolBar::~CVORNToolBar() = default;
+CVORNToolBar::~CVORNToolBar() {
+    for (const auto& button : buttons_)
+        HoldStrip(*button, false);
+}
+
+void CVORNToolBar::HoldStrip(const CToolButton& button, bool hold) {
+    int strip = 0, place = 0;
+    if (button.IsSeparator() || button.Kind() == kButtonControl ||
+        !CToolBarImages::Locate(button.image, &strip, &place))
+        return;
+    if (hold)
+        CToolBarImages::AddRef(strip);
+    else
+        CToolBarImages::Release(strip);
+}
 
 bool CVORNToolBar::Create(QWidget* parent, uint32_t style, unsigned id) {
     if (parent == nullptr)
@@ -132,18 +152,23 @@ bool CVORNToolBar::SetButton(const kdw::ToolButtonRecord& record, int index) {
     if (image == 0 && !button->name.empty())
         image = kdw::FindImageName(button->name);
     // A picture button shows strip pictures 1-160 only.
-    if (kind != kButtonControl && (image < 1 || image > kLastImage))
+    if (kind != kButtonControl && (image < 1 || image > CToolBarImages::kLastImage))
         image = 0;
     button->image = image;
-    if (index == static_cast<int>(buttons_.size()))
+    HoldStrip(*button, true);
+    if (index == static_cast<int>(buttons_.size())) {
         buttons_.push_back(std::move(button));
-    else
+    } else {
+        HoldStrip(*buttons_[static_cast<size_t>(index)], false);
         buttons_[static_cast<size_t>(index)] = std::move(button);
+    }
     layoutDirty_ = true;
     return true;
 }
 
 bool CVORNToolBar::SetButtons(std::span<const kdw::ToolButtonRecord> records) {
+    for (const auto& button : buttons_)
+        HoldStrip(*button, false);
     buttons_.clear();
     for (const kdw::ToolButtonRecord& record : records)
         if (!SetButton(record, ButtonCount()))
@@ -190,6 +215,8 @@ void CVORNToolBar::SetButtonState(int index, uint8_t state, bool radioGroup) {
 void CVORNToolBar::SetSizes(int buttonWidth, int buttonHeight, int pictureWidth, int pictureHeight) {
     buttonWidth_ = buttonWidth, buttonHeight_ = buttonHeight;
     pictureWidth_ = pictureWidth, pictureHeight_ = pictureHeight;
+    // The strips are shared at one picture size: another size makes them again.
+    CToolBarImages::SetPictureSize(QSize(pictureWidth, pictureHeight));
     layoutDirty_ = true;
     LayOutButtons();
     update();
@@ -412,7 +439,9 @@ void CVORNToolBar::TakeFlyOutChoice(int index, const CToolButton& chosen) {
     CToolButton* button = Button(index);
     if (button == nullptr)
         return;
+    HoldStrip(*button, false);
     button->image = chosen.image;
+    HoldStrip(*button, true);
     button->command = chosen.command;
     button->name = chosen.name;
     update(CurrentRect(index));
@@ -532,6 +561,108 @@ void CVORNToolBar::OnTimer(unsigned id) {
     OpenFlyOut();
 }
 
+namespace {
+
+// Lays a fly-out menu's items out as buttons, one under the other, with no margins.
+class FlyOutMenuStyle : public QProxyStyle {
+public:
+    explicit FlyOutMenuStyle(QSize item) : item_(item) {}
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        return type == CT_MenuItem ? item_ : QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_MenuHMargin || metric == PM_MenuVMargin)
+            return 0;
+        if (metric == PM_MenuPanelWidth)
+            return 1;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    QSize item_;
+};
+
+// The menu of a fly-out: the picture buttons of the fly-out bar, drawn as buttons (pressed while
+// highlighted). The status prompt follows the highlighted item and its tip shows after 600 ms, at
+// once for the items highlighted after it.
+class CFlyOutMenu : public QMenu {
+public:
+    static constexpr int kTipDelay = 600;
+
+    CFlyOutMenu(CVORNToolBar* bar, CVORNToolBar* flyOutBar) : QMenu(bar), bar_(bar), flyOutBar_(flyOutBar) {
+        tipTimer_.setSingleShot(true);
+        tipTimer_.setInterval(kTipDelay);
+        connect(&tipTimer_, &QTimer::timeout, this, [this] {
+            tipsLive_ = true;
+            ShowTip();
+        });
+        connect(this, &QMenu::hovered, this, [this](QAction* action) { OnHighlight(action); });
+        connect(this, &QMenu::aboutToHide, this, [this] {
+            tipTimer_.stop();
+            QToolTip::hideText();
+            if (auto* frame = dynamic_cast<ui::FrameWnd*>(ui::Wnd::FromWidget(bar_->Owner())))
+                frame->OnMenuSelect(0);
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ButtonColours colours = ButtonColours::Of(bar_);
+        QImage image(size(), QImage::Format_RGB32);
+        image.fill(palette().color(QPalette::Button));
+        {
+            platform::RasterContext dc(image);
+            const platform::BrushPtr frame = platform::CreateSolidBrush(colours.frame);
+            dc.FrameRect({0, 0, width(), height()}, frame.get());
+            for (QAction* action : actions()) {
+                const int index = flyOutBar_->CommandToIndex(action->data().toInt());
+                if (index < 0)
+                    continue;
+                CToolButton look = *flyOutBar_->Button(index);
+                look.type &= static_cast<uint8_t>(~kButtonFlyOut);
+                look.state = action == activeAction() ? kButtonPressed : 0;
+                bar_->DrawButton(dc, look, actionGeometry(action), colours);
+            }
+        }
+        QPainter(this).drawImage(0, 0, image);
+    }
+
+private:
+    void OnHighlight(QAction* action) {
+        const unsigned id = action != nullptr ? action->data().toUInt() : 0;
+        if (auto* frame = dynamic_cast<ui::FrameWnd*>(ui::Wnd::FromWidget(bar_->Owner())))
+            frame->OnMenuSelect(id);
+        if (tipsLive_) {
+            ShowTip();
+        } else if (!tipTimer_.isActive()) {
+            QToolTip::hideText();
+            tipTimer_.start();
+        }
+    }
+    void ShowTip() {
+        QAction* action = activeAction();
+        const unsigned id = action != nullptr ? action->data().toUInt() : 0;
+        if (id == 0 || id == tipShown_)
+            return;
+        tipShown_ = id;
+        const std::string tip = bar_->TipOfCommand(id);
+        const QPoint pointer = QCursor::pos();
+        if (tip.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(pointer + QPoint(32 * 2 / 3, 0), ui::ToQString(tip), this);
+    }
+
+    CVORNToolBar* bar_;
+    CVORNToolBar* flyOutBar_;
+    QTimer tipTimer_;
+    bool tipsLive_ = false;
+    unsigned tipShown_ = 0;
+};
+
+} // namespace
+
 void CVORNToolBar::OpenFlyOut() {
     CToolButton* button = Button(pressed_);
     CVORNToolBar* bar = button != nullptr ? FlyOutBar(*button) : nullptr;
@@ -548,7 +679,9 @@ void CVORNToolBar::OpenFlyOut() {
     if (MenuRunner()) {
         chosen = MenuRunner()(ids, at);
     } else {
-        QMenu menu(this);
+        FlyOutMenuStyle style(ButtonSize());
+        CFlyOutMenu menu(this, bar);
+        menu.setStyle(&style);
         for (unsigned id : ids)
             menu.addAction(QString::number(id))->setData(id);
         if (QAction* action = menu.exec(at))
@@ -650,9 +783,13 @@ std::string CVORNToolBar::TipText(QPoint point) const {
     if (!(style_ & 0x0010) || (TipsEnabled() && !TipsEnabled()()))
         return {};
     const CToolButton* button = Button(HitTest(point));
-    if (button == nullptr)
+    return button != nullptr ? TipOfCommand(static_cast<unsigned>(button->command)) : std::string();
+}
+
+std::string CVORNToolBar::TipOfCommand(unsigned command) const {
+    if (!(style_ & 0x0010) || (TipsEnabled() && !TipsEnabled()()))
         return {};
-    const std::string text = ui::LoadResString(static_cast<unsigned>(button->command));
+    const std::string text = ui::LoadResString(command);
     const size_t brk = text.find('\n');
     if (brk == std::string::npos)
         return text.substr(0, 80);
@@ -689,42 +826,133 @@ void CVORNToolBar::OnRightClick(QPoint point) {
 
 // ---- painting ----
 
-void CVORNToolBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QPalette& colours = palette();
-    painter.fillRect(rect(), colours.button());
-    QFont small(QStringLiteral("Liberation Sans"));
-    small.setPixelSize(std::max(7, pictureHeight_ / 2));
-    for (int i = 0; i < ButtonCount(); ++i) {
-        const CToolButton& button = *buttons_[static_cast<size_t>(i)];
-        if (button.IsSeparator())
-            continue;
-        if (button.Kind() == kButtonControl && CurrentLayout() != 1)
-            continue;
-        const QRect r = CurrentRect(i);
-        const bool pressed = button.state & kButtonPressed;
-        const bool checked = (button.state & kButtonChecked) && !pressed;
-        painter.fillRect(r, checked ? colours.light() : colours.button());
-        painter.setPen(pressed || checked ? colours.shadow().color() : colours.light().color());
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(pressed || checked ? colours.light().color() : colours.shadow().color());
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
-        const int shift = pressed ? 2 : checked ? 1 : 0;
-        const QRect picture(r.left() + (r.width() - pictureWidth_ - 1) / 2 + shift,
-                            r.top() + (r.height() - pictureHeight_) / 2 + shift, pictureWidth_, pictureHeight_);
-        painter.setPen(colours.buttonText().color());
-        if (button.Kind() == kButtonText) {
-            painter.setFont(ButtonTextFont());
-            painter.drawText(r.translated(shift ? 1 : 0, shift ? 1 : 0), Qt::AlignCenter,
-                             QString::fromUtf8(button.name.c_str()));
-        } else if (button.image != 0) {
-            painter.setFont(small);
-            painter.drawText(picture, Qt::AlignCenter, QString::fromUtf8(kdw::ImageName(button.image).substr(0, 2).c_str()));
+ButtonColours ButtonColours::Of(const QWidget* widget) {
+    const QPalette& colours = widget != nullptr ? widget->palette() : QPalette();
+    const auto ref = [](const QColor& c) {
+        return platform::Rgb(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
+    };
+    return {ref(colours.color(QPalette::Button)), ref(colours.color(QPalette::Dark)),
+            ref(colours.color(QPalette::Light)), ref(colours.color(QPalette::Shadow)),
+            ref(colours.color(QPalette::ButtonText))};
+}
+
+namespace {
+
+void FillSolid(platform::DeviceContext& dc, int left, int top, int right, int bottom, platform::ColorRef colour) {
+    if (right <= left || bottom <= top)
+        return;
+    const platform::BrushPtr brush = platform::CreateSolidBrush(colour);
+    dc.FillRect({left, top, right, bottom}, brush.get());
+}
+
+// The 8 x 8 dither of white and the highlight colour that a checked button's face shows.
+void FillDither(platform::DeviceContext& dc, const platform::Rect& rect, platform::ColorRef highlight) {
+    uint8_t rows[16] = {};
+    for (int y = 0; y < 8; ++y)
+        rows[2 * y] = y % 2 == 0 ? 0xAA : 0x55; // 1 = white
+    const platform::BitmapPtr pattern = platform::CreateMonochromeBitmap(8, 8, rows, sizeof rows);
+    if (pattern == nullptr)
+        return;
+    const platform::BrushPtr brush = platform::CreatePatternBrush(pattern);
+    const platform::ColorRef text = dc.SetTextColor(highlight);
+    const platform::ColorRef back = dc.SetBkColor(platform::Rgb(255, 255, 255));
+    dc.FillRect(rect, brush.get());
+    dc.SetTextColor(text);
+    dc.SetBkColor(back);
+}
+
+} // namespace
+
+void CVORNToolBar::DrawButtonFrame(platform::DeviceContext& dc, const platform::Rect& outer, uint8_t state,
+                                   const ButtonColours& colours) {
+    if (outer.IsEmpty())
+        return;
+    // The outline the neighbouring buttons share (they overlap by a pixel).
+    const platform::BrushPtr frame = platform::CreateSolidBrush(colours.frame);
+    dc.FrameRect(outer, frame.get());
+    const platform::Rect r{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
+    if (r.IsEmpty())
+        return;
+    if (state & kButtonPressed) {
+        FillSolid(dc, r.left, r.top, r.right, r.bottom, colours.face);
+        FillSolid(dc, r.left, r.top, r.right, r.top + 2, colours.shadow);
+        FillSolid(dc, r.left, r.top, r.left + 2, r.bottom, colours.shadow);
+    } else if (state & kButtonChecked) {
+        FillDither(dc, r, colours.highlight);
+        FillSolid(dc, r.left, r.top, r.right, r.top + 1, colours.shadow);
+        FillSolid(dc, r.left, r.top, r.left + 1, r.bottom, colours.shadow);
+    } else {
+        FillSolid(dc, r.left, r.top, r.right, r.bottom, colours.face);
+        // The raised edge: highlight at the top and left, shadow at the bottom and right, and an
+        // inner edge of face and shadow.
+        FillSolid(dc, r.left, r.top, r.right - 1, r.top + 1, colours.highlight);
+        FillSolid(dc, r.left, r.top, r.left + 1, r.bottom - 1, colours.highlight);
+        FillSolid(dc, r.left, r.bottom - 1, r.right, r.bottom, colours.shadow);
+        FillSolid(dc, r.right - 1, r.top, r.right, r.bottom, colours.shadow);
+        FillSolid(dc, r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1, colours.shadow);
+        FillSolid(dc, r.right - 2, r.top + 1, r.right - 1, r.bottom - 1, colours.shadow);
+    }
+}
+
+QPoint CVORNToolBar::PictureOrigin(const QRect& r, QSize picture, uint8_t state) {
+    const int shift = (state & kButtonPressed) ? 2 : (state & kButtonChecked) ? 1 : 0;
+    return {r.left() + (r.width() - picture.width() - 1) / 2 + shift,
+            r.top() + (r.height() - picture.height()) / 2 + shift};
+}
+
+void CVORNToolBar::DrawButton(platform::DeviceContext& dc, const CToolButton& button, const QRect& r,
+                              const ButtonColours& colours) const {
+    const bool pressed = button.state & kButtonPressed;
+    const uint8_t look = pressed ? kButtonPressed : (button.state & kButtonChecked);
+    DrawButtonFrame(dc, {r.left(), r.top(), r.right() + 1, r.bottom() + 1}, look, colours);
+    if (button.Kind() != kButtonText) {
+        const QPoint at = PictureOrigin(r, PictureSize(), look);
+        CToolBarImages::Draw(dc, button.image, at.x(), at.y());
+    }
+    if ((button.type & kButtonFlyOut) && !pressed) {
+        static QImage mark;
+        if (mark.isNull())
+            mark = kdw::LoadIconResource(kdw::kIdiFlyOutMark);
+        ui::DrawIconImage(dc, r.right() + 1 - 8, r.bottom() + 1 - 6, mark);
+    }
+}
+
+void CVORNToolBar::ResetImages() {
+    CToolBarImages::FreeAll();
+    update();
+}
+
+void CVORNToolBar::paintEvent(QPaintEvent* event) {
+    const ButtonColours colours = ButtonColours::Of(this);
+    CToolBarImages::SetFaceColour(qRgb(platform::RedOf(colours.face), platform::GreenOf(colours.face),
+                                       platform::BlueOf(colours.face)));
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Button));
+    std::vector<int> texts;
+    {
+        platform::RasterContext dc(image);
+        for (int i = 0; i < ButtonCount(); ++i) {
+            const CToolButton& button = *buttons_[static_cast<size_t>(i)];
+            if (button.IsSeparator() || (button.Kind() == kButtonControl && CurrentLayout() != 1))
+                continue;
+            const QRect r = CurrentRect(i);
+            if (!event->rect().intersects(r))
+                continue;
+            DrawButton(dc, button, r, colours);
+            if (button.Kind() == kButtonText)
+                texts.push_back(i);
         }
-        if ((button.type & kButtonFlyOut) && !pressed)
-            painter.fillRect(QRect(r.right() - 8, r.bottom() - 6, 4, 3), colours.buttonText());
+    }
+    QPainter painter(this);
+    painter.drawImage(event->rect().topLeft(), image, event->rect());
+    painter.setPen(palette().buttonText().color());
+    painter.setFont(ButtonTextFont());
+    for (int i : texts) {
+        const CToolButton& button = *buttons_[static_cast<size_t>(i)];
+        const int shift = button.state & (kButtonPressed | kButtonChecked) ? 1 : 0;
+        const QRect r = CurrentRect(i).adjusted(0, -1, 0, 1);
+        painter.setClipRect(r);
+        painter.drawText(r.translated(shift, shift), Qt::AlignCenter, QString::fromUtf8(button.name.c_str()));
     }
 }
 

@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
 #include "Resources/Resources.h"
 
+namespace platform {
+class DeviceContext;
+}
 namespace ui {
 class CmdTarget;
 }
@@ -38,6 +42,12 @@ enum : uint8_t {
 };
 
 class CVORNToolBar;
+
+// The system colours a button is drawn in.
+struct ButtonColours {
+    platform::ColorRef face, shadow, highlight, frame, text;
+    static ButtonColours Of(const QWidget* widget);
+};
 
 // A picture button or a separator.
 class CToolButton {
@@ -94,7 +104,8 @@ public:
     QWidget* Owner() const { return owner_; }
 
     // ---- buttons ----
-    // Builds a button from the record (image name resolved, kind chosen) at the index.
+    // Builds a button from the record (image name resolved, kind chosen) at the index; the button
+    // holds a reference to its picture's strip list.
     bool SetButton(const kdw::ToolButtonRecord& record, int index);
     bool SetButtons(std::span<const kdw::ToolButtonRecord> records);
     int ButtonCount() const { return static_cast<int>(buttons_.size()); }
@@ -147,10 +158,28 @@ public:
     // The tip of the button under a point (the tooltip part of its command's string); empty when
     // the bar shows no tips or the point is over no button.
     std::string TipText(QPoint point) const;
+    // The tip of a command (the part of its string after the first line break), as TipText.
+    std::string TipOfCommand(unsigned command) const;
     // Whether tips are shown at all (`$TOOLTIPS`); all bars ask it.
     static void SetTipsEnabled(std::function<bool()> enabled);
     // A right click on a button: the owner's answer (property defaults); when it takes none, the
     // Grid snap, Pen Colors and Layers buttons send their setup commands to the owner.
+    // ---- pictures ----
+    // Frees every strip list; the pictures are made again from the current colour set when next
+    // drawn (`$BWBUTTONS`).
+    void ResetImages();
+    // The 3-D frame of a button in a rectangle, by its state: pressed (0x08) sunken, checked (0x01)
+    // pushed in over a dither, else raised. The rectangle's outer pixel is the outline that the
+    // neighbouring buttons share.
+    static void DrawButtonFrame(platform::DeviceContext& dc, const platform::Rect& rect, uint8_t state,
+                                const ButtonColours& colours);
+    // Where a button of a size draws a picture of a size, by its state (pressed and checked
+    // pictures move right and down).
+    static QPoint PictureOrigin(const QRect& button, QSize picture, uint8_t state);
+    // A whole button (frame, picture or text, a fly-out's corner mark) in a rectangle.
+    void DrawButton(platform::DeviceContext& dc, const CToolButton& button, const QRect& rect,
+                    const ButtonColours& colours) const;
+
     void SetRightClickHandler(std::function<bool(unsigned command)> handler) { rightClick_ = std::move(handler); }
     void OnRightClick(QPoint point);
 
@@ -178,6 +207,7 @@ private:
     void SendCommand(unsigned command);
     void OpenFlyOut();
     QRect WrapRow(int first, int last, int top, bool apply);
+    void HoldStrip(const CToolButton& button, bool hold);
 
     std::vector<std::unique_ptr<CToolButton>> buttons_;
     QWidget* owner_ = nullptr;

@@ -82,6 +82,27 @@ def close_window(dpy, window):
     dpy.flush()
 
 
+def compare_with_golden(shot, golden, out, name, update):
+    """Compares a screenshot with its golden image within the tolerance; with update (or without a
+    golden image) the screenshot becomes the golden image. On a mismatch the screenshot and a
+    difference image are written to out and the test fails."""
+    shot.save(os.path.join(out, name + ".png"))
+    if update or not os.path.exists(golden):
+        shot.save(golden)
+        print("golden image written:", golden)
+        return 0.0
+    expected = Image.open(golden).convert("RGB")
+    if expected.size != shot.size:
+        sys.exit("FAIL: %s is %dx%d, the golden image %dx%d (see %s)" % ((name,) + shot.size + expected.size + (out,)))
+    diff = ImageChops.difference(expected, shot)
+    different = sum(1 for p in diff.getdata() if max(p) > CHANNEL_TOLERANCE)
+    share = different / float(shot.size[0] * shot.size[1])
+    if share > MOST_DIFFERENT:
+        diff.point(lambda v: 255 if v > CHANNEL_TOLERANCE else 0).save(os.path.join(out, name + "-diff.png"))
+        sys.exit("FAIL: %.2f%% of the pixels of %s differ from the golden image (see %s)" % (share * 100, name, out))
+    return share
+
+
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
@@ -111,7 +132,6 @@ def main():
         x, y = -origin.x, -origin.y
         shot = ImageGrab.grab(bbox=(x, y, x + geometry.width, y + geometry.height),
                               xdisplay=os.environ.get("DISPLAY")).convert("RGB")
-        shot.save(os.path.join(out, "main-window.png"))
         close_window(dpy, window)
         try:
             code = process.wait(timeout=30)
@@ -128,20 +148,9 @@ def main():
             process.kill()
         shutil.rmtree(folder, ignore_errors=True)
 
-    if update or not os.path.exists(golden):
-        shot.save(golden)
-        print("golden image written:", golden)
+    share = compare_with_golden(shot, golden, out, "main-window", update)
+    if update:
         return
-    expected = Image.open(golden).convert("RGB")
-    if expected.size != shot.size:
-        sys.exit("FAIL: the window is %dx%d, the golden image %dx%d (see %s)"
-                 % (shot.size + expected.size + (out,)))
-    diff = ImageChops.difference(expected, shot)
-    different = sum(1 for p in diff.getdata() if max(p) > CHANNEL_TOLERANCE)
-    share = different / float(shot.size[0] * shot.size[1])
-    if share > MOST_DIFFERENT:
-        diff.point(lambda v: 255 if v > CHANNEL_TOLERANCE else 0).save(os.path.join(out, "main-window-diff.png"))
-        sys.exit("FAIL: %.2f%% of the pixels differ from the golden image (see %s)" % (share * 100, out))
     print("smoke test passed: the main window showed and the program ended cleanly (%.3f%% of the pixels differ)"
           % (share * 100))
 
