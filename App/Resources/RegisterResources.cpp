@@ -15,6 +15,7 @@ void RegisterResources() {
         RegisterDefaultSettings();
         RegisterDialogs();
         RegisterPaperNames();
+        RegisterBitmaps();
         platform::FixedVersionInfo version;
         version.fileVersionMS = version.productVersionMS = 0x00030000; // 3.0
         version.fileFlagsMask = 0x3F;

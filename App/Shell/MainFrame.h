@@ -81,6 +81,8 @@ public:
 
     void OnClose() override;
     void OnMenuSelect(unsigned id) override;
+    // The active drawing window's prompt, else the application's.
+    std::string GetMessageString(unsigned id) const override;
     void OnTimer(unsigned id) override;
     void OnIdleUpdateCmdUI() override;
 
