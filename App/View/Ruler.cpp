@@ -325,12 +325,11 @@ std::vector<RulerTick> CRuler::Ticks() const {
     return ticks;
 }
 
-void CRuler::Paint(platform::DeviceContext& dc) {
+void CRuler::PaintTicks(platform::DeviceContext& dc, const std::vector<RulerTick>& ticks) {
     const int w = width();
     const int h = height();
     dc.FillRect({0, 0, w, h}, background_.get());
-    CKD25View* view = GetView();
-    if (view == nullptr)
+    if (GetView() == nullptr)
         return;
     // The 3-D edge.
     const platform::PenPtr shadow = platform::CreatePen(platform::PenStyle::Solid, 1, ui::SysColorButtonShadow(this));
@@ -354,30 +353,41 @@ void CRuler::Paint(platform::DeviceContext& dc) {
         dc.LineTo(1, h);
     }
     dc.SelectObject(standard);
-    // The ticks, each major one with its label.
-    const platform::FontPtr font = dc.SelectObject(labelFont_);
-    const platform::BackgroundMode mode = dc.SetBkMode(platform::BackgroundMode::Transparent);
-    for (const RulerTick& tick : Ticks()) {
-        const int p = tick.position;
+    for (const RulerTick& tick : ticks) {
         if (horizontal_) {
-            dc.MoveTo(p, h);
-            dc.LineTo(p, h - tick.length);
+            dc.MoveTo(tick.position, h);
+            dc.LineTo(tick.position, h - tick.length);
         } else {
-            dc.MoveTo(w, p);
-            dc.LineTo(w - tick.length, p);
+            dc.MoveTo(w, tick.position);
+            dc.LineTo(w - tick.length, tick.position);
         }
+    }
+}
+
+void CRuler::PaintLabels(QPainter& painter, const std::vector<RulerTick>& ticks) {
+    // The labels are screen text of the label font (hinted and smoothed, which a 9-pixel text
+    // needs to be legible), beside each major tick: the vertical ruler's turned to read upwards.
+    const platform::LogFont& description = labelFont_->Description();
+    QFont font(QString::fromStdString(description.faceName));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::abs(description.height));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int ascent = painter.fontMetrics().ascent();
+    for (const RulerTick& tick : ticks) {
         if (!tick.major)
             continue;
-        const std::string label = FormatLabel(tick.value);
-        if (horizontal_)
-            dc.TextOut(p + 2, 2, label.c_str(), label.size());
-        else
-            dc.TextOut(2, p - 2, label.c_str(), label.size());
+        const QString label = QString::fromStdString(FormatLabel(tick.value));
+        if (horizontal_) {
+            painter.drawText(QPoint(tick.position + 2, 2 + ascent), label);
+        } else {
+            painter.save();
+            painter.translate(2, tick.position - 2);
+            painter.rotate(-description.escapement / 10.0);
+            painter.drawText(QPoint(0, ascent), label);
+            painter.restore();
+        }
     }
-    dc.SetBkMode(mode);
-    dc.SelectObject(font);
-    if (hasMark_)
-        DrawCursorMark(dc, cursor_);
 }
 
 void CRuler::DrawCursorMark(platform::DeviceContext& dc, QPoint at) {
@@ -401,8 +411,19 @@ void CRuler::Render() {
     }
     if (image_.size() != size() || image_.format() != QImage::Format_RGB32)
         image_ = QImage(size(), QImage::Format_RGB32);
-    platform::RasterContext dc(image_);
-    Paint(dc);
+    const std::vector<RulerTick> ticks = Ticks();
+    {
+        platform::RasterContext dc(image_);
+        PaintTicks(dc, ticks);
+    }
+    if (!ticks.empty()) {
+        QPainter painter(&image_);
+        PaintLabels(painter, ticks);
+    }
+    if (hasMark_) {
+        platform::RasterContext dc(image_);
+        DrawCursorMark(dc, cursor_);
+    }
 }
 
 void CRuler::TrackCursor(QPoint screenPoint) {

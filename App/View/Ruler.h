@@ -22,6 +22,7 @@
 
 class CCoordSpaceButton;
 class CKD25View;
+class QPainter;
 
 inline constexpr unsigned kIdHorizontalRuler = 59400;
 inline constexpr unsigned kIdVerticalRuler = 59401;
@@ -90,8 +91,7 @@ public:
     static int TickLength(int index, int ticks, int thickness);
 
     // ---- painting ----
-    // The background, the edges, the ticks with their labels and the cursor mark into the context.
-    void Paint(platform::DeviceContext& dc);
+    // The ruler as painted: background, edges, ticks with their labels, and the cursor mark.
     const QImage& Image() const { return image_; }
     bool HasCursorMark() const { return hasMark_; }
     QPoint CursorPosition() const { return cursor_; }
@@ -115,6 +115,8 @@ private:
     void SpanInView(const CKD25View& view, int* start, int* end) const;
     double UserAlong(const CKD25View& view, int window) const;
     void DrawCursorMark(platform::DeviceContext& dc, QPoint at);
+    void PaintTicks(platform::DeviceContext& dc, const std::vector<RulerTick>& ticks);
+    void PaintLabels(QPainter& painter, const std::vector<RulerTick>& ticks);
     // Paints the whole ruler into its image.
     void Render();
 

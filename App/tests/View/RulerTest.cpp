@@ -228,7 +228,7 @@ TEST_F(RulerTest, ARulerPaintsItsTicksAndLabels) {
     int dark = 0;
     for (int x = label.position + 2; x < label.position + 20; ++x)
         for (int y = 2; y < 12; ++y)
-            dark += RulerPixel(horizontal, QPoint(x, y)) == 0 ? 1 : 0;
+            dark += qGray(horizontal->Image().pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(dark, 5);
     EXPECT_NE(face, 0u);
 }
