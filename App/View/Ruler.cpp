@@ -312,6 +312,10 @@ std::vector<RulerTick> CRuler::Ticks() const {
     const QPoint window = view->UserToWindow(at);
     const double firstPosition = (horizontal_ ? window.x() : window.y()) - from;
     const int last = to - from + kBeyondEnd;
+    // The first tick lies one to two major divisions before the start; anything else is a mapping
+    // the ruler cannot follow.
+    if (firstPosition < -(2 * ticksPerMajor_ + 1) * minorPixels_ - 2)
+        return ticks;
     const int thickness = horizontal_ ? height() : width();
     for (int n = 0;; ++n) {
         const double position = firstPosition + n * minorPixels_;

@@ -68,6 +68,22 @@ TEST_F(FrameTest, ClosingASymbolWindowStopsTheToolOnItsDrawing) {
     EXPECT_TRUE(view->IsViewportReady());
 }
 
+TEST_F(FrameTest, AViewWhoseDrawingIsReplacedShowsTheNewOne) {
+    Drawing* old = doc->GetDrawing();
+    Viewport* before = view->GetViewport();
+    ASSERT_EQ(ViewportGetDrawing(before), old);
+    doc->SetModifiedFlag(true); // an untouched drawing would be kept
+    ASSERT_TRUE(doc->NewDrawing(1));
+    ASSERT_NE(doc->GetDrawing(), nullptr);
+    ASSERT_NE(view->GetViewport(), nullptr);
+    EXPECT_FALSE(view->IsViewportReady());
+    Settle();
+    EXPECT_TRUE(view->IsViewportReady());
+    EXPECT_EQ(ViewportGetDrawing(view->GetViewport()), doc->GetDrawing());
+    EXPECT_NE(view->GetRuler(kIdHorizontalRuler)->GetView(), nullptr);
+    doc->SetModifiedFlag(false);
+}
+
 TEST_F(FrameTest, TheSecondWindowOfAReadOnlyDrawingIsCaptionedSo) {
     const std::string path = folder.File("plan.kdw");
     ASSERT_TRUE(doc->DoSave(path, true));

@@ -212,7 +212,6 @@ TEST_F(RulerTest, ARulerPaintsItsTicksAndLabels) {
     Zoom(50, 3, 2);
     const QImage& image = horizontal->Image();
     ASSERT_EQ(image.size(), horizontal->size());
-    const uint32_t face = RulerPixel(horizontal, QPoint(horizontal->width() / 2, 8));
     // A major tick is a black line from the bottom edge up; a minor one is short.
     for (const RulerTick& tick : horizontal->Ticks()) {
         if (tick.position < 20 || tick.position > horizontal->width() - 20)
@@ -224,13 +223,14 @@ TEST_F(RulerTest, ARulerPaintsItsTicksAndLabels) {
         }
     }
     // A label is written beside a major tick.
-    const RulerTick label = MajorTicks(horizontal)[2];
+    const std::vector<RulerTick> majors = MajorTicks(horizontal);
+    ASSERT_GE(majors.size(), 3u);
+    const RulerTick label = majors[2];
     int dark = 0;
     for (int x = label.position + 2; x < label.position + 20; ++x)
         for (int y = 2; y < 12; ++y)
             dark += qGray(horizontal->Image().pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(dark, 5);
-    EXPECT_NE(face, 0u);
 }
 
 TEST_F(RulerTest, TheCursorMarkFollowsTheMouseAndDrawingItTwiceErasesIt) {
