@@ -111,6 +111,9 @@ void CKD25Doc::SetDrawing(Drawing* drawing, Graphic* root) {
         // The outline belongs to the drawing it was built for.
         DisposePaperOutline();
         if (drawing_ != nullptr) {
+            // The views let go of it first: the drawing disposes the viewports still in it.
+            if (CKD25App* app = KdwApp())
+                app->OnDrawingDisposing(drawing_);
             // A later drawing at the same address starts its group and block names afresh.
             ForgetDrawingNameCounters(drawing_);
             DrawingDispose(&drawing_);

@@ -17,6 +17,7 @@ void RegisterResources() {
         RegisterDialogs();
         RegisterPaperNames();
         RegisterArt();
+        RegisterBitmaps();
         platform::FixedVersionInfo version;
         version.fileVersionMS = version.productVersionMS = 0x00030000; // 3.0
         version.fileFlagsMask = 0x3F;

@@ -23,6 +23,7 @@ void RegisterAccelerators();
 void RegisterDefaultSettings();
 void RegisterDialogs();
 void RegisterPaperNames();
+void RegisterBitmaps();
 
 // An edit-bar field descriptor (RCDATA 1001-1052): width in characters (also the text limit),
 // lockable flag, lock-group letter (0 none) and label.

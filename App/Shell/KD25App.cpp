@@ -46,7 +46,9 @@
 #include "Shell/AppToolShell.h"
 #include "Tools/Core/ToolManager.h"
 #include "View/KD25Frame.h"
+#include "View/KD25SymFrame.h"
 #include "View/KD25View.h"
+#include "View/Ruler.h"
 #include "View/ToolFactory.h"
 
 namespace {
@@ -69,8 +71,13 @@ unsigned floatMessageId = 0;
 // The commands of Undo, Redo and the tools' Cancel.
 constexpr unsigned kIdEditUndo = 57643;
 constexpr unsigned kIdEditRedo = 57644;
+// View > Rulers.
+constexpr unsigned kIdViewRulers = 38015;
+// The styles of the rulers: a child bar along the top or the left with its border bit.
+constexpr uint32_t kHorizontalRulerStyle = 0x40002800;
+constexpr uint32_t kVerticalRulerStyle = 0x40001400;
 
-// Drawings show in their frames and views; the symbol template's windows come with the palettes.
+// Drawings show in their frames and views, symbol documents in the symbol template's frames.
 CKD25DocTemplate* MakeDrawingTemplate() {
     return new CKD25DocTemplate(
         kDrawingResources, [] { return new CKD25Doc; }, [] { return new CKD25Frame; },
@@ -79,7 +86,9 @@ CKD25DocTemplate* MakeDrawingTemplate() {
 
 
 CKD25SymDocTemplate* MakeSymbolTemplate() {
-    return new CKD25SymDocTemplate(kSymbolResources, [] { return new CKD25SymDoc; }, nullptr, nullptr);
+    return new CKD25SymDocTemplate(
+        kSymbolResources, [] { return new CKD25SymDoc; }, [] { return new CKD25SymFrame; },
+        [] { return CKD25View::Create(); });
 }
 
 } // namespace
@@ -362,6 +371,11 @@ void CKD25App::OnDocumentRemoved(ui::Document* document) {
         CKD25View::OnDocumentGone(document);
 }
 
+void CKD25App::OnDrawingDisposing(Drawing* drawing) {
+    // (Tools follow the active drawing: the window closing has handed activation on already.)
+    CKD25View::OnDrawingGone(drawing);
+}
+
 void CKD25App::StopAllTools() {
     if (tools_ != nullptr)
         tools_->StopAllTools();
@@ -465,6 +479,8 @@ const ui::CommandMap* CKD25App::GetCommandMap() const {
         ui::OnUpdate<&CKD25App::OnUpdateEditRedo>(kIdEditRedo),
         ui::OnCommand<&CKD25App::OnToolCancel>(kdw::kIdCancel),
         ui::OnUpdate<&CKD25App::OnUpdateToolCancel>(kdw::kIdCancel),
+        ui::OnCommand<&CKD25App::OnViewRulers>(kIdViewRulers),
+        ui::OnUpdate<&CKD25App::OnUpdateViewRulers>(kIdViewRulers),
         ui::OnCommandRange<&CKD25App::OnSnapModeCommand>(kFirstSnapCommand, kLastSnapCommand),
         ui::OnUpdateRange<&CKD25App::OnUpdateSnapModeCommand>(kFirstSnapCommand, kLastSnapCommand),
     };
@@ -754,6 +770,10 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
             TableSetIntVar(table, other, (otherValue & ~3) | (value & 3));
         return; // no tool to tell yet
     }
+    case var::kRulers:
+        if (readInt())
+            ShowRulersOfFrames(value != 0);
+        return;
     case var::kStatusBar:
         if (readInt())
             ShowControlBar(kdw::kIdStatusBar, value != 0);
@@ -814,6 +834,48 @@ int32_t CKD25App::OnOleGraphicOp(int32_t operation, void* block) {
     default:
         return -1;
     }
+}
+
+// ---- the rulers of the drawing frames ----
+
+int CKD25App::CreateRulers(QWidget* parent, ui::Wnd* owner) {
+    int32_t shown = 0;
+    GetSysInt(var::kRulers, &shown);
+    const uint32_t visible = shown != 0 ? kRulerVisible : 0;
+    auto horizontal = std::make_unique<CRuler>();
+    if (!horizontal->Create(parent, kHorizontalRulerStyle | visible, kIdHorizontalRuler))
+        return 0;
+    auto vertical = std::make_unique<CRuler>();
+    if (!vertical->Create(parent, kVerticalRulerStyle | visible, kIdVerticalRuler))
+        return 0;
+    horizontal->SetOwner(owner);
+    vertical->SetOwner(owner);
+    // The parent owns them from here on.
+    horizontal.release();
+    vertical.release();
+    return 1;
+}
+
+void CKD25App::ShowRulersOfFrames(bool show) {
+    CMainFrame* frame = MainFrame();
+    if (frame == nullptr)
+        return;
+    for (ui::MDIChildWnd* child : frame->Children()) {
+        auto* drawingFrame = dynamic_cast<CKD25Frame*>(child);
+        if (auto* view = drawingFrame != nullptr ? dynamic_cast<CKD25View*>(drawingFrame->ClientView()) : nullptr)
+            view->ShowRulers(show);
+    }
+}
+
+void CKD25App::OnViewRulers() {
+    ToggleSysInt(var::kRulers);
+}
+
+void CKD25App::OnUpdateViewRulers(ui::CmdUI& ui) {
+    int32_t value = 0;
+    GetSysInt(var::kRulers, &value);
+    ui.Enable(true);
+    ui.SetCheck(value != 0 ? 1 : 0);
 }
 
 bool CKD25App::ShowControlBar(unsigned id, bool show) {

@@ -25,8 +25,11 @@ class CToolManager;
 class QWidget;
 struct CommandState;
 
+class QWidget;
+
 namespace ui {
 class View;
+class Wnd;
 struct MenuTemplate;
 struct RuntimeClass;
 } // namespace ui
@@ -174,6 +177,9 @@ public:
     CKD25Doc* NewDrawing(int startup);
     void OnFileOpen();
     void OnDocumentRemoved(ui::Document* document);
+    // The drawing is about to be disposed (by its document, of either template): no view keeps a
+    // viewport in it.
+    void OnDrawingDisposing(Drawing* drawing);
     void StopAllTools();
 
     // ---- the interaction core ----
@@ -184,6 +190,11 @@ public:
     void StartTool(CTool* tool, int commandId);
     // The engine App's active drawing changed (a view was activated, or the last one went).
     void OnActiveDrawingChanged(Drawing* drawing);
+    // The two rulers of a drawing frame (59400 along the top, 59401 along the left), shown while
+    // $RULERS is set; 0 when either cannot be made.
+    int CreateRulers(QWidget* parent, ui::Wnd* owner);
+    // Shows or hides the rulers of every drawing frame.
+    void ShowRulersOfFrames(bool show);
     // Shows or hides a control bar by id in the main frame; false when there is none.
     bool ShowControlBar(unsigned id, bool show);
     // 0 when the floating window of the command does not exist.
@@ -206,6 +217,8 @@ private:
     // The state the tool manager gives a command (disabled before it exists).
     void UpdateFromTools(ui::CmdUI& ui, CommandState (CToolManager::*update)() const) const;
     void OnFileOpenCommand();
+    void OnViewRulers();
+    void OnUpdateViewRulers(ui::CmdUI& ui);
     bool CheckDrawingsAvailable() const;
     // Start-up, step by step; false ends the program.
     bool StartEngine();

@@ -401,7 +401,14 @@ void CMainFrame::OnMenuSelect(unsigned id) {
     if (statusBar_ == nullptr || statusBar_->IsInProgressMode())
         return;
     const unsigned prompt = id == 0 ? kdw::kIdsIdlePrompt : id;
-    SetMessageText(app != nullptr ? app->GetMessageString(prompt) : std::string());
+    SetMessageText(app != nullptr ? GetMessageString(prompt) : std::string());
+}
+
+std::string CMainFrame::GetMessageString(unsigned id) const {
+    if (MDIGetActive() != nullptr)
+        return ui::MDIFrameWnd::GetMessageString(id);
+    CKD25App* app = KdwApp();
+    return app != nullptr ? app->GetMessageString(id) : ui::MDIFrameWnd::GetMessageString(id);
 }
 
 void CMainFrame::OnTimer(unsigned id) {

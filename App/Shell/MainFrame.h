@@ -83,6 +83,8 @@ public:
 
     void OnClose() override;
     void OnMenuSelect(unsigned id) override;
+    // The active drawing window's prompt, else the application's.
+    std::string GetMessageString(unsigned id) const override;
     void OnTimer(unsigned id) override;
     void OnIdleUpdateCmdUI() override;
     bool OnCommand(uintptr_t wparam, intptr_t lparam) override;

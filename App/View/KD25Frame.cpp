@@ -1,9 +1,12 @@
 #include "View/KD25Frame.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 
 #include "Document/KD25Doc.h"
+#include "Shell/KD25App.h"
+#include "View/Ruler.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
 #include "Resources/ResourceIds.h"
@@ -14,6 +17,12 @@ CKD25Frame::~CKD25Frame() = default;
 bool CKD25Frame::LoadFrame(unsigned resourceId, QWidget* parent) {
     if (!ui::MDIChildWnd::LoadFrame(resourceId, parent))
         return false;
+    CKD25App* app = KdwApp();
+    if (app == nullptr || !app->CreateRulers(this, this))
+        return false;
+    for (const unsigned id : {kIdHorizontalRuler, kIdVerticalRuler})
+        ui::FindControl(this, static_cast<int>(id))->installEventFilter(this);
+    RecalcLayout();
     // Opened maximized when it is the first drawing window or the active one is maximized.
     ui::MDIFrameWnd* frame = GetMDIFrame();
     ui::MDIChildWnd* active = frame != nullptr ? frame->MDIGetActive() : nullptr;
@@ -93,4 +102,31 @@ bool CKD25Frame::PreTranslateMessage(ui::Msg& msg) {
     if (IsEditFieldKey(msg))
         return false;
     return ui::MDIChildWnd::PreTranslateMessage(msg);
+}
+
+std::string CKD25Frame::GetMessageString(unsigned id) const {
+    CKD25App* app = KdwApp();
+    return app != nullptr ? app->GetMessageString(id) : ui::MDIChildWnd::GetMessageString(id);
+}
+
+void CKD25Frame::RecalcLayout() {
+    // The vertical ruler first: it starts below the horizontal one, which starts at the left edge.
+    QRect available = rect();
+    for (const unsigned id : {kIdVerticalRuler, kIdHorizontalRuler}) {
+        if (auto* ruler = dynamic_cast<CRuler*>(ui::FindControl(this, static_cast<int>(id))))
+            ruler->OnSizeParent(available);
+    }
+    setContentsMargins(available.left(), available.top(), width() - 1 - available.right(),
+                       height() - 1 - available.bottom());
+}
+
+void CKD25Frame::resizeEvent(QResizeEvent* event) {
+    ui::MDIChildWnd::resizeEvent(event);
+    RecalcLayout();
+}
+
+bool CKD25Frame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        RecalcLayout();
+    return ui::MDIChildWnd::eventFilter(watched, event);
 }

@@ -149,17 +149,24 @@ CKD25View::~CKD25View() {
 }
 
 void CKD25View::OnDocumentGone(ui::Document* document) {
+    if (auto* doc = dynamic_cast<CKD25Doc*>(document))
+        OnDrawingGone(doc->GetDrawing());
+}
+
+void CKD25View::OnDrawingGone(Drawing* drawing) {
+    if (drawing == nullptr)
+        return;
+    if (drawing == activeDrawing)
+        activeDrawing = nullptr;
     for (const void* window : std::vector<const void*>(LiveViews().begin(), LiveViews().end())) {
         auto* view = static_cast<CKD25View*>(const_cast<void*>(window));
-        if (view->viewport_ == nullptr || view->GetDocument() != nullptr)
+        if (view->viewport_ == nullptr || ViewportGetDrawing(view->viewport_) != drawing)
             continue;
-        // The document let go of the view: the one whose drawing the viewport shows is the one going.
-        auto* doc = dynamic_cast<CKD25Doc*>(document);
-        if (doc != nullptr && doc->GetDrawing() == activeDrawing)
-            activeDrawing = nullptr;
-        if (doc != nullptr && ViewportGetDrawing(view->viewport_) == doc->GetDrawing()) {
-            view->viewportReady_ = false;
-            view->DisposeEngineRecords();
+        view->viewportReady_ = false;
+        view->DisposeEngineRecords();
+        if (view->GetDocument() != nullptr && view->CreateEngineRecords()) {
+            view->scrollBarsPending_ = true;
+            view->Invalidate();
         }
     }
 }
@@ -220,7 +227,8 @@ void CKD25View::OnUpdate(ui::View*, intptr_t hint, void*) {
         return;
     }
     case 3:
-        return; // the rulers come with their windows
+        UpdateRulers();
+        return;
     case 4:
         if (viewportReady_)
             ZoomToExtents();
@@ -237,6 +245,7 @@ void CKD25View::OnUpdate(ui::View*, intptr_t hint, void*) {
         break;
     }
     Invalidate();
+    UpdateRulers();
 }
 
 void CKD25View::OnActivateView(bool activate, ui::View* activated, ui::View*) {

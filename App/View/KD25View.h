@@ -17,6 +17,7 @@
 
 class CKD25Doc;
 class CPageLayout;
+class CRuler;
 class QScrollBar;
 struct ViewEventRecord;
 
@@ -55,6 +56,10 @@ public:
     static void FlushHeldDrawing();
     // The document is closing: the viewport leaves its drawing before the drawing goes.
     static void OnDocumentGone(ui::Document* document);
+    // The drawing is about to be disposed: every viewport in it leaves it first (the drawing would
+    // dispose them under their views). A view still on its document gets a fresh viewport, which
+    // is set up again at the next paint.
+    static void OnDrawingGone(Drawing* drawing);
 
     // ---- ToolView ----
     Viewport* GetViewport() override { return viewport_; }
@@ -91,6 +96,17 @@ public:
     void DrawCursorMarks();
     int MarksCount() const { return marks_; }
     QPoint CursorPoint() const { return cursor_; }
+
+    // ---- rulers ----
+    // The frame's ruler of the id (59400 horizontal, 59401 vertical), or null.
+    CRuler* GetRuler(unsigned id) const;
+    // Both rulers recompute their ticks and repaint.
+    void UpdateRulers();
+    // Shows or hides both rulers when their state differs; 1 when something changed, 0 without a
+    // frame, without both rulers or when nothing changed.
+    int ShowRulers(bool show);
+    // Both rulers' cursor marks move to the client point.
+    void TrackRulerCursor(QPoint point);
 
     // ---- conversions ----
     // The client rectangle without the scroll bars.

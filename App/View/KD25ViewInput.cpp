@@ -349,6 +349,7 @@ void CKD25View::OnMouseMove(unsigned flags, QPoint point) {
     // The marks leave the old position before the tool sees the move.
     EraseCursorMarks();
     mouseKeys_ = flags;
+    TrackRulerCursor(point);
     SendMouseEvent(kMouseMove, flags, point);
 }
 

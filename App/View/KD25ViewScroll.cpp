@@ -155,8 +155,10 @@ void CKD25View::RedrawView(bool now) {
         return;
     Invalidate();
     WorldWindow window{};
-    if (viewportReady_ && GetWindow(viewport_, &window))
+    if (viewportReady_ && GetWindow(viewport_, &window)) {
         UpdateScrollRanges();
+        UpdateRulers();
+    }
     if (now) {
         platform::Host().BeginWaitCursor();
         UpdateWindow();
@@ -255,6 +257,7 @@ void CKD25View::OnSize(int, int) {
     if (viewportReady_) {
         LayoutScrollBars();
         UpdateScrollRanges();
+        UpdateRulers();
     }
 }
 
@@ -404,6 +407,7 @@ bool CKD25View::ScrollByWorld(double dx, double dy, bool doScroll) {
     if (!painting_ && sameScale && std::fabs(ex - after.x()) < 0.01 && std::fabs(ey - after.y()) < 0.01 &&
         ScrollImage(after.x(), after.y())) {
         UpdateScrollRanges();
+        UpdateRulers();
         UpdateWindow();
         return true;
     }

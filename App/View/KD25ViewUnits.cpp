@@ -2,6 +2,7 @@
 // values of the drawing's units in model space, or of the paper unit ($LUPAPER1) in paper space.
 #include "View/KD25View.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Document/KD25Doc.h"
@@ -49,7 +50,9 @@ QPoint CKD25View::UserToWindow(const Vertex& user, int space) const {
     }
     Vertex window{};
     ViewportEVtoWV(viewport_, &point, &window);
-    return QPoint(static_cast<int>(window.x + 0.5), static_cast<int>(window.y + 0.5));
+    // Far outside the window a value is held at the edge of what a pixel coordinate can hold.
+    const auto toInt = [](double v) { return static_cast<int>(std::floor(std::clamp(v + 0.5, -2.0e9, 2.0e9))); };
+    return QPoint(toInt(window.x), toInt(window.y));
 }
 
 double CKD25View::UserToWindowDistance(double distance, char axis, int space) const {

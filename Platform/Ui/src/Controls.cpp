@@ -258,6 +258,18 @@ platform::ColorRef SysColorHighlightText(const QWidget* widget) {
         (widget != nullptr ? widget->palette() : QApplication::palette()).color(QPalette::HighlightedText));
 }
 
+platform::ColorRef SysColorButtonFace(const QWidget* widget) {
+    return FromQColor((widget != nullptr ? widget->palette() : QApplication::palette()).color(QPalette::Button));
+}
+
+platform::ColorRef SysColorButtonShadow(const QWidget* widget) {
+    return FromQColor((widget != nullptr ? widget->palette() : QApplication::palette()).color(QPalette::Dark));
+}
+
+platform::ColorRef SysColorButtonHighlight(const QWidget* widget) {
+    return FromQColor((widget != nullptr ? widget->palette() : QApplication::palette()).color(QPalette::Light));
+}
+
 void PaintOwnerDrawItem(QPainter& painter, const QWidget* control, const QRect& rect,
                         const std::function<void(DrawItemInfo&)>& draw, DrawItemInfo info) {
     if (rect.isEmpty())

@@ -14,6 +14,7 @@
 #include "platform/Document.h"
 #include "platform/StatusBar.h"
 #include "platform/UiIds.h"
+#include "platform/UiResources.h"
 #include "platform/UiText.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
@@ -84,6 +85,10 @@ void FrameWnd::SetMenu(const MenuTemplate* menu) {
 }
 
 void FrameWnd::OnMenuSelect(unsigned) {}
+
+std::string FrameWnd::GetMessageString(unsigned id) const {
+    return ResStringPart(LoadResString(id), 0);
+}
 
 View* FrameWnd::GetActiveView() const {
     return activeView_;
@@ -402,6 +407,10 @@ void MDIFrameWnd::OnIdleUpdateCmdUI() {
     FrameWnd::OnIdleUpdateCmdUI();
     if (active_ != nullptr)
         active_->OnIdleUpdateCmdUI();
+}
+
+std::string MDIFrameWnd::GetMessageString(unsigned id) const {
+    return active_ != nullptr ? active_->GetMessageString(id) : FrameWnd::GetMessageString(id);
 }
 
 void MDIFrameWnd::OnWindowCascade() {

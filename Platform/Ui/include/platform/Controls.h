@@ -95,6 +95,10 @@ platform::ColorRef SysColorWindow(const QWidget* widget);
 platform::ColorRef SysColorWindowText(const QWidget* widget);
 platform::ColorRef SysColorHighlight(const QWidget* widget);
 platform::ColorRef SysColorHighlightText(const QWidget* widget);
+// The three colours of a raised or sunken edge: face, shadow and highlight.
+platform::ColorRef SysColorButtonFace(const QWidget* widget);
+platform::ColorRef SysColorButtonShadow(const QWidget* widget);
+platform::ColorRef SysColorButtonHighlight(const QWidget* widget);
 
 class ListBox : public QListWidget {
 public:

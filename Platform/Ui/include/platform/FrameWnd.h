@@ -69,6 +69,9 @@ public:
     // A menu item of the frame's menus is highlighted (its command id), or the highlight left the
     // commands (0: a popup, a separator, or the menu closed).
     virtual void OnMenuSelect(unsigned id);
+    // The status prompt of a command: the first part of its string. An MDI frame asks its active
+    // child frame.
+    virtual std::string GetMessageString(unsigned id) const;
 
     bool OnCmdMsg(unsigned id, int code, CmdUI* ui) override;
     // The frame's accelerators.
@@ -118,6 +121,7 @@ public:
     void OnUpdateFrameTitle(bool addToTitle) override;
     void OnInitMenuPopup(QMenu* menu) override;
     void OnIdleUpdateCmdUI() override;
+    std::string GetMessageString(unsigned id) const override;
 
     // The menu and accelerators of the frame itself (shown when no child is active).
     const MenuTemplate* DefaultMenu() const { return defaultMenu_; }
