@@ -64,7 +64,6 @@ public:
         }
         if (!isVisible())
             show();
-        raise();
     }
 
 protected:
@@ -618,17 +617,48 @@ void CDockManager::ApplyDrag(const CVORNDockContext::Result& result) {
     Relayout();
 }
 
+void CDockManager::AddPalette(QWidget* window, unsigned id) {
+    if (window == nullptr || id < kFirstPalette || id > kLastPalette || site_.FindPalette(id) != nullptr)
+        return;
+    site_.Palettes().push_back({id, ui::ToCp1252(window->windowTitle()), window->isVisible(),
+                                ToBarRect(window->geometry())});
+    palettes_[id] = window;
+}
+
+QWidget* CDockManager::PaletteWindow(unsigned id) const {
+    const auto found = palettes_.find(id);
+    return found != palettes_.end() ? found->second : nullptr;
+}
+
 void CDockManager::LoadDesktop(DesktopProfile& profile, const std::string& section, const ShowSetting& showSetting) {
     site_.screen = ScreenRect();
     CVORNDockState state;
     state.LoadState(profile, section);
     site_.placement = state.placement;
+    for (PaletteModel& palette : site_.Palettes())
+        palette.visible = false; // shown below only when the layout says so
     SetDockState(site_, state, showSetting);
+    // The palette windows take their places; a window not to be shown is not hidden either.
+    for (const PaletteModel& palette : site_.Palettes()) {
+        QWidget* window = PaletteWindow(palette.id);
+        if (window == nullptr)
+            continue;
+        window->setGeometry(ToQRect(palette.rect));
+        if (palette.visible)
+            window->show();
+    }
     Relayout();
 }
 
 void CDockManager::SaveDesktop(DesktopProfile& profile, const std::string& section) {
     Relayout();
+    for (PaletteModel& palette : site_.Palettes()) {
+        if (const QWidget* window = PaletteWindow(palette.id)) {
+            palette.title = ui::ToCp1252(window->windowTitle());
+            palette.visible = window->isVisible();
+            palette.rect = ToBarRect(window->geometry());
+        }
+    }
     CVORNDockState state;
     GetDockState(site_, state);
     state.SaveState(profile, section);

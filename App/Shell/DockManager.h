@@ -86,6 +86,12 @@ public:
     // The sizes of the bars into the model, the rows laid out, the widgets moved.
     void Relayout();
 
+    // A palette window of the frame (59264 Symbols, 59265 Blocks, 59266 Selection Info), registered
+    // before the desktop is read: its place and visibility are saved with the desktop and applied
+    // when it is read.
+    void AddPalette(QWidget* window, unsigned id);
+    QWidget* PaletteWindow(unsigned id) const;
+
     // The saved desktop: read and applied, captured and written (with the frame's placement as the
     // site holds it).
     void LoadDesktop(DesktopProfile& profile, const std::string& section, const ShowSetting& showSetting);
@@ -126,6 +132,7 @@ private:
     DockSiteModel site_;
     CDockBarWnd* sides_[4] = {};
     std::map<unsigned, QWidget*> widgets_;
+    std::map<unsigned, QWidget*> palettes_;
     std::map<const FloatingFrameModel*, CVORNDockFrameWnd*> frames_;
     bool inLayout_ = false;
     CVORNDockContext tracker_;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "CellBars.h"
+#include "DockTesting.h"
 #include "Shell/DockContext.h"
 
 namespace {

@@ -4,10 +4,12 @@
 // and the frame's saved placement shown at start, normal, maximised or (closed minimised) maximised,
 // brought back onto the screen when it lies off it.
 #include <QApplication>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QScreen>
 
 #include "AppTesting.h"
+#include "DockTesting.h"
 #include "platform/UiIds.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/DockManager.h"
@@ -212,6 +214,40 @@ TEST_F(DockDragTest, AFloatingFrameMovesByItsCaptionAndResizesByItsEdge) {
     ASSERT_NE(floating, nullptr);
     EXPECT_EQ(floating->pos(), QPoint(160, 190));
     EXPECT_EQ(standard->size(), size);
+}
+
+// ---- the palette windows ----
+
+TEST_F(DockDragTest, PaletteWindowsComeBackWhereTheyWere) {
+    QMainWindow window;
+    CDockManager docking(&window);
+    QWidget symbols, blocks;
+    symbols.setWindowTitle("Symbols");
+    blocks.setWindowTitle("Blocks");
+    docking.AddPalette(&symbols, 59264);
+    docking.AddPalette(&blocks, 59265);
+    docking.AddPalette(&blocks, 59300); // no palette id
+    EXPECT_EQ(docking.PaletteWindow(59300), nullptr);
+    kdwtest::MapProfile profile;
+    profile.Set("FramePalettes", "2");
+    profile.Set("Palette0", "Symbols,59264,1,100,120,300,420");
+    profile.Set("Palette1", "Blocks,59265,1,150,120,350,420");
+    // Blocks saved as shown but its variable says no: placed, not shown.
+    const ShowSetting settings = [](unsigned id, int* flag) {
+        if (id == 59265)
+            *flag = 0;
+    };
+    docking.LoadDesktop(profile, "Desktop", settings);
+    EXPECT_EQ(symbols.geometry(), QRect(100, 120, 200, 300));
+    EXPECT_TRUE(symbols.isVisible());
+    EXPECT_EQ(blocks.geometry(), QRect(150, 120, 200, 300));
+    EXPECT_FALSE(blocks.isVisible());
+    // Moved, the window is saved where it is now.
+    symbols.setGeometry(60, 70, 220, 310);
+    docking.SaveDesktop(profile, "Desktop");
+    EXPECT_EQ(profile.Get("FramePalettes"), "2");
+    EXPECT_EQ(profile.Get("Palette0"), "Symbols,59264,1,60,70,280,380");
+    EXPECT_EQ(profile.Get("Palette1"), "Blocks,59265,0,150,120,350,420");
 }
 
 // ---- the frame's placement ----

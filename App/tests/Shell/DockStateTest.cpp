@@ -7,32 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "CellBars.h"
+#include "DockTesting.h"
 #include "Shell/DockBar.h"
 #include "Shell/DockState.h"
 
 namespace {
 
-class MapProfile : public DesktopProfile {
-public:
-    std::string GetString(const std::string& section, const std::string& key) override {
-        const auto found = values.find(section + "/" + key);
-        return found != values.end() ? found->second : std::string();
-    }
-    int GetInt(const std::string& section, const std::string& key, int fallback) override {
-        const auto found = values.find(section + "/" + key);
-        return found != values.end() ? ReadDesktopNumber(found->second) : fallback;
-    }
-    void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
-        values[section + "/" + key] = value;
-    }
-    void WriteInt(const std::string& section, const std::string& key, int value) override {
-        values[section + "/" + key] = std::to_string(value);
-    }
-    void Set(const std::string& key, const std::string& value) { values["Desktop/" + key] = value; }
-    std::string Get(const std::string& key) { return GetString("Desktop", key); }
-    std::map<std::string, std::string> values;
-};
+using kdwtest::MapProfile;
 
 // The ids of a dock bar's list, 0 for a row end.
 std::vector<unsigned> Ids(const DockBarModel& dock) {

@@ -94,21 +94,17 @@ TEST_F(TypedLineTest, PointsTypedIntoTheCoordinateFields) {
     // magnetic point.
     QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
     ASSERT_EQ(QApplication::focusWidget(), fields->Field(0));
-    fields->Field(0)->selectAll();
     Keys("@10");
     Key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), fields->Field(1));
-    fields->Field(1)->selectAll();
     Keys("@5");
     Key(Qt::Key_Return);
     CTool* tool = app->Tools()->GetCurrentTool();
     ASSERT_EQ(tool->GetStep(), 1);
     // "$0" and "$0": the line ends at the origin.
     QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
-    fields->Field(0)->selectAll();
     Keys("$0");
     Key(Qt::Key_Tab);
-    fields->Field(1)->selectAll();
     Keys("$0");
     Key(Qt::Key_Return);
     ASSERT_EQ(Graphics(), 1u);

@@ -1,15 +1,38 @@
-// For the docking tests: bars made of square cells, 20 pixels each inside a 2-pixel border, that
-// wrap floating as a tool bar does: a row holds whole runs of cells (a run cannot break), so a width
-// narrower than one run cannot be laid out.
+// For the docking tests: a settings section in memory, and bars made of square cells, 20 pixels each
+// inside a 2-pixel border, that wrap floating as a tool bar does: a row holds whole runs of cells (a
+// run cannot break), so a width narrower than one run cannot be laid out.
 #pragma once
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Shell/DockBar.h"
+#include "Shell/DockState.h"
 
 namespace kdwtest {
+
+class MapProfile : public DesktopProfile {
+public:
+    std::string GetString(const std::string& section, const std::string& key) override {
+        const auto found = values.find(section + "/" + key);
+        return found != values.end() ? found->second : std::string();
+    }
+    int GetInt(const std::string& section, const std::string& key, int fallback) override {
+        const auto found = values.find(section + "/" + key);
+        return found != values.end() ? ReadDesktopNumber(found->second) : fallback;
+    }
+    void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
+        values[section + "/" + key] = value;
+    }
+    void WriteInt(const std::string& section, const std::string& key, int value) override {
+        values[section + "/" + key] = std::to_string(value);
+    }
+    void Set(const std::string& key, const std::string& value) { values["Desktop/" + key] = value; }
+    std::string Get(const std::string& key) { return GetString("Desktop", key); }
+    std::map<std::string, std::string> values;
+};
 
 class CellBars : public BarLayout {
 public:
