@@ -239,7 +239,8 @@ FloatingFrameModel* DockSiteModel::FrameOf(const DockBarModel* dock) {
 void DockSiteModel::FloatBar(ControlBarModel* bar, int x, int y) {
     if (bar == nullptr)
         return;
-    FloatingFrameModel* frame = CreateFloatingFrame((bar->style & ~kBarFloatMulti) | (bar->dockStyle & kBarFloatMulti));
+    FloatingFrameModel* frame =
+        CreateFloatingFrame((bar->style & ~kBarFloatMulti) | (bar->dockStyle & kBarFloatMulti));
     const int w = bar->rect.Width(), h = bar->rect.Height();
     frame->window = {x, y, x + w + 2 * kFrameBorder, y + h + 2 * kFrameBorder + kFrameCaption};
     frame->dockBar->origin = {x + kFrameBorder, y + kFrameBorder + kFrameCaption, x + kFrameBorder + w,
@@ -259,7 +260,8 @@ void DockSiteModel::FloatAt(ControlBarModel* bar, int x, int y, int width) {
     const int fits = GetSizeRect(*bar, width, true, nullptr);
     uint32_t style = bar->style;
     if (width > 0)
-        style = (style & ~(kBarAlignAny | kBarFloating)) | (fits ? kBarAlignTop | kBarFloating : kBarAlignLeft);
+        style =
+            (style & ~(kBarAlignAny | kBarFloating)) | (fits ? kBarAlignTop | kBarFloating : kBarAlignLeft);
     bar->style = (bar->style & ~kBarFloating) | (style & kBarFloating);
     SetAlignment(*bar, style & (kBarAlignAny | kBarFloating));
     DockBarModel* dock = bar->dockBar;

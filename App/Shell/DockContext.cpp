@@ -9,7 +9,8 @@ int MulDiv(int a, int b, int c) {
     long long product = static_cast<long long>(a) * b, divisor = c;
     if (divisor < 0)
         product = -product, divisor = -divisor;
-    return static_cast<int>(product >= 0 ? (product + divisor / 2) / divisor : -((-product + divisor / 2) / divisor));
+    return static_cast<int>(product >= 0 ? (product + divisor / 2) / divisor
+                                         : -((-product + divisor / 2) / divisor));
 }
 
 // A rectangle of the size placed so that the point keeps its proportional position in `from`.
@@ -93,7 +94,8 @@ void CVORNDockContext::StartResize(int x, int y, const DragBarInfo& bar, const B
     floatHorz_ = DockSiteModel::FloatingFrameRect(dragHorz_);
     floatVert_ = DockSiteModel::FloatingFrameRect(dragVert_);
     frame_ = frame;
-    frameBorder_ = {frame.left - bar_.left, frame.top - bar_.top, frame.right - bar_.right, frame.bottom - bar_.bottom};
+    frameBorder_ = {frame.left - bar_.left, frame.top - bar_.top, frame.right - bar_.right,
+                    frame.bottom - bar_.bottom};
     // The press lies on the frame's border, some pixels off the bar's edge: the edge follows the
     // pointer at that distance, so that the bar keeps its size until the pointer moves.
     grabX_ = edge == kHitLeft ? x - bar_.left : edge == kHitRight ? x - bar_.right : 0;

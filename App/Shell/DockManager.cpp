@@ -52,8 +52,9 @@ public:
             hide();
             return;
         }
-        const bool sameSize = shape.rect.Width() == shape_.rect.Width() && shape.rect.Height() == shape_.rect.Height() &&
-                              shape.border == shape_.border && shape.halftone == shape_.halftone;
+        const bool sameSize = shape.rect.Width() == shape_.rect.Width() &&
+                              shape.rect.Height() == shape_.rect.Height() && shape.border == shape_.border &&
+                              shape.halftone == shape_.halftone;
         shape_ = shape;
         setGeometry(ToQRect(shape.rect));
         if (!sameSize) {
@@ -195,8 +196,9 @@ void CVORNDockFrameWnd::mouseMoveEvent(QMouseEvent* event) {
     if (!moving_) {
         const int hit = HitTest(event->position().toPoint());
         setCursor(hit == CVORNDockContext::kHitLeft || hit == CVORNDockContext::kHitRight ? Qt::SizeHorCursor
-                  : hit == CVORNDockContext::kHitTop || hit == CVORNDockContext::kHitBottom ? Qt::SizeVerCursor
-                                                                                              : Qt::ArrowCursor);
+                  : hit == CVORNDockContext::kHitTop || hit == CVORNDockContext::kHitBottom
+                      ? Qt::SizeVerCursor
+                      : Qt::ArrowCursor);
         return;
     }
     move(event->globalPosition().toPoint() - grab_);
@@ -596,12 +598,14 @@ void CDockManager::ApplyDrag(const CVORNDockContext::Result& result) {
         if (dock == nullptr)
             return;
         // The bar takes the dock bar's alignment, and its borders, before it is put in.
-        bar->style = (bar->style & ~(kBarFloating | kBarAlignAny)) | (dock->style & kBarAlignAny) | kBarBorderAll;
+        bar->style =
+            (bar->style & ~(kBarFloating | kBarAlignAny)) | (dock->style & kBarAlignAny) | kBarBorderAll;
         OnAlignmentChanged(*bar);
         DockBarInsertBar(*dock, bar, &result.rect, false);
         site_.RemoveEmptyFrames();
         Relayout();
-        DockBarKeepBarsInView(*dock, site_.client, dock->IsHorizontal() ? site_.client.Width() : site_.client.Height());
+        DockBarKeepBarsInView(*dock, site_.client,
+                              dock->IsHorizontal() ? site_.client.Width() : site_.client.Height());
         break;
     }
     case CVORNDockContext::Result::kFloat:
@@ -620,8 +624,8 @@ void CDockManager::ApplyDrag(const CVORNDockContext::Result& result) {
 void CDockManager::AddPalette(QWidget* window, unsigned id) {
     if (window == nullptr || id < kFirstPalette || id > kLastPalette || site_.FindPalette(id) != nullptr)
         return;
-    site_.Palettes().push_back({id, ui::ToCp1252(window->windowTitle()), window->isVisible(),
-                                ToBarRect(window->geometry())});
+    site_.Palettes().push_back(
+        {id, ui::ToCp1252(window->windowTitle()), window->isVisible(), ToBarRect(window->geometry())});
     palettes_[id] = window;
 }
 

@@ -425,9 +425,10 @@ void CMainFrame::SetWindowPlacement(const FramePlacement& placement) {
 
 void CMainFrame::ShowAtStart() {
     const FramePlacement* placement = dock_ != nullptr ? &dock_->Site().placement : nullptr;
-    const bool minimised = placement != nullptr &&
-                           (placement->showCommand == kShowMinimized || placement->showCommand == kShowMinNoActive ||
-                            placement->showCommand == kShowMinimize || placement->showCommand == kShowForceMinimize);
+    const bool minimised =
+        placement != nullptr &&
+        (placement->showCommand == kShowMinimized || placement->showCommand == kShowMinNoActive ||
+         placement->showCommand == kShowMinimize || placement->showCommand == kShowForceMinimize);
     // A frame closed minimised comes back maximised, as a start without a saved placement.
     if (HasSavedPlacement() && !minimised) {
         SetWindowPlacement(*placement);

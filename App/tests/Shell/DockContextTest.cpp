@@ -198,7 +198,7 @@ TEST(DockSiteModel, FloatAtLaysTheBarOutAtTheWidth) {
     EXPECT_EQ(site.FloatingFrames()[0].get(), frame);
     EXPECT_EQ(frame->window.left, 320);
     EXPECT_EQ(frame->window.top, 210);
-    EXPECT_EQ(frame->window, DockSiteModel::FloatingFrameRect(site.FrameOf(bar->dockBar)->dockBar->ToScreen(bar->rect)));
+    EXPECT_EQ(frame->window, DockSiteModel::FloatingFrameRect(bar->dockBar->ToScreen(bar->rect)));
     // Narrower than a run: a column.
     site.FloatAt(bar, 320, 210, 50);
     EXPECT_EQ(bar->style & 0xF001, kBarAlignLeft);

@@ -26,16 +26,18 @@ constexpr unsigned kView = 59435;
 // Mouse events with their screen positions, sent as the window system sends them.
 void Mouse(QWidget* widget, QEvent::Type type, QPoint global, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = {}) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, widget->mapFromGlobal(global), global, type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, modifiers);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, widget->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
     QApplication::sendEvent(widget, &event);
 }
 
 void Key(QWidget* widget, QEvent::Type type, int key) {
-    QKeyEvent event(type, key, type == QEvent::KeyPress && key == Qt::Key_Control ? Qt::ControlModifier
-                               : type == QEvent::KeyPress && key == Qt::Key_Shift ? Qt::ShiftModifier
-                                                                                   : Qt::NoModifier);
+    QKeyEvent event(type, key,
+                    type == QEvent::KeyPress && key == Qt::Key_Control ? Qt::ControlModifier
+                    : type == QEvent::KeyPress && key == Qt::Key_Shift ? Qt::ShiftModifier
+                                                                       : Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -83,7 +85,8 @@ TEST_F(DockDragTest, ARowDraggedToTheLeftSideDocksThereAsAColumn) {
     EXPECT_FALSE(shape.halftone);
     EXPECT_EQ(shape.rect, dock->Tracker().ColumnRect());
     EXPECT_GT(shape.rect.Height(), shape.rect.Width());
-    EXPECT_EQ(dock->Outline()->geometry(), QRect(shape.rect.left, shape.rect.top, shape.rect.Width(), shape.rect.Height()));
+    EXPECT_EQ(dock->Outline()->geometry(),
+              QRect(shape.rect.left, shape.rect.top, shape.rect.Width(), shape.rect.Height()));
     Mouse(standard, QEvent::MouseButtonRelease, over);
     EXPECT_FALSE(dock->Tracker().IsTracking());
     EXPECT_FALSE(dock->Outline()->isVisible());
@@ -266,7 +269,8 @@ TEST_F(AppTest, TheFrameComesBackWhereAndAsItWas) {
         {"2,2,-1,-1,-4,-4,50,60,650,460", true, {}}, // closed minimised: maximised
         {"0,1,-1,-1,-1,-1,50,60,650", true, {}},     // nine numbers: no placement
         // Off the screen: back, 40 pixels inside its right and bottom edges.
-        {"0,1,-1,-1,-1,-1,3000,3000,3600,3400", false,
+        {"0,1,-1,-1,-1,-1,3000,3000,3600,3400",
+         false,
          {screen.right() + 1 - 40 - 600, screen.bottom() + 1 - 40 - 400, 600, 400}},
     };
     for (const PlacementCase& c : cases) {

@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "View/ViewTesting.h"
+#include "kddb/Vertex.h"
 #include "Shell/CoordDialog.h"
 #include "Shell/EditBar.h"
 #include "Shell/FieldEdit.h"
-#include "kddb/Vertex.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ struct Point {
 std::vector<Point> Vertices(Graphic* graphic) {
     std::vector<Point> points;
     Vertex* cursor = nullptr;
-    for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0); v != nullptr; v = GraphicVertexNext(graphic, &cursor, 0, 0))
+    for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0); v != nullptr;
+         v = GraphicVertexNext(graphic, &cursor, 0, 0))
         points.push_back({v->x, v->y});
     return points;
 }
@@ -68,14 +69,16 @@ TEST_F(TypedLineTest, ALineOfATypedLengthAtALockedAngle) {
     Keys("30");
     Key(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(bar->FieldLockBox(2)->State(), 1);
-    EXPECT_EQ(bar->FieldEdit(2)->text().toStdString().rfind("30", 0), 0u) << bar->FieldEdit(2)->text().toStdString();
+    EXPECT_EQ(bar->FieldEdit(2)->text().toStdString().rfind("30", 0), 0u)
+        << bar->FieldEdit(2)->text().toStdString();
     // Locked, the bar gives the focus back: Ctrl+F typed in the view (character 6) only takes
     // the focus back to the field; there, Ctrl+F finishes the line.
     EXPECT_NE(QApplication::focusWidget(), bar->FieldEdit(2));
     QKeyEvent ctrlF(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier, QString(QChar(6)));
     QApplication::sendEvent(view, &ctrlF);
     ASSERT_EQ(QApplication::focusWidget(), bar->FieldEdit(2));
-    EXPECT_EQ(bar->FieldEdit(2)->text().toStdString().rfind("30", 0), 0u) << bar->FieldEdit(2)->text().toStdString();
+    EXPECT_EQ(bar->FieldEdit(2)->text().toStdString().rfind("30", 0), 0u)
+        << bar->FieldEdit(2)->text().toStdString();
     EXPECT_EQ(Graphics(), 0u);
     Key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_EQ(Graphics(), 1u);

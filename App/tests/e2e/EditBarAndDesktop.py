@@ -208,7 +208,8 @@ def move_bars(dpy, window, origin, out):
 
 def same_region(a, b, box):
     diff = ImageChops.difference(a.crop(box), b.crop(box))
-    return sum(1 for p in diff.getdata() if max(p) > Smoke.CHANNEL_TOLERANCE) <= 0.01 * (box[2] - box[0]) * (box[3] - box[1])
+    different = sum(1 for p in diff.getdata() if max(p) > Smoke.CHANNEL_TOLERANCE)
+    return different <= 0.01 * (box[2] - box[0]) * (box[3] - box[1])
 
 
 def main():
