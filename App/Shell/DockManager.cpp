@@ -550,9 +550,7 @@ bool CDockManager::eventFilter(QObject* watched, QEvent* event) {
             tracker_.Move(at.x(), at.y());
             const CVORNDockContext::Result result = tracker_.End();
             EndTracking();
-            trackedBar_ = id;
-            ApplyDrag(result);
-            trackedBar_ = 0;
+            ApplyDrag(id, result);
         }
         return true;
     case QEvent::MouseButtonPress:
@@ -588,8 +586,8 @@ bool CDockManager::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void CDockManager::ApplyDrag(const CVORNDockContext::Result& result) {
-    ControlBarModel* bar = site_.FindBar(trackedBar_);
+void CDockManager::ApplyDrag(unsigned id, const CVORNDockContext::Result& result) {
+    ControlBarModel* bar = site_.FindBar(id);
     if (bar == nullptr)
         return;
     switch (result.kind) {

@@ -126,7 +126,8 @@ private:
     void BeginTracking();
     void EndTracking();
     void ShowOutline();
-    void ApplyDrag(const CVORNDockContext::Result& result);
+    // What the end of a drag asks of the bar.
+    void ApplyDrag(unsigned id, const CVORNDockContext::Result& result);
 
     QWidget* frame_;
     DockSiteModel site_;
