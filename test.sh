@@ -38,3 +38,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/Bars.py bu
 # End to end: two clicks draw a line, Ctrl+S saves it, the program started on the file shows it.
 echo "End-to-end test of the release program"
 xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/DrawLine.py build/bin/KDW32 build/e2e
+# End to end: a line and points typed into the edit bar and the coordinate fields, saved as DXF; a
+# bar docked on the left side and another floating come back after a restart.
+xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 App/tests/e2e/EditBarAndDesktop.py build/bin/KDW32 \
+  build/e2e-desktop

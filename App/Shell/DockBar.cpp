@@ -240,7 +240,7 @@ void DockSiteModel::FloatBar(ControlBarModel* bar, int x, int y) {
     if (bar == nullptr)
         return;
     FloatingFrameModel* frame =
-        CreateFloatingFrame((bar->style & ~kBarAlignAny) | kBarAlignTop | (bar->dockStyle & kBarFloatMulti));
+        CreateFloatingFrame((bar->style & ~kBarFloatMulti) | (bar->dockStyle & kBarFloatMulti));
     const int w = bar->rect.Width(), h = bar->rect.Height();
     frame->window = {x, y, x + w + 2 * kFrameBorder, y + h + 2 * kFrameBorder + kFrameCaption};
     frame->dockBar->origin = {x + kFrameBorder, y + kFrameBorder + kFrameCaption, x + kFrameBorder + w,
@@ -250,8 +250,63 @@ void DockSiteModel::FloatBar(ControlBarModel* bar, int x, int y) {
     bar->dockBar = nullptr;
     const BarRect at = frame->dockBar->origin;
     DockBarInsertBar(*frame->dockBar, bar, &at, false);
-    bar->style |= kBarFloating;
     RemoveEmptyFrames();
+    LayOutFrame(*frame);
+}
+
+void DockSiteModel::FloatAt(ControlBarModel* bar, int x, int y, int width) {
+    if (bar == nullptr)
+        return;
+    const int fits = GetSizeRect(*bar, width, true, nullptr);
+    uint32_t style = bar->style;
+    if (width > 0)
+        style =
+            (style & ~(kBarAlignAny | kBarFloating)) | (fits ? kBarAlignTop | kBarFloating : kBarAlignLeft);
+    bar->style = (bar->style & ~kBarFloating) | (style & kBarFloating);
+    SetAlignment(*bar, style & (kBarAlignAny | kBarFloating));
+    DockBarModel* dock = bar->dockBar;
+    if (dock != nullptr && dock->floating && dock->BarCount() == 1) {
+        if (FloatingFrameModel* frame = FrameOf(dock)) {
+            frame->window = frame->window.Moved(x - frame->window.left, y - frame->window.top);
+            // The floating dock bar takes the bar's new alignment, as a new frame would.
+            dock->style = (dock->style & ~kBarAlignAny) | (bar->style & kBarAlignAny);
+            LayOutFrame(*frame);
+            return;
+        }
+    }
+    FloatBar(bar, x, y);
+}
+
+uint32_t DockSiteModel::SetAlignment(ControlBarModel& bar, uint32_t alignment) {
+    if (alignment == 0)
+        alignment = (bar.style & kBarFloating) ? (bar.style & kBarAlignAny) | kBarFloating : kBarAlignTop;
+    bar.style = (bar.style & ~kBarAlignAny) | (alignment & kBarAlignAny);
+    if (barLayout != nullptr)
+        barLayout->OnAlignmentChanged(bar);
+    return bar.style & kBarAlignAny;
+}
+
+int DockSiteModel::GetSizeRect(ControlBarModel& bar, int width, bool apply, BarRect* rect) {
+    if (barLayout != nullptr)
+        return barLayout->GetSizeRect(bar, width, apply, rect);
+    if (rect != nullptr)
+        *rect = {0, 0, bar.rect.Width(), bar.rect.Height()};
+    return 1;
+}
+
+BarRect DockSiteModel::FloatingFrameRect(const BarRect& bar) {
+    // The bars of a floating dock bar overlap its border by a pixel (see DockBarModel::Layout).
+    return {bar.left + 1 - kFrameBorder, bar.top + 1 - kFrameBorder - kFrameCaption, bar.right + kFrameBorder,
+            bar.bottom + 1 + kFrameBorder};
+}
+
+void DockSiteModel::LayOutFrame(FloatingFrameModel& frame) {
+    DockBarModel& dock = *frame.dockBar;
+    dock.origin = {frame.window.left + kFrameBorder, frame.window.top + kFrameBorder + kFrameCaption,
+                   frame.window.left + kFrameBorder, frame.window.top + kFrameBorder + kFrameCaption};
+    dock.Layout(0);
+    frame.window.right = dock.origin.right + kFrameBorder;
+    frame.window.bottom = dock.origin.bottom + kFrameBorder;
 }
 
 void DockSiteModel::RemoveEmptyFrames() {
@@ -286,14 +341,8 @@ void DockSiteModel::RecalcLayout() {
     right.Layout(middle);
     const int rightWidth = right.origin.Width();
     right.origin = right.origin.Moved(-rightWidth, 0);
-    for (auto& frame : frames_) {
-        DockBarModel& dock = *frame->dockBar;
-        dock.origin = {frame->window.left + kFrameBorder, frame->window.top + kFrameBorder + kFrameCaption,
-                       frame->window.left + kFrameBorder, frame->window.top + kFrameBorder + kFrameCaption};
-        dock.Layout(0);
-        frame->window.right = dock.origin.right + kFrameBorder;
-        frame->window.bottom = dock.origin.bottom + kFrameBorder;
-    }
+    for (auto& frame : frames_)
+        LayOutFrame(*frame);
     layoutPending = false;
 }
 

@@ -53,6 +53,22 @@ enum : unsigned {
 };
 
 class DockBarModel;
+struct ControlBarModel;
+
+// What the docking state asks of the window of a bar.
+class BarLayout {
+public:
+    virtual ~BarLayout() = default;
+    // The rectangle the bar needs at the width, its borders included (with apply the bar takes
+    // that wrapping); 0 when it cannot be laid out at that width. The width -3456 keeps the rows
+    // as they are.
+    virtual int GetSizeRect(ControlBarModel& bar, int width, bool apply, BarRect* rect) = 0;
+    // The bar lays itself out for the alignment in its style word; its rectangle takes the size.
+    virtual void OnAlignmentChanged(ControlBarModel& bar) = 0;
+};
+
+// The width that asks a bar to keep its rows.
+inline constexpr int kNoNewWidth = -3456;
 
 // A control bar: its window id, caption, style word, the sides it may dock to, whether it is shown,
 // its size and position (in the client coordinates of the dock bar that holds it).
@@ -151,13 +167,29 @@ public:
     FloatingFrameModel* CreateFloatingFrame(uint32_t style);
     FloatingFrameModel* FrameOf(const DockBarModel* dock);
     const std::vector<std::unique_ptr<FloatingFrameModel>>& FloatingFrames() const { return frames_; }
-    // Floats the bar alone in a new frame at the screen point (at its present size).
+    // Floats the bar alone in a new frame whose window's top-left is the screen point, with the
+    // bar's style (its alignment) and the several-bars bit of its dock style.
     void FloatBar(ControlBarModel* bar, int x, int y);
+    // Floats the bar at the point, laid out at the width first when one is given (> 0): in rows
+    // (0x2001) when it can be laid out so, else in a column (0x1000). A bar alone in its frame only
+    // moves the frame.
+    void FloatAt(ControlBarModel* bar, int x, int y, int width);
+    // The bar's alignment: 0 stands for its own alignment (with 0x0001 when it floats so), or the
+    // top. The bar's window lays itself out; the alignment afterwards is answered.
+    uint32_t SetAlignment(ControlBarModel& bar, uint32_t alignment);
+    // The rectangle the bar needs at the width (the bar's present size without a layout).
+    int GetSizeRect(ControlBarModel& bar, int width, bool apply, BarRect* rect);
     // Frames whose dock bar holds no bar any more are closed.
     void RemoveEmptyFrames();
     // The frame's border around its dock bar.
     static constexpr int kFrameBorder = 3;
     static constexpr int kFrameCaption = 14;
+    // The window of a floating frame that shows its one bar at that screen rectangle.
+    static BarRect FloatingFrameRect(const BarRect& bar);
+    // The frame's dock bar laid out inside the frame's window, which takes the dock bar's size.
+    static void LayOutFrame(FloatingFrameModel& frame);
+    // The bars' windows; without it the bars keep their sizes.
+    BarLayout* barLayout = nullptr;
 
     PaletteModel* FindPalette(unsigned id);
     std::vector<PaletteModel>& Palettes() { return palettes_; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,9 +16,6 @@
 
 namespace {
 
-// How near a side of the frame a dropped bar docks there.
-constexpr int kDockReach = 24;
-
 BarRect ToBarRect(const QRect& rect) {
     return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
 }
@@ -30,7 +28,70 @@ QRect GlobalRect(const QWidget* widget) {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
+BarRect ScreenRect() {
+    const QScreen* screen = QApplication::primaryScreen();
+    return screen != nullptr ? ToBarRect(screen->geometry()) : BarRect{0, 0, 1024, 768};
+}
+
 } // namespace
+
+// The outline of a dragged bar: a window of the rectangle's size that shows only its border, solid
+// over a dock strip, in the half-tone pattern where the bar would float.
+class CDragOutline : public QWidget {
+public:
+    CDragOutline()
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const DragShape& Shape() const { return shape_; }
+    void Show(const DragShape& shape) {
+        if (shape.border <= 0 || shape.rect.Width() <= 0 || shape.rect.Height() <= 0) {
+            shape_ = {};
+            hide();
+            return;
+        }
+        const bool sameSize = shape.rect.Width() == shape_.rect.Width() &&
+                              shape.rect.Height() == shape_.rect.Height() && shape.border == shape_.border &&
+                              shape.halftone == shape_.halftone;
+        shape_ = shape;
+        setGeometry(ToQRect(shape.rect));
+        if (!sameSize) {
+            const QRect all(0, 0, shape.rect.Width(), shape.rect.Height());
+            const int b = shape.border;
+            setMask(QRegion(all).subtracted(QRegion(all.adjusted(b, b, -b, -b))));
+            update();
+        }
+        if (!isVisible())
+            show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (shape_.halftone) {
+            painter.fillRect(rect(), Qt::white);
+            painter.fillRect(rect(), QBrush(Qt::black, Qt::Dense4Pattern));
+        } else {
+            painter.fillRect(rect(), Qt::black);
+        }
+    }
+
+private:
+    DragShape shape_;
+};
+
+int KeepWindowInWorkArea(QWidget* window, const QWidget* reference) {
+    if (window == nullptr || !window->isWindow())
+        return 0;
+    const BarRect area = reference != nullptr ? ToBarRect(reference->frameGeometry()) : ScreenRect();
+    BarRect rect = ToBarRect(window->frameGeometry());
+    if (!ClampRectToWorkArea(&rect, area))
+        return 0;
+    window->move(rect.left, rect.top);
+    return 1;
+}
 
 // ---- CDockBarWnd ----
 
@@ -51,30 +112,41 @@ void CDockBarWnd::resizeEvent(QResizeEvent* event) {
 }
 
 void CDockBarWnd::mousePressEvent(QMouseEvent* event) {
-    dragged_ = nullptr;
+    // A press on a bar's empty part (the bar passes it on) starts the bar's drag.
     QWidget* child = childAt(event->position().toPoint());
     while (child != nullptr && child->parentWidget() != this)
         child = child->parentWidget();
-    if (event->button() == Qt::LeftButton && child != nullptr) {
-        dragged_ = child;
-        dragStart_ = event->globalPosition().toPoint();
-    }
-}
-
-void CDockBarWnd::mouseReleaseEvent(QMouseEvent* event) {
-    QWidget* bar = dragged_;
-    dragged_ = nullptr;
-    const QPoint at = event->globalPosition().toPoint();
-    if (bar == nullptr || (at - dragStart_).manhattanLength() < QApplication::startDragDistance())
+    if (event->button() == Qt::LeftButton && child != nullptr &&
+        manager_->StartDrag(child, event->globalPosition().toPoint(), event->modifiers()))
         return;
-    manager_->DropBar(bar, at, (event->modifiers() & Qt::ControlModifier) != 0);
+    QWidget::mousePressEvent(event);
 }
 
 // ---- CVORNDockFrameWnd ----
 
 CVORNDockFrameWnd::CVORNDockFrameWnd(CDockManager* manager, FloatingFrameModel* model, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), manager_(manager), model_(model),
-      dockBar_(new CDockBarWnd(manager, model->dockBar.get(), this)) {}
+      dockBar_(new CDockBarWnd(manager, model->dockBar.get(), this)) {
+    setMouseTracking(true);
+}
+
+int CVORNDockFrameWnd::HitTest(QPoint point) const {
+    constexpr int border = DockSiteModel::kFrameBorder;
+    const bool left = point.x() < border, right = point.x() >= width() - border;
+    const bool top = point.y() < border - 1, bottom = point.y() >= height() - border;
+    // Corners are neither edge.
+    if ((left || right) && (top || bottom))
+        return 0;
+    if (left)
+        return CVORNDockContext::kHitLeft;
+    if (right)
+        return CVORNDockContext::kHitRight;
+    if (top)
+        return CVORNDockContext::kHitTop;
+    if (bottom)
+        return CVORNDockContext::kHitBottom;
+    return point.y() < border + DockSiteModel::kFrameCaption ? 2 : 0;
+}
 
 void CVORNDockFrameWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -93,18 +165,49 @@ void CVORNDockFrameWnd::paintEvent(QPaintEvent*) {
 }
 
 void CVORNDockFrameWnd::mousePressEvent(QMouseEvent* event) {
-    moving_ = event->button() == Qt::LeftButton;
-    grab_ = event->globalPosition().toPoint() - pos();
+    moving_ = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int hit = HitTest(event->position().toPoint());
+    const DockBarModel& dock = *model_->dockBar;
+    ControlBarModel* first = nullptr;
+    for (ControlBarModel* entry : dock.list)
+        if (first == nullptr && entry != nullptr)
+            first = entry;
+    // A frame of one bar moves and resizes its bar; a frame of several moves as a window.
+    if (!(dock.style & kBarFloatMulti) && first != nullptr) {
+        const QPoint at = event->globalPosition().toPoint();
+        if (hit == 2) {
+            window()->activateWindow();
+            if (manager_->StartDrag(manager_->BarWidget(first->id), at, event->modifiers()))
+                return;
+        } else if (hit != 0) {
+            if (manager_->StartResize(this, at, hit))
+                return;
+        }
+    }
+    if (hit == 2) {
+        moving_ = true;
+        grab_ = event->globalPosition().toPoint() - pos();
+    }
 }
 
 void CVORNDockFrameWnd::mouseMoveEvent(QMouseEvent* event) {
-    if (!moving_)
+    if (!moving_) {
+        const int hit = HitTest(event->position().toPoint());
+        setCursor(hit == CVORNDockContext::kHitLeft || hit == CVORNDockContext::kHitRight ? Qt::SizeHorCursor
+                  : hit == CVORNDockContext::kHitTop || hit == CVORNDockContext::kHitBottom
+                      ? Qt::SizeVerCursor
+                      : Qt::ArrowCursor);
         return;
+    }
     move(event->globalPosition().toPoint() - grab_);
     model_->window = ToBarRect(geometry());
 }
 
 void CVORNDockFrameWnd::mouseReleaseEvent(QMouseEvent*) {
+    if (!moving_)
+        return;
     moving_ = false;
     manager_->Relayout();
 }
@@ -112,6 +215,7 @@ void CVORNDockFrameWnd::mouseReleaseEvent(QMouseEvent*) {
 // ---- CDockManager ----
 
 CDockManager::CDockManager(QWidget* frame) : frame_(frame) {
+    site_.barLayout = this;
     auto* window = dynamic_cast<QMainWindow*>(frame);
     QWidget* center = window != nullptr ? window->takeCentralWidget() : nullptr;
     auto* container = new QWidget(frame);
@@ -132,7 +236,10 @@ CDockManager::CDockManager(QWidget* frame) : frame_(frame) {
         window->setCentralWidget(container);
 }
 
-CDockManager::~CDockManager() = default;
+CDockManager::~CDockManager() {
+    CancelDrag();
+    delete outline_;
+}
 
 ControlBarModel* CDockManager::AddBar(QWidget* widget, unsigned id, const std::string& title, uint32_t style,
                                       uint32_t dockStyle) {
@@ -151,11 +258,17 @@ QWidget* CDockManager::BarWidget(unsigned id) const {
     return found != widgets_.end() ? found->second : nullptr;
 }
 
+unsigned CDockManager::BarId(const QWidget* widget) const {
+    for (const auto& [id, barWidget] : widgets_)
+        if (barWidget == widget)
+            return id;
+    return 0;
+}
+
+// The bar's window takes the alignment of the bar's style word.
 void CDockManager::ApplyAlignment(ControlBarModel& bar) {
     QWidget* widget = BarWidget(bar.id);
-    uint32_t alignment = bar.style & (kBarAlignAny | kBarFloating);
-    if (bar.dockBar != nullptr && bar.dockBar->floating)
-        alignment = kBarAlignTop | kBarFloating;
+    const uint32_t alignment = bar.style & (kBarAlignAny | kBarFloating);
     if (auto* toolBar = dynamic_cast<CVORNToolBar*>(widget)) {
         if ((toolBar->Style() & 0xF001) != alignment)
             toolBar->SetAlignment(alignment);
@@ -166,18 +279,43 @@ void CDockManager::ApplyAlignment(ControlBarModel& bar) {
     }
 }
 
+void CDockManager::SyncSize(ControlBarModel& bar) {
+    ApplyAlignment(bar);
+    QWidget* widget = BarWidget(bar.id);
+    if (widget == nullptr)
+        return;
+    QSize size = widget->sizeHint();
+    if (auto* editBar = dynamic_cast<CEditBar*>(widget))
+        size = editBar->BarSize();
+    bar.rect.right = bar.rect.left + size.width();
+    bar.rect.bottom = bar.rect.top + size.height();
+}
+
 void CDockManager::SyncSizes() {
-    for (const auto& bar : site_.Bars()) {
-        ApplyAlignment(*bar);
-        QWidget* widget = BarWidget(bar->id);
-        if (widget == nullptr)
-            continue;
-        QSize size = widget->sizeHint();
-        if (auto* editBar = dynamic_cast<CEditBar*>(widget))
-            size = editBar->BarSize();
-        bar->rect.right = bar->rect.left + size.width();
-        bar->rect.bottom = bar->rect.top + size.height();
+    for (const auto& bar : site_.Bars())
+        SyncSize(*bar);
+}
+
+int CDockManager::GetSizeRect(ControlBarModel& bar, int width, bool apply, BarRect* rect) {
+    QWidget* widget = BarWidget(bar.id);
+    QRect fitted(0, 0, bar.rect.Width(), bar.rect.Height());
+    int result = 1;
+    if (auto* toolBar = dynamic_cast<CVORNToolBar*>(widget)) {
+        result = toolBar->GetSizeRect(width, apply, &fitted);
+    } else if (auto* editBar = dynamic_cast<CEditBar*>(widget)) {
+        result = editBar->GetSizeRect(width, apply, &fitted);
+        // The edit bar answers its inside; the docking works with whole windows.
+        fitted.setSize(fitted.size() + QSize(CEditBar::kLeftBorder + CEditBar::kRightBorder,
+                                             CEditBar::kTopBorder + CEditBar::kBottomBorder));
     }
+    if (rect != nullptr)
+        *rect = ToBarRect(fitted);
+    return result;
+}
+
+void CDockManager::OnAlignmentChanged(ControlBarModel& bar) {
+    SyncSize(bar);
+    site_.layoutPending = true;
 }
 
 void CDockManager::PlaceBars(CDockBarWnd* wnd) {
@@ -214,7 +352,9 @@ void CDockManager::Relayout() {
         const bool alive = std::any_of(site_.FloatingFrames().begin(), site_.FloatingFrames().end(),
                                        [&it](const auto& frame) { return frame.get() == it->first; });
         if (!alive) {
-            delete it->second;
+            // The frame may be the window whose press started the drag that emptied it.
+            it->second->hide();
+            it->second->deleteLater();
             it = frames_.erase(it);
         } else {
             ++it;
@@ -225,13 +365,7 @@ void CDockManager::Relayout() {
         if (wnd == nullptr)
             wnd = new CVORNDockFrameWnd(this, frame.get(), frame_);
         DockBarModel& dock = *frame->dockBar;
-        dock.origin = {frame->window.left + DockSiteModel::kFrameBorder,
-                       frame->window.top + DockSiteModel::kFrameBorder + DockSiteModel::kFrameCaption,
-                       frame->window.left + DockSiteModel::kFrameBorder,
-                       frame->window.top + DockSiteModel::kFrameBorder + DockSiteModel::kFrameCaption};
-        dock.Layout(0);
-        frame->window.right = dock.origin.right + DockSiteModel::kFrameBorder;
-        frame->window.bottom = dock.origin.bottom + DockSiteModel::kFrameBorder;
+        DockSiteModel::LayOutFrame(*frame);
         wnd->setGeometry(ToQRect(frame->window));
         wnd->DockBar()->setGeometry(DockSiteModel::kFrameBorder, DockSiteModel::kFrameBorder + DockSiteModel::kFrameCaption,
                                     dock.origin.Width(), dock.origin.Height());
@@ -259,6 +393,8 @@ void CDockManager::FloatBar(unsigned id, QPoint screenPoint) {
     ControlBarModel* bar = site_.FindBar(id);
     if (bar == nullptr)
         return;
+    bar->style &= ~kBarFloating;
+    site_.SetAlignment(*bar, kBarAlignTop);
     site_.FloatBar(bar, screenPoint.x(), screenPoint.y());
     Relayout();
 }
@@ -305,55 +441,226 @@ CVORNDockFrameWnd* CDockManager::FrameWnd(const FloatingFrameModel* model) const
     return found != frames_.end() ? found->second : nullptr;
 }
 
-void CDockManager::DropBar(QWidget* widget, QPoint at, bool forceFloat) {
-    unsigned id = 0;
-    for (const auto& [barId, barWidget] : widgets_)
-        if (barWidget == widget)
-            id = barId;
+// ---- the drag tracker ----
+
+DragBarInfo CDockManager::DragInfo(ControlBarModel& bar, QWidget* widget) const {
+    DragBarInfo info;
+    info.style = bar.style;
+    info.dockStyle = bar.dockStyle;
+    info.window = ToBarRect(GlobalRect(widget));
+    QSize row = widget->sizeHint(), column = row;
+    if (auto* toolBar = dynamic_cast<CVORNToolBar*>(widget)) {
+        toolBar->LayOutButtons();
+        row = toolBar->CalcLayoutSize(0);
+        column = toolBar->CalcLayoutSize(1);
+    } else if (auto* editBar = dynamic_cast<CEditBar*>(widget)) {
+        // The outline shows the fields as they would be laid out, not the docked bar's stretch.
+        row = editBar->Layout(true, false);
+        column = editBar->Layout(false, false);
+    }
+    info.rowWidth = row.width(), info.rowHeight = row.height();
+    info.columnWidth = column.width(), info.columnHeight = column.height();
+    for (int side = 0; side < 4; ++side)
+        info.sides[side] = ToBarRect(GlobalRect(sides_[side]));
+    return info;
+}
+
+bool CDockManager::StartDrag(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers) {
+    ControlBarModel* bar = site_.FindBar(BarId(widget));
+    if (bar == nullptr || tracker_.IsTracking())
+        return false;
+    // Another window holding the mouse keeps the drag from starting.
+    if (QWidget* grabber = QWidget::mouseGrabber(); grabber != nullptr && grabber != widget)
+        return false;
+    Relayout();
+    tracker_.StartDrag(at.x(), at.y(), DragInfo(*bar, widget), (modifiers & Qt::ControlModifier) != 0,
+                       (modifiers & Qt::ShiftModifier) != 0);
+    trackedBar_ = bar->id;
+    BeginTracking();
+    return true;
+}
+
+bool CDockManager::StartResize(CVORNDockFrameWnd* frame, QPoint at, int edge) {
+    if (frame == nullptr || tracker_.IsTracking())
+        return false;
+    ControlBarModel* bar = nullptr;
+    for (ControlBarModel* entry : frame->Model()->dockBar->list)
+        if (bar == nullptr && entry != nullptr)
+            bar = entry;
+    QWidget* widget = bar != nullptr ? BarWidget(bar->id) : nullptr;
+    if (widget == nullptr)
+        return false;
+    if (QWidget* grabber = QWidget::mouseGrabber(); grabber != nullptr && grabber != frame)
+        return false;
+    const unsigned id = bar->id;
+    tracker_.StartResize(at.x(), at.y(), DragInfo(*bar, widget), ToBarRect(frame->geometry()), edge,
+                         [this, id](int width, BarRect* rect) {
+                             ControlBarModel* sized = site_.FindBar(id);
+                             return sized != nullptr ? GetSizeRect(*sized, width, false, rect) : 0;
+                         });
+    trackedBar_ = id;
+    BeginTracking();
+    return true;
+}
+
+QWidget* CDockManager::Outline() const {
+    return outline_;
+}
+
+void CDockManager::BeginTracking() {
+    // Moves, keys and the release reach the tracker before any window (and any accelerator).
+    qApp->installEventFilter(this);
+    ShowOutline();
+}
+
+void CDockManager::EndTracking() {
+    qApp->removeEventFilter(this);
+    if (outline_ != nullptr)
+        outline_->Show({});
+    trackedBar_ = 0;
+}
+
+void CDockManager::ShowOutline() {
+    if (outline_ == nullptr)
+        outline_ = new CDragOutline();
+    outline_->Show(tracker_.Shape());
+}
+
+void CDockManager::CancelDrag() {
+    if (!tracker_.IsTracking())
+        return;
+    tracker_.Cancel();
+    EndTracking();
+}
+
+bool CDockManager::eventFilter(QObject* watched, QEvent* event) {
+    if (!tracker_.IsTracking())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        tracker_.Move(at.x(), at.y());
+        ShowOutline();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const unsigned id = trackedBar_;
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            tracker_.Move(at.x(), at.y());
+            const CVORNDockContext::Result result = tracker_.End();
+            EndTracking();
+            ApplyDrag(id, result);
+        }
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            CancelDrag();
+        return true;
+    case QEvent::ShortcutOverride:
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool down = event->type() == QEvent::KeyPress;
+        if (down && key->key() == Qt::Key_Escape) {
+            CancelDrag();
+            return true;
+        }
+        // Resizing takes no keys; their releases go their way.
+        if (tracker_.IsResizing())
+            return down;
+        if (key->key() == Qt::Key_Control)
+            tracker_.SetForceFloat(down);
+        else if (key->key() == Qt::Key_Shift)
+            tracker_.SetFlip(down);
+        ShowOutline();
+        return true;
+    }
+    case QEvent::Quit:
+        CancelDrag();
+        return false;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+void CDockManager::ApplyDrag(unsigned id, const CVORNDockContext::Result& result) {
     ControlBarModel* bar = site_.FindBar(id);
     if (bar == nullptr)
         return;
-    if (!forceFloat) {
-        const QRect frame = GlobalRect(frame_);
-        const uint32_t allowed[4] = {kBarAlignTop, kBarAlignLeft, kBarAlignRight, kBarAlignBottom};
-        for (int side = 0; side < 4; ++side) {
-            if (!(bar->dockStyle & allowed[side]))
-                continue;
-            QRect zone = GlobalRect(sides_[side]);
-            switch (side) {
-            case 0: zone.setBottom(std::max(zone.bottom(), frame.top() + kDockReach)); zone.setTop(frame.top()); break;
-            case 1: zone.setRight(std::max(zone.right(), frame.left() + kDockReach)); break;
-            case 2: zone.setLeft(std::min(zone.left(), frame.right() - kDockReach)); break;
-            default: zone.setTop(std::min(zone.top(), frame.bottom() - kDockReach)); break;
-            }
-            if (!zone.contains(at))
-                continue;
-            const QSize size = widget->sizeHint();
-            const bool horizontal = side == 0 || side == 3;
-            const int w = horizontal ? size.width() : size.height(), h = horizontal ? size.height() : size.width();
-            const BarRect rect{at.x() - w / 2, at.y() - h / 2, at.x() - w / 2 + w, at.y() - h / 2 + h};
-            DockBar(id, side, &rect);
+    switch (result.kind) {
+    case CVORNDockContext::Result::kDock: {
+        DockBarModel* dock = site_.FindDockBar(result.dockBar);
+        if (dock == nullptr)
             return;
-        }
+        // The bar takes the dock bar's alignment, and its borders, before it is put in.
+        bar->style =
+            (bar->style & ~(kBarFloating | kBarAlignAny)) | (dock->style & kBarAlignAny) | kBarBorderAll;
+        OnAlignmentChanged(*bar);
+        DockBarInsertBar(*dock, bar, &result.rect, false);
+        site_.RemoveEmptyFrames();
+        Relayout();
+        DockBarKeepBarsInView(*dock, site_.client,
+                              dock->IsHorizontal() ? site_.client.Width() : site_.client.Height());
+        break;
     }
-    FloatBar(id, at);
+    case CVORNDockContext::Result::kFloat:
+        site_.SetAlignment(*bar, result.alignment);
+        site_.FloatAt(bar, result.x, result.y, 0);
+        break;
+    case CVORNDockContext::Result::kRefloat:
+        site_.FloatAt(bar, result.x, result.y, result.width);
+        break;
+    case CVORNDockContext::Result::kNothing:
+        return;
+    }
+    Relayout();
+}
+
+void CDockManager::AddPalette(QWidget* window, unsigned id) {
+    if (window == nullptr || id < kFirstPalette || id > kLastPalette || site_.FindPalette(id) != nullptr)
+        return;
+    site_.Palettes().push_back(
+        {id, ui::ToCp1252(window->windowTitle()), window->isVisible(), ToBarRect(window->geometry())});
+    palettes_[id] = window;
+}
+
+QWidget* CDockManager::PaletteWindow(unsigned id) const {
+    const auto found = palettes_.find(id);
+    return found != palettes_.end() ? found->second : nullptr;
 }
 
 void CDockManager::LoadDesktop(DesktopProfile& profile, const std::string& section, const ShowSetting& showSetting) {
-    if (const QScreen* screen = QApplication::primaryScreen())
-        site_.screen = ToBarRect(screen->geometry());
+    site_.screen = ScreenRect();
     CVORNDockState state;
     state.LoadState(profile, section);
     site_.placement = state.placement;
+    for (PaletteModel& palette : site_.Palettes())
+        palette.visible = false; // shown below only when the layout says so
     SetDockState(site_, state, showSetting);
+    // The palette windows take their places; a window not to be shown is not hidden either.
+    for (const PaletteModel& palette : site_.Palettes()) {
+        QWidget* window = PaletteWindow(palette.id);
+        if (window == nullptr)
+            continue;
+        window->setGeometry(ToQRect(palette.rect));
+        if (palette.visible)
+            window->show();
+    }
     Relayout();
 }
 
 void CDockManager::SaveDesktop(DesktopProfile& profile, const std::string& section) {
     Relayout();
-    site_.placement.length = 44;
-    site_.placement.showCommand = frame_->isMaximized() ? 3 : 1;
-    site_.placement.normal = ToBarRect(frame_->normalGeometry().isValid() ? frame_->normalGeometry() : frame_->geometry());
+    for (PaletteModel& palette : site_.Palettes()) {
+        if (const QWidget* window = PaletteWindow(palette.id)) {
+            palette.title = ui::ToCp1252(window->windowTitle());
+            palette.visible = window->isVisible();
+            palette.rect = ToBarRect(window->geometry());
+        }
+    }
     CVORNDockState state;
     GetDockState(site_, state);
     state.SaveState(profile, section);

@@ -369,10 +369,10 @@ void SetDockState(DockSiteModel& site, CVORNDockState& state, const ShowSetting&
         FloatingFrameModel* frame = site.FrameOf(dock);
         if (frame == nullptr)
             continue;
-        if (dock->list.size() == 3 && dock->list[1] != nullptr && record->rect.Width() >= 1) {
-            ControlBarModel* bar = dock->list[1];
-            bar->rect = {0, 0, record->rect.Width(), bar->rect.Height()};
-        }
+        if (dock->list.size() == 3 && dock->list[1] != nullptr && record->rect.Width() >= 1)
+            site.FloatAt(dock->list[1], frame->window.left, frame->window.top, record->rect.Width() + 2);
+        else
+            DockSiteModel::LayOutFrame(*frame);
         if (record->visible)
             frame->visible = true;
     }

@@ -468,8 +468,13 @@ void CEditBar::TypeIntoField(unsigned character, unsigned repeat, unsigned) {
         SaveValues();
     }
     field->edit->selectAll();
-    for (unsigned i = 0; i < std::max(repeat, 1u); ++i)
-        field->edit->insert(QString(QChar(static_cast<char16_t>(character))));
+    // As an edit takes characters: Backspace removes the selected text, other control characters
+    // (Ctrl+F typed in the view is character 6) change nothing.
+    if (character == 8)
+        field->edit->del();
+    else if (character >= 0x20)
+        for (unsigned i = 0; i < std::max(repeat, 1u); ++i)
+            field->edit->insert(QString(QChar(static_cast<char16_t>(character))));
     field->edit->setFocus();
 }
 

@@ -195,8 +195,8 @@ bool CKD25App::InitInstance() {
     // Step 26: a start for an embedded drawing or a script keeps the window hidden.
     if (commandLine_.embedding || commandLine_.automation)
         return true;
-    // Step 28: no saved placement yet, so the frame opens maximised.
-    mainFrame_->showMaximized();
+    // Step 28: the saved placement, or maximised.
+    mainFrame_->ShowAtStart();
     // Step 29.
     DestroyStartupSplash();
     // Step 30: the tip comes after the drawings of step 31.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -62,6 +63,19 @@ public:
 
 private:
     CKD25App* app_;
+};
+
+// The frame's placement record: valid with this length; show commands and the flag of a frame that
+// comes back maximised.
+constexpr uint32_t kPlacementLength = 44;
+constexpr uint32_t kRestoreToMaximized = 2;
+enum : uint32_t {
+    kShowNormal = 1,
+    kShowMinimized = 2,
+    kShowMaximized = 3,
+    kShowMinimize = 6,
+    kShowMinNoActive = 7,
+    kShowForceMinimize = 11,
 };
 
 // The tool bars' style by dock side: tool tips, the side's alignment and the border opposite it.
@@ -306,9 +320,6 @@ bool CMainFrame::CreateControlBars() {
                 value = *flag;
             *flag = value != 0 ? 1 : 0;
         });
-        const FramePlacement& placement = dock_->Site().placement;
-        if (placement.length == 44 && placement.normal.Width() > 0 && placement.normal.Height() > 0)
-            setGeometry(placement.normal.left, placement.normal.top, placement.normal.Width(), placement.normal.Height());
     }
     return true;
 }
@@ -377,7 +388,70 @@ bool CMainFrame::OnCommand(uintptr_t wparam, intptr_t lparam) {
 }
 
 bool CMainFrame::HasSavedPlacement() const {
-    return dock_ != nullptr && dock_->Site().placement.length == 44;
+    return dock_ != nullptr && dock_->Site().placement.length == kPlacementLength;
+}
+
+FramePlacement CMainFrame::GetWindowPlacement() const {
+    FramePlacement placement;
+    placement.length = kPlacementLength;
+    const Qt::WindowStates state = windowState();
+    placement.flags = (state & Qt::WindowMaximized) ? kRestoreToMaximized : 0;
+    placement.showCommand = (state & Qt::WindowMinimized)   ? kShowMinimized
+                            : (state & Qt::WindowMaximized) ? kShowMaximized
+                                                            : kShowNormal;
+    placement.minX = placement.minY = -1;
+    placement.maxX = placement.maxY = -1;
+    if (state & Qt::WindowMaximized) {
+        placement.maxX = frameGeometry().left();
+        placement.maxY = frameGeometry().top();
+    }
+    const QRect normal = (state & (Qt::WindowMaximized | Qt::WindowMinimized)) && normalGeometry().isValid()
+                             ? normalGeometry()
+                             : geometry();
+    placement.normal = {normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
+    return placement;
+}
+
+void CMainFrame::SetWindowPlacement(const FramePlacement& placement) {
+    BarRect normal = placement.normal;
+    if (normal.Width() > 0 && normal.Height() > 0) {
+        const QScreen* screen = QApplication::primaryScreen();
+        if (screen != nullptr) {
+            const QRect area = screen->geometry();
+            ClampRectToWorkArea(&normal, {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+        }
+        setGeometry(normal.left, normal.top, normal.Width(), normal.Height());
+    }
+    switch (placement.showCommand) {
+    case kShowMaximized:
+        showMaximized();
+        break;
+    case kShowMinimized:
+    case kShowMinimize:
+    case kShowMinNoActive:
+    case kShowForceMinimize:
+        showMinimized();
+        break;
+    default:
+        // Hidden or any other command: the frame is shown as it is, never left out of sight.
+        showNormal();
+        KeepWindowInWorkArea(this);
+        break;
+    }
+}
+
+void CMainFrame::ShowAtStart() {
+    const FramePlacement* placement = dock_ != nullptr ? &dock_->Site().placement : nullptr;
+    const bool minimised =
+        placement != nullptr &&
+        (placement->showCommand == kShowMinimized || placement->showCommand == kShowMinNoActive ||
+         placement->showCommand == kShowMinimize || placement->showCommand == kShowForceMinimize);
+    // A frame closed minimised comes back maximised, as a start without a saved placement.
+    if (HasSavedPlacement() && !minimised) {
+        SetWindowPlacement(*placement);
+        return;
+    }
+    showMaximized();
 }
 
 bool CMainFrame::ShowControlBar(unsigned id, bool show) {
@@ -555,6 +629,7 @@ void CMainFrame::OnSaveDesktop() {
     if (app == nullptr || dock_ == nullptr || !app->GetSysInt(var::kSaveDesktop, &save) || save == 0)
         return;
     AppDesktopProfile profile(app);
+    dock_->Site().placement = GetWindowPlacement();
     dock_->SaveDesktop(profile, ui::LoadResString(kdw::kIdsDesktopSection));
 }
 

@@ -11,6 +11,7 @@
 
 #include "kddb/KddbTypes.h"
 #include "platform/FrameWnd.h"
+#include "Shell/DockBar.h"
 #include "Shell/StatusPanes.h"
 
 class CCoordDialog;
@@ -47,6 +48,14 @@ public:
     bool ShowControlBar(unsigned id, bool show);
     // The frame's placement as the saved desktop gave it (valid with length 44).
     bool HasSavedPlacement() const;
+    // The frame's window placement now: show command (1 normal, 2 minimised, 3 maximised), the
+    // restore-to-maximised flag (2) and the normal rectangle.
+    FramePlacement GetWindowPlacement() const;
+    // Gives the frame the placement's normal rectangle (brought back into the screen area when it
+    // lies outside) and shows it as the placement says.
+    void SetWindowPlacement(const FramePlacement& placement);
+    // The first showing: the saved placement unless it is missing or minimised; else maximised.
+    void ShowAtStart();
     // The bars take the button size `$LARGEBUTTONS` asks for and are laid out again.
     void RebuildToolBars();
     // The bars' pictures are made again in the colour set `$BWBUTTONS` asks for and repainted.

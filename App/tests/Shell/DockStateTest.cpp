@@ -7,31 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "DockTesting.h"
 #include "Shell/DockBar.h"
 #include "Shell/DockState.h"
 
 namespace {
 
-class MapProfile : public DesktopProfile {
-public:
-    std::string GetString(const std::string& section, const std::string& key) override {
-        const auto found = values.find(section + "/" + key);
-        return found != values.end() ? found->second : std::string();
-    }
-    int GetInt(const std::string& section, const std::string& key, int fallback) override {
-        const auto found = values.find(section + "/" + key);
-        return found != values.end() ? ReadDesktopNumber(found->second) : fallback;
-    }
-    void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
-        values[section + "/" + key] = value;
-    }
-    void WriteInt(const std::string& section, const std::string& key, int value) override {
-        values[section + "/" + key] = std::to_string(value);
-    }
-    void Set(const std::string& key, const std::string& value) { values["Desktop/" + key] = value; }
-    std::string Get(const std::string& key) { return GetString("Desktop", key); }
-    std::map<std::string, std::string> values;
-};
+using kdwtest::MapProfile;
 
 // The ids of a dock bar's list, 0 for a row end.
 std::vector<unsigned> Ids(const DockBarModel& dock) {
@@ -466,22 +448,36 @@ TEST_F(DockSiteTest, TheEditBarAndThePalettesFollowTheirShowVariables) {
     EXPECT_EQ(site.FindPalette(59264)->rect, (BarRect{120, 120, 320, 420})); // cascading from it
 }
 
-TEST_F(DockSiteTest, AFloatingBarSavedWithoutWidthKeepsItsSize) {
+TEST_F(DockSiteTest, AFloatingBarIsLaidOutAtItsSavedWidth) {
+    kdwtest::CellBars cells;
+    cells.Add(59425, 5);
+    cells.Add(59426, 7);
+    cells.Add(59427, 6, 2);
+    site.barLayout = &cells;
     MapProfile profile;
-    profile.Set("FrameBars", "2");
+    profile.Set("FrameBars", "3");
     profile.Set("Bar0", "Draw,3, 1,4, 8192, 2000,100,2000,130"); // no width, beyond the screen
-    profile.Set("Bar1", "Snaps,4, 1,4, 8192, 300,100,520,130");
+    profile.Set("Bar1", "Snaps,4, 1,4, 8192, 300,100,366,130");  // two cells to a row
+    profile.Set("Bar2", "Standard,2, 1,4, 8192, 600,100,610,130"); // too narrow for a cell
     CVORNDockState state;
     state.LoadState(profile, "Desktop");
     SetDockState(site, state, Settings());
     site.RecalcLayout();
-    ASSERT_EQ(site.FloatingFrames().size(), 2u);
+    ASSERT_EQ(site.FloatingFrames().size(), 3u);
+    // Without a width the bar keeps its size; the frame beyond the screen came back into the work
+    // area.
     EXPECT_EQ(draw->rect.Width(), 150);
-    EXPECT_EQ(snaps->rect.Width(), 220);
-    // The frame beyond the screen came back into the work area.
-    const BarRect& frame = site.FrameOf(draw->dockBar)->window;
-    EXPECT_LT(frame.left, 1024 - 40);
-    EXPECT_EQ(Ids(site.Side(0)), (std::vector<unsigned>{0, 59424, 0, 59425, 0}));
+    EXPECT_LT(site.FrameOf(draw->dockBar)->window.left, 1024 - 40);
+    // At the saved width (and the 2 pixels of the frame's border) in rows of two cells.
+    EXPECT_EQ(cells.asked, (std::vector<int>{68, 12}));
+    EXPECT_EQ(snaps->style & 0xF001, kBarAlignTop | kBarFloating);
+    EXPECT_EQ(snaps->rect.Width(), 44);
+    EXPECT_EQ(snaps->rect.Height(), 64);
+    // Too narrow for any row: a column.
+    EXPECT_EQ(standard->style & 0xF001, kBarAlignLeft);
+    EXPECT_EQ(standard->rect.Width(), 24);
+    EXPECT_EQ(standard->rect.Height(), 104);
+    EXPECT_EQ(Ids(site.Side(0)), (std::vector<unsigned>{0, 59424, 0}));
 }
 
 } // namespace

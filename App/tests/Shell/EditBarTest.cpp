@@ -284,6 +284,11 @@ TEST_F(EditBarTest, TypingInTheViewReplacesTheCurrentFieldsText) {
     EXPECT_TRUE(bar->IsEditing());
     EXPECT_TRUE(bar->IsTypingMode());
     EXPECT_EQ(Events(true), (std::vector<Event>{{kEditBarTextChanged, 1}}));
+    // A control character (Ctrl+F in the view) leaves the text; Backspace clears it.
+    bar->TypeIntoField(6, 1, 0);
+    EXPECT_EQ(bar->FieldEdit(1)->text(), "7");
+    bar->TypeIntoField(8, 1, 0);
+    EXPECT_EQ(bar->FieldEdit(1)->text(), "");
     // Esc typed in the view cancels: the text comes back.
     events.clear();
     bar->TypeIntoField(27, 1, 0);
