@@ -32,6 +32,32 @@ std::string PropertyTreeStyleName(Drawing* drawing, TableEntryID tree) {
     return std::string(text, strnlen(text, fields->dataSize));
 }
 
+Graphic* SetDefaultPropertyTree(Drawing* drawing, TableEntryID tree) {
+    Table* trees = drawing ? DrawingGetTable(drawing, "_PropertyTrees_") : nullptr;
+    if (trees && tree == 0) {
+        TableEntryCursor cursor = 0;
+        for (TableEntryID id = TableEntryFirst(trees, &cursor); id; id = TableEntryNext(trees, &cursor))
+            tree = id;
+    }
+    Graphic* root = trees && tree ? static_cast<Graphic*>(TableEntryGetData(trees, tree)) : nullptr;
+    if (!root)
+        return nullptr;
+    DrawingInsertDefaultTree(drawing, root);
+    char name[257] = {};
+    TableEntryGetName(trees, tree, name, sizeof name);
+    const std::string style = PropertyTreeStyleName(drawing, tree);
+    Table* styles = DrawingGetTable(drawing, "_PropertyStyles_");
+    if (const TableEntryID styleId = styles ? PropertyStyleGetID(drawing, style.c_str()) : 0) {
+        const size_t length = std::strlen(name) + 1;
+        if (char* data = static_cast<char*>(KDDBNew(static_cast<uint32_t>(length)))) {
+            std::memcpy(data, name, length);
+            KDDBDispose(TableEntryGetData(styles, styleId));
+            TableEntrySetData(styles, styleId, data);
+        }
+    }
+    return root;
+}
+
 int DeletePropertyTree(Drawing* drawing, TableEntryID tree, TableEntryID* replacement) {
     Table* trees = drawing ? DrawingGetTable(drawing, "_PropertyTrees_") : nullptr;
     Graphic* root = trees && tree ? static_cast<Graphic*>(TableEntryGetData(trees, tree)) : nullptr;
@@ -48,19 +74,7 @@ int DeletePropertyTree(Drawing* drawing, TableEntryID tree, TableEntryID* replac
         platform::Host().Beep(platform::kMbIconExclamation);
         return 0;
     }
-    Graphic* nextRoot = static_cast<Graphic*>(TableEntryGetData(trees, next));
-    DrawingInsertDefaultTree(drawing, nextRoot);
-    char name[257] = {};
-    TableEntryGetName(trees, next, name, sizeof name);
-    Table* styles = DrawingGetTable(drawing, "_PropertyStyles_");
-    if (const TableEntryID styleId = styles ? PropertyStyleGetID(drawing, style.c_str()) : 0) {
-        const size_t length = std::strlen(name) + 1;
-        if (char* data = static_cast<char*>(KDDBNew(static_cast<uint32_t>(length)))) {
-            std::memcpy(data, name, length);
-            KDDBDispose(TableEntryGetData(styles, styleId));
-            TableEntrySetData(styles, styleId, data);
-        }
-    }
+    SetDefaultPropertyTree(drawing, next);
     TableEntryDelete(trees, tree);
     GraphicDispose(&root);
     if (replacement)
