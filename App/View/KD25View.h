@@ -238,7 +238,7 @@ private:
     // The edit, selection and view commands of the drawing menu.
     void OnEditCut();
     void OnEditCopy();
-    bool OnEditPaste();
+    void OnEditPaste();
     void OnUpdateEditPaste(ui::CmdUI& ui);
     void OnEditClearAll();
     void OnDeleteAllConstructions();
@@ -257,8 +257,9 @@ private:
     void OnUpdateGrid(ui::CmdUI& ui);
     void OnUpdatePrint(ui::CmdUI& ui);
     void OnSetupWizardCommand();
-    // The Select command unless the current tool is the Select tool already.
-    void StartSelectTool();
+    // The Select tool unless it runs already: made at once, or as the Select command routed
+    // through the view (which the current tool sees first).
+    void StartSelectTool(bool asCommand);
     // After a selection dialog changed the selection.
     void AfterSelectionRule(int changed);
     // The current tool takes its preview away before the drawing or the selection changes.

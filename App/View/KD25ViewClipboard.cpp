@@ -139,9 +139,10 @@ bool CKD25View::PasteFromClipboard() {
         DeselectAll(drawing, viewport_);
         Graphic* group = document->ReadGraphicsFromStorage(file->Root(), 1.0, nullptr);
         platform::Host().EndWaitCursor();
-        if (group == nullptr)
-            return true;
-        PlaceGraphic(kIdPaste, group, true);
+        if (group != nullptr)
+            PlaceGraphic(kIdPaste, group, true);
+        else
+            UpdateAfterSelectionChange(false);
         return true;
     }
     if (!data->hasText() || data->text().isEmpty())
@@ -150,6 +151,8 @@ bool CKD25View::PasteFromClipboard() {
     DeselectAll(drawing, viewport_);
     if (Graphic* text = document->TextGraphicFromText(ui::ToCp1252(data->text()).c_str()))
         PlaceGraphic(kIdPaste, text, false);
+    else
+        UpdateAfterSelectionChange(false);
     return true;
 }
 

@@ -164,9 +164,13 @@ void CKD25View::HideToolPreview() {
         tools->GetCurrentTool()->HidePreview();
 }
 
-void CKD25View::StartSelectTool() {
+void CKD25View::StartSelectTool(bool asCommand) {
     CKD25App* app = KdwApp();
-    if (app != nullptr && app->CurrentToolAccepts(kIdSelect) == 0)
+    if (app == nullptr || app->CurrentToolAccepts(kIdSelect) != 0)
+        return;
+    if (asCommand)
+        SendMessage(ui::kWmCommand, ui::MakeWParam(kIdSelect, 0), 0);
+    else
         CreateToolForCommand(kIdSelect);
 }
 
@@ -193,7 +197,7 @@ int CKD25View::ApplySelectionRule(const std::function<bool(Graphic*)>& wanted, b
 void CKD25View::AfterSelectionRule(int changed) {
     if (changed == 0)
         return;
-    StartSelectTool();
+    StartSelectTool(true);
     UpdateAfterSelectionChange(false);
 }
 
@@ -202,7 +206,8 @@ void CKD25View::AfterSelectionRule(int changed) {
 void CKD25View::OnEditCut() {
     OnEditCopy();
     Drawing* drawing = GetDrawing();
-    if (drawing == nullptr)
+    Graphic* list = drawing != nullptr ? DrawingGetGraphic(drawing) : nullptr;
+    if (list == nullptr || GraphicCount(list, 0, GF_NORMAL | GF_SELECTED) == 0)
         return;
     WaitCursor wait;
     HideToolPreview();
@@ -215,8 +220,8 @@ void CKD25View::OnEditCopy() {
     CopySelectionToClipboard();
 }
 
-bool CKD25View::OnEditPaste() {
-    return PasteFromClipboard();
+void CKD25View::OnEditPaste() {
+    PasteFromClipboard();
 }
 
 void CKD25View::OnEditClearAll() {
@@ -225,7 +230,8 @@ void CKD25View::OnEditClearAll() {
     if (document == nullptr || drawing == nullptr)
         return;
     // A graphic that may not be changed refuses the whole command, with a message and a beep.
-    if (CheckSelectionChangeable(document->GetRootGraphic(), GF_NORMAL))
+    if (CheckSelectionChangeable(document->GetRootGraphic(), GF_NORMAL) ||
+        GraphicCount(document->GetRootGraphic(), 0, GF_NORMAL) == 0)
         return;
     WaitCursor wait;
     HideToolPreview();
@@ -250,8 +256,6 @@ void CKD25View::OnDeleteAllConstructions() {
     for (Graphic* g : TopLevel(root, GF_NORMAL)) {
         if (GraphicGetLayer(g) != layer)
             continue;
-        if (deleted == 0)
-            HideToolPreview();
         InvalidateGraphic(g, viewport_);
         GraphicSetNormal(g, 0);
         UndoEngineAddGraphic(drawing, g);
@@ -263,7 +267,6 @@ void CKD25View::OnDeleteAllConstructions() {
     GraphicSetExtentsDirty(root, 1);
     MarkModified(drawing);
     UpdateWindow();
-    UpdateAfterSelectionChange(false);
 }
 
 void CKD25View::OnProperties() {
@@ -278,7 +281,7 @@ void CKD25View::OnSelectAll() {
     Drawing* drawing = GetDrawing();
     if (drawing == nullptr)
         return;
-    StartSelectTool();
+    StartSelectTool(false);
     {
         WaitCursor wait;
         SelectAll(drawing, viewport_);
@@ -361,7 +364,7 @@ void CKD25View::OnSelectByAttribute() {
 }
 
 void CKD25View::OnSelectByFence() {
-    StartSelectTool();
+    StartSelectTool(true);
     CreateToolForCommand(kIdFence);
 }
 
@@ -406,11 +409,11 @@ void CKD25View::OnRegen() {
     Graphic* root = document != nullptr ? document->GetRootGraphic() : nullptr;
     if (root == nullptr)
         return;
+    char text[64];
+    std::snprintf(text, sizeof text, kFootprintText, static_cast<long>(GraphicSize(root)));
+    platform::Host().MessageBox(text, "", platform::kMbOk);
     {
         WaitCursor wait;
-        char text[64];
-        std::snprintf(text, sizeof text, kFootprintText, static_cast<long>(GraphicSize(root)));
-        platform::Host().MessageBox(text, "", platform::kMbOk);
         for (Graphic* g : TopLevel(root, GF_NORMAL))
             GraphicSetDirty(g, 1);
         GraphicSetExtentsDirty(root, 1);

@@ -39,6 +39,7 @@ TEST(SelectionList, ValuesComeInListOrderThenASingleZeroThenAgain) {
 }
 
 TEST(SelectByAttributeMatch, PatternsCaseAndAsterisks) {
+    ui::testing::Application();
     const struct {
         const char* pattern;
         bool caseSensitive;

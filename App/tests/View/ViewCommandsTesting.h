@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ViewTesting.h"
+#include "kdprop/ComboControl.h"
+#include "kdprop/GraphicPropertySheet.h"
 #include "Tools/Core/Tool.h"
 #include "kddb/Arc.h"
 #include "kddb/Block.h"
@@ -135,6 +137,22 @@ protected:
         for (const platform::HostCall& call : platform::DefaultHeadlessHost().CallsNamed("Beep"))
             beeps.push_back(call.args.empty() ? 0u : static_cast<unsigned>(std::stoul(call.args.front())));
         return beeps;
+    }
+    // Picks the colour on the sheet's Pen page as a user does, with the arrow keys.
+    static void ChoosePenColour(CGraphicPropertySheet& sheet, unsigned long colour) {
+        ui::PropertyPage* pen = sheet.FindPage(static_cast<uint16_t>(kIdPenPage));
+        ASSERT_NE(pen, nullptr);
+        sheet.SetActivePage(pen);
+        auto* colours = dynamic_cast<CComboControl*>(pen->GetDlgItem(32005));
+        ASSERT_NE(colours, nullptr);
+        int index = -1;
+        for (int i = 0; i < colours->GetCount() && index < 0; ++i)
+            index = colours->GetItemValue(i, nullptr) == colour ? i : -1;
+        ASSERT_GT(index, 0);
+        colours->setFocus();
+        colours->setCurrentIndex(index - 1);
+        QTest::keyClick(colours, Qt::Key_Down);
+        ASSERT_EQ(colours->currentIndex(), index);
     }
     // A clean start: the idle tool runs and the document holds no change.
     void Settled() {

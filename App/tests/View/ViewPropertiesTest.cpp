@@ -10,8 +10,6 @@
 #include "Tools/Edit/PropertyTrees.h"
 #include "kddb/GraphicCopy.h"
 #include "kddb/Kddb.h"
-#include "kdprop/ComboControl.h"
-#include "kdprop/GraphicPropertySheet.h"
 
 namespace kdwtest {
 namespace {
@@ -24,22 +22,6 @@ protected:
         auto* sheet = dynamic_cast<CGraphicPropertySheet*>(&dialog);
         EXPECT_NE(sheet, nullptr);
         return *sheet;
-    }
-    // Picks the colour on the sheet's Pen page as a user does, with the arrow keys.
-    static void ChoosePenColour(CGraphicPropertySheet& sheet, unsigned long colour) {
-        ui::PropertyPage* pen = sheet.FindPage(static_cast<uint16_t>(kIdPenPage));
-        ASSERT_NE(pen, nullptr);
-        sheet.SetActivePage(pen);
-        auto* colours = dynamic_cast<CComboControl*>(pen->GetDlgItem(32005));
-        ASSERT_NE(colours, nullptr);
-        int index = -1;
-        for (int i = 0; i < colours->GetCount() && index < 0; ++i)
-            index = colours->GetItemValue(i, nullptr) == colour ? i : -1;
-        ASSERT_GT(index, 0);
-        colours->setFocus();
-        colours->setCurrentIndex(index - 1);
-        QTest::keyClick(colours, Qt::Key_Down);
-        ASSERT_EQ(colours->currentIndex(), index);
     }
     using ChildState = std::tuple<uint8_t, uint32_t, uint32_t, uint16_t, uint16_t, uint32_t, std::string>;
     static std::vector<ChildState> States(Graphic* tree) {

@@ -5,7 +5,7 @@
 //
 // With KDW_SCENARIO_SHOTS naming a folder, the main window is saved there as PNG pictures after the
 // last step and after the last undo (for a look under Xvfb with QT_QPA_PLATFORM=xcb).
-#include <QComboBox>
+
 #include <QImage>
 
 #include <cmath>
@@ -15,8 +15,6 @@
 #include "Shell/EditBar.h"
 #include "Shell/FieldEdit.h"
 #include "Tools/Edit/SelectTool.h"
-#include "kdprop/ComboControl.h"
-#include "kdprop/GraphicPropertySheet.h"
 
 namespace kdwtest {
 namespace {
@@ -104,7 +102,6 @@ TEST_F(ViewScenarioTest, DrawSelectScaleTurnColourGroupAndUndoEachStep) {
     EXPECT_TRUE(Selected(drawn[0]));
     EXPECT_TRUE(Selected(drawn[1]));
     EXPECT_FALSE(Selected(drawn[2]));
-    Shot("s1-window");
     ASSERT_TRUE(SelectTool()->HasFrame());
     ASSERT_GE(SelectTool()->HandleCount(), 10);
 
@@ -131,7 +128,6 @@ TEST_F(ViewScenarioTest, DrawSelectScaleTurnColourGroupAndUndoEachStep) {
     pictures.push_back(Picture(Root()));
     captions.push_back(UndoCaption());
     EXPECT_EQ(captions.back(), "Scale");
-    Shot("s2-scale");
     std::vector<Graphic*> live = LiveGraphics();
     ASSERT_EQ(live.size(), 3u);
     const Extents* after = GraphicGetExtentsSel(live[1], 0);
@@ -157,23 +153,11 @@ TEST_F(ViewScenarioTest, DrawSelectScaleTurnColourGroupAndUndoEachStep) {
     Vertex* q = GraphicVertexNext(live[0], &cursor, 0, 0);
     ASSERT_TRUE(p != nullptr && q != nullptr);
     EXPECT_NEAR(std::atan2(q->y - p->y, q->x - p->x) * 180 / 3.141592653589793, 30, 1e-6) << "the first line";
-    Shot("s3-rotate");
 
     // Properties: the Pen page gives both a green pen.
     runner.ExpectDialog([&](ui::Dialog& dialog) {
         auto& sheet = dynamic_cast<CGraphicPropertySheet&>(dialog);
-        ui::PropertyPage* pen = sheet.FindPage(static_cast<uint16_t>(kIdPenPage));
-        ASSERT_NE(pen, nullptr);
-        sheet.SetActivePage(pen);
-        auto* colours = dynamic_cast<CComboControl*>(pen->GetDlgItem(32005));
-        ASSERT_NE(colours, nullptr);
-        int green = -1;
-        for (int i = 0; i < colours->GetCount() && green < 0; ++i)
-            green = colours->GetItemValue(i, nullptr) == 0x00FF00 ? i : -1;
-        ASSERT_GT(green, 0);
-        colours->setFocus();
-        colours->setCurrentIndex(green - 1);
-        QTest::keyClick(colours, Qt::Key_Down);
+        ChoosePenColour(sheet, 0x00FF00);
         ui::testing::Click(sheet, static_cast<int>(ui::kIdOk));
     });
     Send(38008);
@@ -185,7 +169,6 @@ TEST_F(ViewScenarioTest, DrawSelectScaleTurnColourGroupAndUndoEachStep) {
     EXPECT_EQ(GraphicGetPenColor(live[0]), 0x00FF00u);
     EXPECT_EQ(GraphicGetPenColor(live[1]), 0x00FF00u);
     EXPECT_NE(GraphicGetPenColor(live[2]), 0x00FF00u);
-    Shot("s4-props");
 
     // Create Group (named by the drawing's group prefix, without asking).
     Send(38050);
