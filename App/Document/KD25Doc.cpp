@@ -267,14 +267,17 @@ void CKD25Doc::RunTemplateSetupWizard() {
     // The wizard works on the App's current drawing: this one, for the time of the run.
     Drawing* previous = app != nullptr ? app->SetCurrentDrawing(drawing_) : nullptr;
     TableEntryCursor cursor = 0;
-    if (TableEntryGetIDFirst(macros, &cursor, "SetupWizard") != 0) {
-        if (WizardRunner())
-            WizardRunner()(*this);
-        else
-            ShowNotAvailable("The setup wizard");
-    }
+    if (TableEntryGetIDFirst(macros, &cursor, "SetupWizard") != 0)
+        RunSetupWizard();
     if (app != nullptr)
         app->SetCurrentDrawing(previous);
+}
+
+void CKD25Doc::RunSetupWizard() {
+    if (WizardRunner())
+        WizardRunner()(*this);
+    else
+        ShowNotAvailable("The setup wizard");
 }
 
 bool CKD25Doc::ApplyDrawingSettings() {

@@ -78,6 +78,8 @@ public:
     // Runs the setup wizard when the template's "_TemplateMacros_" names one, with the drawing as
     // the engine App's current drawing for the run.
     void RunTemplateSetupWizard();
+    // Runs the setup wizard on the document (or says that it is not available).
+    void RunSetupWizard();
     // What runs the setup wizard and the Drawing Setup sheet (start page dialog id) on a document;
     // until the settings dialogs install theirs, each says it is not available yet.
     using SetupWizardRunner = std::function<void(CKD25Doc&)>;

@@ -179,7 +179,7 @@ const platform::StringResource kCommandStrings[] = {
     {38186, "Insert a picture\nInsert Picture\n\n"},
     {38187, "Show the summary information of the drawing\nSummary Info\n\n"},
     {38189, "Show or hide the Symbols window\nSymbol Library\n\n"},
-    {38190, "Delete every construction entity\nClear All Constructions\n\n"},
+    {38190, "Delete every construction entity\nDelete all Constructions\n\n"},
     {39207, "Run a script\nRun Scripts\n\n"},
     {39234, "Change the settings of the program\nProgram Setup\n\n"},
     {39235, "Change the desktop settings\nDesktop\n\n"},

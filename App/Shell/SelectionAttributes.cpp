@@ -492,7 +492,7 @@ int SetSelectionStyle(Drawing* drawing, Viewport* viewport, unsigned controlId, 
     const std::vector<Graphic*> selected = Selected(drawing);
     if (selected.empty()) {
         if (attribute == Attribute::PropertyStyle)
-            return MakeDefaultPropertyTree(drawing, id);
+            return id != 0 && SetDefaultPropertyTree(drawing, id) != nullptr;
         for (Graphic* g : DefaultGraphics(drawing)) {
             if (textual && GraphicGetStyleTree(g) == 0)
                 continue;

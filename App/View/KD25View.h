@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "kddb/KddbTypes.h"
@@ -130,6 +131,38 @@ public:
     void ZoomIn();
     void ZoomOut();
     void ZoomPrevious();
+    // A length on the screen becomes its real length, about the window's centre.
+    void ZoomPrintedSize();
+    // The drawing's named view (nothing when it has none; a window the engine refuses beeps).
+    void GoToNamedView(TableEntryID viewId);
+
+    // ---- properties and selection ----
+    // Runs the entity property sheet once: on copies of the selection when asked and something is
+    // selected (OK replaces the selected graphics by the edited copies as one "Modify" step), else
+    // on the tree itself (Cancel gives the tree its children back as they were). Answers the
+    // sheet's end code when it asks for another property tree, else 0.
+    int RunPropertySheet(Graphic* tree, bool useSelection);
+    // Runs the sheet until it ends with OK, Cancel or a code that switches and closes, switching
+    // or deleting property trees as the end codes ask; the last tree of a property style is never
+    // deleted.
+    void EditPropertyDefaults(Graphic* tree, bool useSelection);
+    // Selects the graphic (unless adding, alone) when it is selectable.
+    void SelectGraphic(Graphic* graphic, bool add);
+    // Sets each selectable top-level graphic's selection to what the rule wants; with add, nothing
+    // is deselected. The graphics that changed are redrawn; answers how many changed.
+    int ApplySelectionRule(const std::function<bool(Graphic*)>& wanted, bool add);
+
+    // ---- the clipboard ----
+    // The selection as drawing data on the clipboard; the document's modified state stays as it
+    // was. False when nothing is selected or the data could not be made.
+    bool CopySelectionToClipboard();
+    // Drawing data or text from the clipboard, placed in the middle of the view and selected as one
+    // undo step; false when the clipboard holds neither.
+    bool PasteFromClipboard();
+    // Moves the graphic (already in the drawing) to the middle of the view, selects it (or, with
+    // unpack, the graphics of the group) alone and records it as one undo step named after the
+    // command.
+    void PlaceGraphic(unsigned commandId, Graphic* graphic, bool unpack);
 
     // ---- scrolling and sizing ----
     void SetupViewport(const QSize* size = nullptr);
@@ -218,6 +251,36 @@ private:
     void OnFullViewCommand();
     void OnPreviousViewCommand();
     void OnPanCommand();
+    // The edit, selection and view commands of the drawing menu.
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnUpdateEditPaste(ui::CmdUI& ui);
+    void OnEditClearAll();
+    void OnDeleteAllConstructions();
+    void OnProperties();
+    void OnSelectAll();
+    void OnUpdateSelectionItem(ui::CmdUI& ui);
+    void OnSelectByType();
+    void OnSelectByLayer();
+    void OnSelectByAttribute();
+    void OnSelectByFence();
+    void OnReselect();
+    void OnCommandServedElsewhere();
+    void OnRegen();
+    void OnPrintedSize();
+    void OnGrid();
+    void OnUpdateGrid(ui::CmdUI& ui);
+    void OnUpdatePrint(ui::CmdUI& ui);
+    void OnSetupWizardCommand();
+    // The Select tool unless it runs already: made at once, or as the Select command routed
+    // through the view (which the current tool sees first).
+    void StartSelectTool(bool asCommand);
+    // After a selection dialog changed the selection.
+    void AfterSelectionRule(int changed);
+    // The current tool takes its preview away before the drawing or the selection changes.
+    void HideToolPreview();
+    static double ZoomFactorSetting();
     // File > Print, and Page Setup (also the print preview); printing with a layout of its own.
     void OnFilePrint();
     void OnFilePageSetup();

@@ -203,22 +203,47 @@ bool CKD25View::OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) {
 
 const ui::CommandMap* CKD25View::GetCommandMap() const {
     static const ui::CommandEntry kEntries[] = {
+        // Insert Symbol is served by the symbol windows, not as a tool of the view.
+        ui::OnCommand<&CKD25View::OnCommandServedElsewhere>(32797),
         ui::OnCommandRange<&CKD25View::OnToolCommand>(32768, 35999),
         ui::OnUpdateRange<&CKD25View::OnToolCommandUpdate>(32768, 35999),
-        ui::OnCommand<&CKD25View::OnToolCommand>(38174),
         ui::OnCommandRange<&CKD25View::OnLocalCommand>(kFirstLocalItem, kLastLocalItem),
         ui::OnUpdateRange<&CKD25View::OnUpdateLocalCommand>(kFirstLocalItem, kLastLocalItem),
+        ui::OnCommand<&CKD25View::OnEditCut>(57635),
+        ui::OnCommand<&CKD25View::OnEditCopy>(57634),
+        ui::OnCommand<&CKD25View::OnEditPaste>(57637),
+        ui::OnUpdate<&CKD25View::OnUpdateEditPaste>(57637),
+        ui::OnCommand<&CKD25View::OnEditClearAll>(57633),
+        ui::OnCommand<&CKD25View::OnDeleteAllConstructions>(38190),
+        ui::OnCommand<&CKD25View::OnProperties>(38008),
+        ui::OnCommand<&CKD25View::OnSelectAll>(57642),
+        ui::OnUpdateRange<&CKD25View::OnUpdateSelectionItem>(38163, 38182),
+        ui::OnCommand<&CKD25View::OnSelectByType>(38173),
+        ui::OnCommand<&CKD25View::OnSelectByLayer>(38180),
+        ui::OnCommand<&CKD25View::OnSelectByAttribute>(38182),
+        ui::OnCommand<&CKD25View::OnSelectByFence>(38174),
+        ui::OnCommand<&CKD25View::OnReselect>(38007),
+        ui::OnCommand<&CKD25View::OnCommandServedElsewhere>(38052),
+        ui::OnCommand<&CKD25View::OnCommandServedElsewhere>(38062),
+        ui::OnCommand<&CKD25View::OnCommandServedElsewhere>(38127),
         ui::OnCommand<&CKD25View::OnRedrawCommand>(38054),
+        ui::OnCommand<&CKD25View::OnRegen>(38110),
         ui::OnCommand<&CKD25View::OnPanCommand>(38055),
         ui::OnCommand<&CKD25View::OnExtentsCommand>(38057),
+        ui::OnCommand<&CKD25View::OnPrintedSize>(38058),
         ui::OnCommand<&CKD25View::OnFullViewCommand>(38059),
         ui::OnCommand<&CKD25View::OnPreviousViewCommand>(38061),
         ui::OnCommand<&CKD25View::OnZoomInAtCursor>(38106),
         ui::OnCommand<&CKD25View::OnZoomOutAtCursor>(38107),
         ui::OnCommand<&CKD25View::OnZoomInCommand>(38108),
         ui::OnCommand<&CKD25View::OnZoomOutCommand>(38109),
+        ui::OnCommand<&CKD25View::OnGrid>(38126),
+        ui::OnUpdate<&CKD25View::OnUpdateGrid>(38126),
+        ui::OnCommand<&CKD25View::OnSetupWizardCommand>(38200),
         ui::OnCommand<&CKD25View::OnFilePageSetup>(57605),
+        ui::OnUpdate<&CKD25View::OnUpdatePrint>(57605),
         ui::OnCommand<&CKD25View::OnFilePrint>(57607),
+        ui::OnUpdate<&CKD25View::OnUpdatePrint>(57607),
         ui::OnCommand<&CKD25View::OnFilePageSetup>(57608),
     };
     static const ui::CommandMap kMap{ui::View::GetCommandMap(), kEntries};
@@ -247,9 +272,7 @@ void CKD25View::ZoomAtCursor(bool in) {
     }
     double x = 0, y = 0;
     WindowToWorld(cursor.x(), cursor.y(), &x, &y);
-    double factor = 2.0;
-    if (CKD25App* app = KdwApp(); app == nullptr || !app->GetSysNumeric(20742, &factor) || !(factor > 0))
-        factor = 2.0;
+    const double factor = ZoomFactorSetting();
     ZoomAbout(x, y, ClampZoomFactor(in ? 1.0 / factor : factor));
     RedrawView(true);
     QCursor::setPos(mapToGlobal(WorldToWindow(x, y)));

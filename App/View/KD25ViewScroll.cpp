@@ -106,17 +106,14 @@ void CKD25View::ZoomToExtents() {
     RedrawView(true);
 }
 
-namespace {
-
-double ZoomFactorSetting() {
+double CKD25View::ZoomFactorSetting() {
+    // $ZOOMFACTOR; 2 when it cannot be read or could not zoom.
     double factor = 2.0;
     CKD25App* app = KdwApp();
-    if (app == nullptr || !app->GetSysNumeric(kZoomFactor, &factor) || !(factor > 0))
+    if (app == nullptr || !app->GetSysNumeric(kZoomFactor, &factor) || !std::isfinite(factor) || !(factor > 0))
         factor = 2.0;
     return factor;
 }
-
-} // namespace
 
 void CKD25View::ZoomIn() {
     const QRect client = ClientRect();
@@ -143,8 +140,10 @@ void CKD25View::ZoomPrevious() {
     }
     // The previous view is copied: setting the window makes the current one the previous.
     const double x1 = previous->x1, y1 = previous->y1, x2 = previous->x2, y2 = previous->y2;
+    platform::Host().BeginWaitCursor();
     if (!ViewportSetExtentsEx(viewport_, x1, y1, 0, x2, y2, 0, VIEWPORT_EQUAL_SCALES))
         WarningBeep();
+    platform::Host().EndWaitCursor();
     RedrawView(true);
 }
 

@@ -58,6 +58,9 @@ void CPointMarker::SetPosition(double x, double y) {
 }
 
 void CPointMarker::Show(Viewport* viewport) {
+    // Shown again where it stands (a repaint of the view): only what the repaint drew is new
+    // background.
+    refreshing_ = shown_ && !xor_ && viewport == window_;
     shown_ = false;
     if (!viewport || !world_)
         return;
@@ -94,7 +97,8 @@ void CPointMarker::Paint(Viewport* window, platform::DeviceContext* dc) {
     const int h = g_halfSize, x = deviceX_, y = deviceY_;
     const platform::RasterOp2 rop = dc->SetRop2(xor_ ? platform::RasterOp2::XorPen : platform::RasterOp2::CopyPen);
     if (!xor_ && !shown_)
-        SaveBackground(dc);
+        SaveBackground(dc, refreshing_);
+    refreshing_ = false;
     platform::PenPtr oldPen =
         dc->SelectObject(platform::CreatePen(platform::PenStyle::Solid, 1, xor_ ? 0xFFFFFF : 0x000000));
     const bool filled = kind_ == kFilledSquare || kind_ == kFilledCircle || kind_ == kFilledDiamond;
@@ -159,8 +163,27 @@ void CPointMarker::CopyPosition(Vertex* vertex) const {
         VertexSet(vertex, world_->x, world_->y, world_->z);
 }
 
-void CPointMarker::SaveBackground(platform::DeviceContext* dc) {
+void CPointMarker::SaveBackground(platform::DeviceContext* dc, bool refresh) {
     const int h = g_halfSize, size = 2 * h + 1;
+    if (refresh && saved_ && savedSize_ == size && savedX_ == deviceX_ - h && savedY_ == deviceY_ - h &&
+        savedWindow_ == window_) {
+        // A repaint under the shown marker: what it painted (inside its clip) is the new background;
+        // elsewhere the surface still shows the marker, and the saved pixels stay.
+        for (int row = 0; row < size; ++row) {
+            for (int column = 0; column < size;) {
+                if (!dc->PtVisible(savedX_ + column, savedY_ + row)) {
+                    ++column;
+                    continue;
+                }
+                int end = column + 1;
+                while (end < size && dc->PtVisible(savedX_ + end, savedY_ + row))
+                    ++end;
+                saved_->BitBlt(column, row, end - column, 1, dc, savedX_ + column, savedY_ + row, platform::kSrcCopy);
+                column = end;
+            }
+        }
+        return;
+    }
     if (!saved_ || savedSize_ != size) {
         saved_ = std::make_unique<platform::RasterContext>();
         if (!saved_->SelectObject(platform::CreateCompatibleBitmap(size, size))) {

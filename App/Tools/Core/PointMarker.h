@@ -55,11 +55,14 @@ protected:
     Viewport* window_ = nullptr; // the view the marker was last painted in
 
 private:
-    void SaveBackground(platform::DeviceContext* dc);
+    // With refresh, a marker shown again where it stands takes only the part inside the context's
+    // clip as its new background.
+    void SaveBackground(platform::DeviceContext* dc, bool refresh);
     bool RestoreBackground();
     std::unique_ptr<platform::RasterContext> saved_;
     int savedX_ = 0, savedY_ = 0, savedSize_ = 0;
     Viewport* savedWindow_ = nullptr;
+    bool refreshing_ = false;
 };
 
 // A selection handle: a marker with a hit test in device pixels and a tag.

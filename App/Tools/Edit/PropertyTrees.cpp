@@ -32,11 +32,16 @@ std::string PropertyTreeStyleName(Drawing* drawing, TableEntryID tree) {
     return std::string(text, strnlen(text, fields->dataSize));
 }
 
-int MakeDefaultPropertyTree(Drawing* drawing, TableEntryID tree) {
+Graphic* SetDefaultPropertyTree(Drawing* drawing, TableEntryID tree) {
     Table* trees = drawing ? DrawingGetTable(drawing, "_PropertyTrees_") : nullptr;
+    if (trees && tree == 0) {
+        TableEntryCursor cursor = 0;
+        for (TableEntryID id = TableEntryFirst(trees, &cursor); id; id = TableEntryNext(trees, &cursor))
+            tree = id;
+    }
     Graphic* root = trees && tree ? static_cast<Graphic*>(TableEntryGetData(trees, tree)) : nullptr;
     if (!root)
-        return 0;
+        return nullptr;
     DrawingInsertDefaultTree(drawing, root);
     char name[257] = {};
     TableEntryGetName(trees, tree, name, sizeof name);
@@ -50,7 +55,7 @@ int MakeDefaultPropertyTree(Drawing* drawing, TableEntryID tree) {
             TableEntrySetData(styles, styleId, data);
         }
     }
-    return 1;
+    return root;
 }
 
 int DeletePropertyTree(Drawing* drawing, TableEntryID tree, TableEntryID* replacement) {
@@ -69,7 +74,7 @@ int DeletePropertyTree(Drawing* drawing, TableEntryID tree, TableEntryID* replac
         platform::Host().Beep(platform::kMbIconExclamation);
         return 0;
     }
-    MakeDefaultPropertyTree(drawing, next);
+    SetDefaultPropertyTree(drawing, next);
     TableEntryDelete(trees, tree);
     GraphicDispose(&root);
     if (replacement)

@@ -1496,7 +1496,8 @@ int CSelectTool::OnCommand(unsigned id, int execute) {
             return selectionInfo(changed);
         }
     case 38007: {
-        const bool undo = UndoEngineUndoPrompt(drawing_, nullptr, 0) != 0;
+        char prompt[64] = "";
+        const bool undo = UndoEngineUndoPrompt(drawing_, prompt, sizeof prompt) != 0;
         if (!execute)
             return query(undo);
         return undo ? 0 : kResultHandled;

@@ -1,5 +1,8 @@
 // Point markers drawn in XOR and in copy mode on the view's image, and the handles' hit test.
+#include <QRegion>
+
 #include "EngineFixture.h"
+#include "platform/GdiObjects.h"
 #include "Tools/Core/PointMarker.h"
 
 namespace kdwtest {
@@ -56,6 +59,33 @@ TEST_F(PointMarkerTest, MovingAShownMarkerRepaintsItAtTheNewPlace) {
     marker.CopyPosition(v);
     EXPECT_EQ(v->x, 60);
     VertexDispose(&v);
+}
+
+// The view repaints part of a copy-mode marker's square and shows the marker again there, as its
+// paint does: hiding the marker then leaves the repainted drawing inside that part and the old
+// background elsewhere, never pieces of the marker.
+TEST_F(PointMarkerTest, ARepaintUnderAShownMarkerBecomesItsBackground) {
+    CPointMarker marker(CPointMarker::kFilledSquare, 0x00FF00, 0);
+    marker.SetPosition(50, 50);
+    marker.Show(viewport_);
+    const int x = marker.DeviceX(), y = marker.DeviceY(), h = CPointMarker::HalfSize();
+    const QRect square(x - h, y - h, 2 * h + 1, 2 * h + 1);
+    const QRect repainted(x - h - 3, y - h - 3, h + 3, 2 * h + 7);
+    for (int py = repainted.top(); py <= repainted.bottom(); ++py)
+        for (int px = repainted.left(); px <= repainted.right(); ++px)
+            image_.setPixel(px, py, 0xFFFF0000);
+    platform::Region clip{QRegion(repainted)};
+    dc_->SelectClipRegion(&clip);
+    marker.Show(viewport_);
+    dc_->SelectClipRegion(nullptr);
+    EXPECT_EQ(image_.pixel(x - 1, y) & 0xFFFFFF, 0x00FF00u) << "the marker is painted again";
+    marker.Hide(1);
+    for (int py = square.top(); py <= square.bottom(); ++py) {
+        for (int px = square.left(); px <= square.right(); ++px) {
+            const uint32_t expected = repainted.contains(px, py) ? 0xFF0000u : 0x808080u;
+            ASSERT_EQ(image_.pixel(px, py) & 0xFFFFFF, expected) << px << ", " << py;
+        }
+    }
 }
 
 TEST_F(PointMarkerTest, BaseSizeFollowsTheScreenWidth) {
