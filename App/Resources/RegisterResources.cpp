@@ -3,6 +3,7 @@
 #include "platform/Resources.h"
 #include "platform/UiResources.h"
 #include "Resources/ResourceIds.h"
+#include "Resources/WindowResourceIds.h"
 
 namespace kdw {
 
@@ -15,6 +16,8 @@ void RegisterResources() {
         RegisterDefaultSettings();
         RegisterDialogs();
         RegisterPaperNames();
+        RegisterInfoWindowResources();
+        RegisterCreditsResources();
         platform::FixedVersionInfo version;
         version.fileVersionMS = version.productVersionMS = 0x00030000; // 3.0
         version.fileFlagsMask = 0x3F;

@@ -23,6 +23,7 @@
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
 #include "Shell/FieldEdit.h"
+#include "Shell/KDPalette.h"
 #include "Shell/SelectionAttributes.h"
 #include "Shell/ToolBar.h"
 #include "Shell/KD25App.h"
@@ -248,6 +249,13 @@ void CMainFrame::RedockFloatingBars() {
 
 void CMainFrame::OnClose() {
     platform::Host().BeginWaitCursor();
+    // While a view prints, the program closes when the printing is over.
+    if (CKD25App* app = KdwApp(); app != nullptr && !app->IsClosingAllowed()) {
+        app->DestroyPopupWindows();
+        app->SetCloseDeferred(true);
+        platform::Host().EndWaitCursor();
+        return;
+    }
     EndProgress();
     OnSaveDesktop();
     platform::Host().EndWaitCursor();
@@ -292,6 +300,10 @@ bool CMainFrame::CreateControlBars() {
     for (CVORNToolBar* bar : toolBars_)
         bar->SetRightClickHandler([](unsigned) { return KdwApp() == nullptr || KdwApp()->GetActiveView() == nullptr; });
     RebuildToolBars();
+    // The palette windows, placed by the saved desktop.
+    if (app != nullptr && !app->CreatePaletteWindows(this, this))
+        return false;
+    CapturePalettePlacement();
     if (app != nullptr) {
         AppDesktopProfile profile(app);
         dock_->LoadDesktop(profile, ui::LoadResString(kdw::kIdsDesktopSection), [app](unsigned id, int* flag) {
@@ -307,8 +319,46 @@ bool CMainFrame::CreateControlBars() {
         const FramePlacement& placement = dock_->Site().placement;
         if (placement.length == 44 && placement.normal.Width() > 0 && placement.normal.Height() > 0)
             setGeometry(placement.normal.left, placement.normal.top, placement.normal.Width(), placement.normal.Height());
+        ApplyPalettePlacement();
     }
     return true;
+}
+
+void CMainFrame::CapturePalettePlacement() {
+    if (dock_ == nullptr)
+        return;
+    std::vector<PaletteModel>& palettes = dock_->Site().Palettes();
+    for (unsigned id = kFirstPalette; id <= kLastPalette; ++id) {
+        QWidget* window = FindProcessWindowWithItem(this, static_cast<int>(id));
+        PaletteModel* model = dock_->Site().FindPalette(id);
+        if (window == nullptr) {
+            if (model != nullptr)
+                palettes.erase(palettes.begin() + (model - palettes.data()));
+            continue;
+        }
+        if (model == nullptr) {
+            palettes.push_back(PaletteModel{id, {}, false, {}});
+            model = &palettes.back();
+        }
+        model->title = ui::GetWindowText(window);
+        model->visible = window->isVisible();
+        const QRect place = window->geometry();
+        model->rect = BarRect{place.left(), place.top(), place.right() + 1, place.bottom() + 1};
+    }
+}
+
+void CMainFrame::ApplyPalettePlacement() {
+    if (dock_ == nullptr)
+        return;
+    for (const PaletteModel& model : dock_->Site().Palettes()) {
+        QWidget* window = FindProcessWindowWithItem(this, static_cast<int>(model.id));
+        if (window == nullptr)
+            continue;
+        window->setGeometry(model.rect.left, model.rect.top, model.rect.Width(), model.rect.Height());
+        // A window not to be shown stays as it is.
+        if (model.visible)
+            window->show();
+    }
 }
 
 void CMainFrame::RebuildToolBars() {
@@ -503,6 +553,8 @@ bool CMainFrame::OnWindowCommand(unsigned id) {
                 document->UpdateAllViews(nullptr, 4);
         }
     }
+    if (CKD25App* app = KdwApp())
+        app->ArrangePaletteWindows(id);
     return true;
 }
 
@@ -531,6 +583,7 @@ void CMainFrame::OnSaveDesktop() {
     if (app == nullptr || dock_ == nullptr || !app->GetSysInt(var::kSaveDesktop, &save) || save == 0)
         return;
     AppDesktopProfile profile(app);
+    CapturePalettePlacement();
     dock_->SaveDesktop(profile, ui::LoadResString(kdw::kIdsDesktopSection));
 }
 

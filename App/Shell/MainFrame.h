@@ -113,6 +113,9 @@ private:
     intptr_t OnFloat(uintptr_t wparam, intptr_t lparam);
     intptr_t OnCreateNamedView(uintptr_t wparam, intptr_t lparam);
     bool CreateControlBars();
+    // The palette windows' places into the docking state, and back from it onto the windows.
+    void CapturePalettePlacement();
+    void ApplyPalettePlacement();
 
     CKD25StatusBar* statusBar_ = nullptr;
     CCoordDialog* coordFields_ = nullptr;
