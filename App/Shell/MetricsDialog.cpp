@@ -63,8 +63,22 @@ void CMetricsDialog::OnSize(int, int) {
 }
 
 void CMetricsDialog::Refresh() {
-    if (dialog_ != nullptr)
-        dialog_->Refresh();
+    if (dialog_ == nullptr)
+        return;
+    // The engine's report of a large selection takes a walk over the drawing: a hidden window
+    // makes it when it is shown.
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
+    dialog_->Refresh();
+}
+
+void CMetricsDialog::showEvent(QShowEvent* event) {
+    CKDPalette::showEvent(event);
+    if (stale_)
+        Refresh();
 }
 
 void CMetricsDialog::OnCopy() {

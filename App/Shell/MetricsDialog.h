@@ -21,15 +21,17 @@ public:
 
     bool OnCreate() override;
     void OnSize(int width, int height) override;
-    // The selection changed: the dialog shows it again.
+    // The selection changed: the dialog shows it again (a hidden window when it is shown next).
     void Refresh();
     void OnCopy();
     CObjInfoDialog* InfoDialog() const { return dialog_.get(); }
 
 protected:
     const ui::CommandMap* GetCommandMap() const override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool treeAndList_;
+    bool stale_ = false;
     std::unique_ptr<CObjInfoDialog> dialog_;
 };

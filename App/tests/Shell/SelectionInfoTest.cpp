@@ -142,8 +142,11 @@ TEST_F(SelectionInfoTest, TheTreeHoldsAtMost200SelectedGraphicsAndThenRefusesToO
     GraphicSetSelected(group, 1);
     for (int i = 0; i < 249; ++i)
         GraphicSetSelected(AddLine(i, 2, i + 1, 3), 1);
+    // A hidden window shows the selection when it is shown.
     app->RefreshSelectionUI(0);
     ui::TreeCtrl* tree = info->Tree();
+    EXPECT_EQ(tree->GetCount(), 0);
+    Command(kIdSelectionInfo);
     EXPECT_EQ(tree->GetCount(), kMaxGraphicTreeItems);
     EXPECT_EQ(tree->topLevelItemCount(), kMaxGraphicTreeItems);
     ui::TreeCtrl::Item* first = tree->topLevelItem(0);
@@ -170,6 +173,7 @@ TEST_F(SelectionInfoTest, AGroupOpensOnItsMembersAndAChosenItemShowsItsMeasures)
     Graphic* line = AddLine(0, 0, 3, 4);
     GraphicSetSelected(group, 1);
     GraphicSetSelected(line, 1);
+    Command(kIdSelectionInfo);
     app->RefreshSelectionUI(0);
     ui::TreeCtrl* tree = info->Tree();
     ASSERT_EQ(tree->topLevelItemCount(), 2);
@@ -195,6 +199,7 @@ TEST_F(SelectionInfoTest, AGroupOpensOnItsMembersAndAChosenItemShowsItsMeasures)
 }
 
 TEST_F(SelectionInfoTest, AClosedDrawingLeavesAnEmptyWindow) {
+    Command(kIdSelectionInfo);
     GraphicSetSelected(AddLine(0, 0, 1, 1), 1);
     app->RefreshSelectionUI(0);
     ASSERT_EQ(info->Tree()->topLevelItemCount(), 1);
