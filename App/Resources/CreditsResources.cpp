@@ -3,10 +3,10 @@
 
 #include <iterator>
 
+#include "Resources/ResourceIds.h"
 #include "platform/Resources.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
-#include "Resources/ResourceIds.h"
 
 namespace kdw {
 
@@ -21,12 +21,9 @@ constexpr uint32_t kCentred = kChild | kSsCenter | kSsNoPrefix;
 constexpr uint32_t kPageStyle = kWsChild | kWsDisabled;
 
 const platform::StringResource kStrings[] = {
-    {kIdsCreditsCaption, "Best People"},
-    {kIdsCreditsEngineering, "Engineering"},
-    {kIdsCreditsQuality, "Quality Assurance"},
-    {kIdsCreditsInitials, "H.O.P.R.W."},
-    {kIdsCreditsZooKeepers, "Zoo Keepers"},
-    {kIdsCreditsHallOfFame, "Zandorin Hall of Fame"},
+    {kIdsCreditsCaption, "Best People"},       {kIdsCreditsEngineering, "Engineering"},
+    {kIdsCreditsQuality, "Quality Assurance"}, {kIdsCreditsInitials, "H.O.P.R.W."},
+    {kIdsCreditsZooKeepers, "Zoo Keepers"},    {kIdsCreditsHallOfFame, "Zandorin Hall of Fame"},
     {kIdsCreditsAppreciate, "Appreciate"},
 };
 

@@ -3,11 +3,11 @@
 
 #include <iterator>
 
+#include "Resources/ResourceIds.h"
 #include "platform/CommonControls.h"
 #include "platform/Resources.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
-#include "Resources/ResourceIds.h"
 
 namespace kdw {
 
@@ -30,8 +30,8 @@ const DialogItem kTreeItems[] = {
     {kIdObjInfoCopy, "BUTTON", "Copy", kChild | kWsTabStop | kBsPushButton, 4, 4, 40, 14},
     {kIdObjInfoTree, "SysTreeView32", "",
      kChild | kWsBorder | kWsTabStop | kTvsHasButtons | kTvsHasLines | kTvsLinesAtRoot, 4, 22, 120, 60},
-    {kIdObjInfoList, "SysListView32", "", kChild | kWsBorder | kWsTabStop | kLvsReport | kLvsSingleSel | kLvsNoSortHeader,
-     4, 86, 120, 80},
+    {kIdObjInfoList, "SysListView32", "",
+     kChild | kWsBorder | kWsTabStop | kLvsReport | kLvsSingleSel | kLvsNoSortHeader, 4, 86, 120, 80},
     {kIdObjInfoHeading, "STATIC", "", kChild | kSsLeft | kSsNoPrefix, 4, 170, 120, 16},
 };
 
@@ -39,15 +39,15 @@ const DialogItem kTreeItems[] = {
 const DialogItem kListItems[] = {
     {kIdObjInfoCopy, "BUTTON", "Copy", kChild | kWsTabStop | kBsPushButton, 4, 4, 40, 14},
     {kIdObjInfoList, "LISTBOX", "",
-     kChild | kWsBorder | kWsVScroll | kWsTabStop | kLbsUseTabStops | kLbsNoIntegralHeight | kLbsNotify, 4, 30, 120,
-     136},
+     kChild | kWsBorder | kWsVScroll | kWsTabStop | kLbsUseTabStops | kLbsNoIntegralHeight | kLbsNotify, 4,
+     30, 120, 136},
     {kIdObjInfoHeading, "STATIC", "", kChild | kSsLeft | kSsNoPrefix, 4, 170, 120, 16},
 };
 
-const DialogTemplate kTreeTemplate{kIddObjInfoTree, nullptr, kWsChild, 0, 0, 128, 190, "", "MS Sans Serif", 8,
-                                   kTreeItems};
-const DialogTemplate kListTemplate{kIddObjInfoList, nullptr, kWsChild, 0, 0, 128, 190, "", "MS Sans Serif", 8,
-                                   kListItems};
+const DialogTemplate kTreeTemplate{kIddObjInfoTree, nullptr, kWsChild,  0, 0, 128, 190, "",
+                                   "MS Sans Serif", 8,       kTreeItems};
+const DialogTemplate kListTemplate{kIddObjInfoList, nullptr, kWsChild,  0, 0, 128, 190, "",
+                                   "MS Sans Serif", 8,       kListItems};
 
 } // namespace
 

@@ -12,11 +12,6 @@
 
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
-#include "kddb/Table.h"
-#include "kddb/Variables.h"
-#include "kddb/Vertex.h"
-#include "platform/FrameWnd.h"
-#include "platform/UiIds.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/MainFrame.h"
 #include "Shell/MetricsDialog.h"
@@ -25,6 +20,11 @@
 #include "Shell/VariableIds.h"
 #include "Tools/Core/ToolManager.h"
 #include "View/KD25View.h"
+#include "kddb/Table.h"
+#include "kddb/Variables.h"
+#include "kddb/Vertex.h"
+#include "platform/FrameWnd.h"
+#include "platform/UiIds.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ QWidget* CKD25App::FindToolWindow(unsigned id) const {
     case kIdViewBlocks: {
         CMainFrame* frame = MainFrame();
         return frame != nullptr
-                   ? FindProcessWindowWithItem(frame, static_cast<int>(id == kIdViewSymbols ? kIdSymbolsWindow
-                                                                                             : kIdBlocksWindow))
+                   ? FindProcessWindowWithItem(
+                         frame, static_cast<int>(id == kIdViewSymbols ? kIdSymbolsWindow : kIdBlocksWindow))
                    : nullptr;
     }
     default:

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "Resources/WindowResourceIds.h"
+#include "Setup/AnimationFrame.h"
 #include "platform/Controls.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
 #include "platform/UiText.h"
-#include "Resources/WindowResourceIds.h"
-#include "Setup/AnimationFrame.h"
 
 namespace {
 
@@ -51,8 +51,9 @@ int CCreditsSheet::OnCreate() {
     if (ui::PropertySheet::OnCreate() == -1)
         return -1;
     // No caption and no system menu: the sheet is only its pages and its button.
-    setWindowFlags((windowFlags() & ~(Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)) |
-                   Qt::FramelessWindowHint);
+    setWindowFlags(
+        (windowFlags() & ~(Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)) |
+        Qt::FramelessWindowHint);
     for (const unsigned id : {ui::kIdCancel, ui::kIdApplyNow, ui::kIdHelp}) {
         QPushButton* button = Button(id);
         if (button == nullptr)

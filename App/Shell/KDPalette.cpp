@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
+#include "Shell/KD25App.h"
 #include "platform/UiIds.h"
 #include "platform/UiText.h"
-#include "Shell/KD25App.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ std::vector<CKDPalette*>& Stack() {
 
 // The system's standard items of a window menu.
 std::vector<CKDPalette::SystemMenuItem> StandardSystemMenu() {
-    return {{kScRestore, "&Restore"},   {kScMove, "&Move"},         {kScSize, "&Size"},
-            {kScMinimize, "Mi&nimize"}, {kScMaximize, "Ma&ximize"}, {0, ""},
+    return {{kScRestore, "&Restore"},    {kScMove, "&Move"},         {kScSize, "&Size"},
+            {kScMinimize, "Mi&nimize"},  {kScMaximize, "Ma&ximize"}, {0, ""},
             {kScClose, "&Close\tAlt+F4"}};
 }
 
@@ -213,7 +213,8 @@ bool CKDPalette::OnCommand(uintptr_t wparam, intptr_t lparam) {
 
 void CKDPalette::OnSysCommand(unsigned id, intptr_t) {
     const unsigned command = id & 0xFFF0;
-    if ((style_ & ui::kWsSysMenu) != 0 && (command == kScKeyMenu || command == kScMouseMenu) && !isMinimized()) {
+    if ((style_ & ui::kWsSysMenu) != 0 && (command == kScKeyMenu || command == kScMouseMenu) &&
+        !isMinimized()) {
         ShowSystemMenu(nullptr);
         return;
     }
@@ -402,8 +403,9 @@ void CKDPalette::mouseMoveEvent(QMouseEvent* event) {
     }
     const Qt::Edges edges = BorderEdges(event->position().toPoint());
     if ((edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge)))
-        setCursor((edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) ? Qt::SizeFDiagCursor
-                                                                                                       : Qt::SizeBDiagCursor);
+        setCursor((edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+                      ? Qt::SizeFDiagCursor
+                      : Qt::SizeBDiagCursor);
     else if (edges & (Qt::LeftEdge | Qt::RightEdge))
         setCursor(Qt::SizeHorCursor);
     else if (edges)
@@ -491,7 +493,8 @@ void CKDPalette::showEvent(QShowEvent* event) {
 // ---- palette windows of the program ----
 
 bool IsProcessPaletteWindow(const QWidget* frameWindow, const QWidget* window, int item) {
-    if (window == nullptr || window == frameWindow || !window->isWindow() || ui::Wnd::FromWidget(window) == nullptr)
+    if (window == nullptr || window == frameWindow || !window->isWindow() ||
+        ui::Wnd::FromWidget(window) == nullptr)
         return false;
     bool owned = false;
     for (const QWidget* owner = window->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "platform/UiIds.h"
-#include "platform/UiResources.h"
 #include "Resources/WindowResourceIds.h"
 #include "Shell/ObjInfoDialog.h"
 #include "Shell/VariableIds.h"
+#include "platform/UiIds.h"
+#include "platform/UiResources.h"
 
 namespace {
 
@@ -34,10 +34,12 @@ CMetricsDialog::~CMetricsDialog() = default;
 bool CMetricsDialog::CreateWindow(QWidget* mainFrame, QWidget* owner, bool visible) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QRect rect(area.left() + std::max(0, area.width() - kDefaultWidth - 40), area.top() + 80, kDefaultWidth,
-                     std::min(kDefaultHeight, std::max(200, area.height() - 120)));
-    const uint32_t style = ui::kWsPopup | ui::kWsCaption | ui::kWsSysMenu | kWsThickFrame | (visible ? ui::kWsVisible : 0);
-    return Create(ui::LoadResString(kdw::kIdsSelectionInfo), style, rect, owner != nullptr ? owner : mainFrame);
+    const QRect rect(area.left() + std::max(0, area.width() - kDefaultWidth - 40), area.top() + 80,
+                     kDefaultWidth, std::min(kDefaultHeight, std::max(200, area.height() - 120)));
+    const uint32_t style =
+        ui::kWsPopup | ui::kWsCaption | ui::kWsSysMenu | kWsThickFrame | (visible ? ui::kWsVisible : 0);
+    return Create(ui::LoadResString(kdw::kIdsSelectionInfo), style, rect,
+                  owner != nullptr ? owner : mainFrame);
 }
 
 bool CMetricsDialog::OnCreate() {
@@ -48,7 +50,8 @@ bool CMetricsDialog::OnCreate() {
     }
     dialog_->SetDlgCtrlID(kIdSelectionInfoWindow);
     std::vector<SystemMenuItem>& menu = SystemMenu();
-    menu.erase(std::remove_if(menu.begin(), menu.end(), [](const SystemMenuItem& item) { return !KeptInMenu(item.id); }),
+    menu.erase(std::remove_if(menu.begin(), menu.end(),
+                              [](const SystemMenuItem& item) { return !KeptInMenu(item.id); }),
                menu.end());
     menu.push_back({static_cast<unsigned>(kdw::kIdObjInfoCopy), ui::LoadResString(kdw::kIdsCopyMenuItem)});
     Refresh();

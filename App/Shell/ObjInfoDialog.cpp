@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Resources/WindowResourceIds.h"
+#include "Shell/KD25App.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
 #include "kddb/GraphicMetrics.h"
@@ -17,8 +19,6 @@
 #include "platform/HostServices.h"
 #include "platform/UiResources.h"
 #include "platform/UiText.h"
-#include "Resources/WindowResourceIds.h"
-#include "Shell/KD25App.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr const char kContinuation[] = " ->";
 constexpr const char kPlainContinuation[] = "      ->"; // five blanks and " ->"
 
 // The tags the first tag of a line is matched against, in the order they are tried.
-constexpr const char* kTags[] = {"</ang>", "<ang>", "</dist>", "<dist>", "</v3>",  "<v3>",  "</n>",
+constexpr const char* kTags[] = {"</ang>", "<ang>", "</dist>", "<dist>", "</v3>",  "<v3>",   "</n>",
                                  "<n>",    "</i>",  "<i>",     "</par>", "<par>",  "</txt>", "<txt>",
                                  "</gr3>", "<gr3>", "</fld>",  "<fld>",  "</hdr>", "<hdr>"};
 
@@ -136,8 +136,8 @@ std::vector<std::string> SplitValueLines(const std::string& value) {
     std::size_t start = 0;
     for (std::size_t at = 0; at < value.size();) {
         const std::size_t lineBreak = value[at] == '\r' && at + 1 < value.size() && value[at + 1] == '\n' ? 2
-                                      : value[at] == '\n' || value[at] == '\r'                          ? 1
-                                                                                                        : 0;
+                                      : value[at] == '\n' || value[at] == '\r'                            ? 1
+                                                                                                          : 0;
         if (lineBreak == 0) {
             ++at;
             continue;
@@ -215,10 +215,11 @@ bool CObjInfoDialog::OnInitDialog() {
         tree->onSelectionChanged = [this](ui::TreeCtrl::Item* item) { OnTreeSelection(item); };
     }
     // The window that loses the focus to this one gets it back after Copy.
-    focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now != nullptr && now->window() == window() && old != nullptr && old->window() != window())
-            previous_ = old;
-    });
+    focusWatch_ =
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (now != nullptr && now->window() == window() && old != nullptr && old->window() != window())
+                previous_ = old;
+        });
     return ui::Dialog::OnInitDialog();
 }
 
@@ -294,7 +295,8 @@ bool CObjInfoDialog::AddRows(const std::string& label, const std::string& value)
         return false;
     const QFontMetrics metrics(plain->font());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const std::string field = FitTextToWidth(i == 0 ? label : kPlainContinuation, kFittedLabelWidth, metrics);
+        const std::string field =
+            FitTextToWidth(i == 0 ? label : kPlainContinuation, kFittedLabelWidth, metrics);
         if (plain->AddString(field + "\t" + pieces[i]) < 0)
             return false;
     }
@@ -310,7 +312,8 @@ std::vector<std::pair<std::string, std::string>> CObjInfoDialog::Rows() const {
         for (int row = 0; row < plain->GetCount(); ++row) {
             const std::string text = plain->GetText(row);
             const std::size_t tab = text.find('\t');
-            rows.emplace_back(text.substr(0, tab), tab == std::string::npos ? std::string() : text.substr(tab + 1));
+            rows.emplace_back(text.substr(0, tab),
+                              tab == std::string::npos ? std::string() : text.substr(tab + 1));
         }
     }
     return rows;
@@ -335,7 +338,8 @@ bool CObjInfoDialog::OnExpanding(ui::TreeCtrl::Item* item) {
     ui::TreeCtrl* tree = Tree();
     if (tree == nullptr || item == nullptr || item->childCount() != 0 || !tree->ItemHasChildrenFlag(item))
         return true;
-    const int result = FillGraphicTree(*tree, item, reinterpret_cast<Graphic*>(tree->GetItemData(item)), kNormalFilter);
+    const int result =
+        FillGraphicTree(*tree, item, reinterpret_cast<Graphic*>(tree->GetItemData(item)), kNormalFilter);
     if (result >= 0)
         return true;
     platform::Host().Beep(platform::kMbIconExclamation);

@@ -3,11 +3,11 @@
 // have yet, and a close of the program asked for while a view prints.
 #include <QMdiArea>
 
-#include "View/ViewTesting.h"
-#include "platform/Dialog.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/KDPalette.h"
 #include "Shell/MetricsDialog.h"
+#include "View/ViewTesting.h"
+#include "platform/Dialog.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST_F(WindowCommandsTest, CrosshairsSwitchedOnOverTheApertureDrawBothOnce) {
     // The circle only: nothing changed outside its box.
     const int r = view->ApertureRadius();
     EXPECT_EQ(r, 10);
-    EXPECT_EQ(aperture.copy(0, 0, aperture.width(), at.y() - r - 1), bare.copy(0, 0, bare.width(), at.y() - r - 1));
+    EXPECT_EQ(aperture.copy(0, 0, aperture.width(), at.y() - r - 1),
+              bare.copy(0, 0, bare.width(), at.y() - r - 1));
 
     Command(kIdCrosshairs);
     EXPECT_EQ(Checked(kIdCrosshairs), 1);
@@ -149,7 +150,8 @@ TEST_F(WindowCommandsTest, ArrangeStacksTheVisiblePalettesInTheColumnAtTheRight)
 }
 
 TEST_F(WindowCommandsTest, TheSymbolAndBlockWindowsAreNotThereYet) {
-    for (const auto& [command, variable] : {std::pair{38189u, var::kSymbols}, std::pair{38001u, var::kBlocks}}) {
+    for (const auto& [command, variable] :
+         {std::pair{38189u, var::kSymbols}, std::pair{38001u, var::kBlocks}}) {
         platform::DefaultHeadlessHost().ClearCalls();
         Command(command);
         EXPECT_EQ(SysInt(variable), 1) << command;
@@ -162,16 +164,28 @@ TEST_F(WindowCommandsTest, TheSymbolAndBlockWindowsAreNotThereYet) {
     }
 }
 
+TEST_F(WindowCommandsTest, TheMenusFollowTheShortMenusVariable) {
+    ASSERT_EQ(doc->MenuSet(), 0);
+    app->SetSysInt(var::kShortMenus, 1);
+    EXPECT_EQ(doc->MenuSet(), 1);
+    EXPECT_EQ(frame->Menu(), ui::FindMenu(kdw::kIdrDrawingShort));
+    app->SetSysInt(var::kShortMenus, 0);
+    EXPECT_EQ(doc->MenuSet(), 0);
+    EXPECT_EQ(frame->Menu(), ui::FindMenu(kdw::kIdrDrawing));
+}
+
 TEST_F(WindowCommandsTest, AProgramCloseWhilePrintingWaitsForThePrintingToEnd) {
     // The user closes the program while the print dialog of the view is up.
-    runner.ExpectDialog([&](ui::Dialog& print) {
-        EXPECT_FALSE(app->IsClosingAllowed());
-        frame->SendMessage(ui::kWmClose);
-        EXPECT_TRUE(app->IsCloseDeferred());
-        EXPECT_TRUE(frame->isVisible());
-        EXPECT_EQ(app->GetDrawingDocumentCount(), 1);
-        print.EndDialog(ui::kIdCancel);
-    }, kdw::kIddPrintDialog);
+    runner.ExpectDialog(
+        [&](ui::Dialog& print) {
+            EXPECT_FALSE(app->IsClosingAllowed());
+            frame->SendMessage(ui::kWmClose);
+            EXPECT_TRUE(app->IsCloseDeferred());
+            EXPECT_TRUE(frame->isVisible());
+            EXPECT_EQ(app->GetDrawingDocumentCount(), 1);
+            print.EndDialog(ui::kIdCancel);
+        },
+        kdw::kIddPrintDialog);
     view->OnCmdMsg(57607, 0, nullptr);
     EXPECT_TRUE(app->IsClosingAllowed());
     EXPECT_FALSE(app->IsCloseDeferred());

@@ -4,14 +4,14 @@
 #include <QTabBar>
 
 #include "AppTesting.h"
-#include "platform/PropertySheet.h"
-#include "platform/TimeService.h"
-#include "platform/UiIds.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/WindowResourceIds.h"
 #include "Shell/AboutDialog.h"
 #include "Shell/CreditsSheet.h"
 #include "Shell/MainFrame.h"
+#include "platform/PropertySheet.h"
+#include "platform/TimeService.h"
+#include "platform/UiIds.h"
 
 namespace {
 
@@ -30,18 +30,20 @@ protected:
 
 TEST_F(CreditsTest, OnlyCtrlWithF12DownOpensTheCredits) {
     int sheets = 0;
-    runner.ExpectDialog([&](ui::Dialog& about) {
-        ClickBox(about, Qt::ControlModifier); // Ctrl alone
-        QTest::keyPress(&about, Qt::Key_F12);
-        ClickBox(about, Qt::NoModifier); // F12 alone
-        EXPECT_EQ(sheets, 0);
-        ClickBox(about, Qt::ControlModifier); // both: the credits
-        EXPECT_EQ(sheets, 1);
-        QTest::keyRelease(&about, Qt::Key_F12);
-        ClickBox(about, Qt::ControlModifier);
-        EXPECT_EQ(sheets, 1);
-        about.EndDialog(ui::kIdOk);
-    }, kdw::kIddAbout);
+    runner.ExpectDialog(
+        [&](ui::Dialog& about) {
+            ClickBox(about, Qt::ControlModifier); // Ctrl alone
+            QTest::keyPress(&about, Qt::Key_F12);
+            ClickBox(about, Qt::NoModifier); // F12 alone
+            EXPECT_EQ(sheets, 0);
+            ClickBox(about, Qt::ControlModifier); // both: the credits
+            EXPECT_EQ(sheets, 1);
+            QTest::keyRelease(&about, Qt::Key_F12);
+            ClickBox(about, Qt::ControlModifier);
+            EXPECT_EQ(sheets, 1);
+            about.EndDialog(ui::kIdOk);
+        },
+        kdw::kIddAbout);
     runner.ExpectDialog([&](ui::Dialog& dialog) {
         ++sheets;
         auto* sheet = dynamic_cast<CCreditsSheet*>(&dialog);
@@ -50,8 +52,8 @@ TEST_F(CreditsTest, OnlyCtrlWithF12DownOpensTheCredits) {
         EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint) << "no caption";
         ASSERT_EQ(sheet->GetPageCount(), 5);
         const std::vector<unsigned> templates = {311, 312, 313, 316, 319};
-        const std::vector<std::string> captions = {"Engineering", "Quality Assurance", "H.O.P.R.W.", "Zoo Keepers",
-                                                   "Zandorin Hall of Fame"};
+        const std::vector<std::string> captions = {"Engineering", "Quality Assurance", "H.O.P.R.W.",
+                                                   "Zoo Keepers", "Zandorin Hall of Fame"};
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(sheet->GetPage(i)->TemplateId(), templates[static_cast<size_t>(i)]);
             EXPECT_EQ(ui::ToCp1252(sheet->GetTabControl()->tabText(i)), captions[static_cast<size_t>(i)]);

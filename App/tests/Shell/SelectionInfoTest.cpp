@@ -5,15 +5,15 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
-#include "View/ViewTesting.h"
-#include "kddb/GraphicMetrics.h"
-#include "platform/UiTesting.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/Resources.h"
 #include "Resources/WindowResourceIds.h"
-#include "platform/Controls.h"
 #include "Shell/MetricsDialog.h"
 #include "Shell/ObjInfoDialog.h"
+#include "View/ViewTesting.h"
+#include "kddb/GraphicMetrics.h"
+#include "platform/Controls.h"
+#include "platform/UiTesting.h"
 
 namespace {
 
@@ -190,7 +190,8 @@ TEST_F(SelectionInfoTest, AGroupOpensOnItsMembersAndAChosenItemShowsItsMeasures)
     const auto rows = info->Rows();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front(), (std::pair<std::string, std::string>{"Graphic Type", "Line"}));
-    const auto length = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.first == "Length"; });
+    const auto length =
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.first == "Length"; });
     ASSERT_NE(length, rows.end());
     EXPECT_EQ(length->second, "5 in");
     // Nothing chosen: the report of the whole selection again.
@@ -252,12 +253,19 @@ TEST_P(ReportListTest, TheTaggedReportBecomesFieldAndValueRows) {
     const std::string more = tree ? " ->" : "      ->";
     const ReportCase cases[] = {
         {"a label and its value", "<fld>Length</fld>\r\n<n>5 in</n>\r\n", {{"Length", "5 in"}}, ""},
-        {"a value of three lines", "<fld>Note</fld>\r\n<par>one\r\ntwo\r\nthree</par>\r\n",
-         {{"Note", "one"}, {more, "two"}, {more, "three"}}, ""},
-        {"the heading and a graphic", "<hdr>1 of 3 selected:</hdr>\r\n<gr3>\r\n<fld>Graphic Type</fld>\r\n"
+        {"a value of three lines",
+         "<fld>Note</fld>\r\n<par>one\r\ntwo\r\nthree</par>\r\n",
+         {{"Note", "one"}, {more, "two"}, {more, "three"}},
+         ""},
+        {"the heading and a graphic",
+         "<hdr>1 of 3 selected:</hdr>\r\n<gr3>\r\n<fld>Graphic Type</fld>\r\n"
          "<txt>Line</txt>\r\n<fld>Attribute</fld>\r\n<par></par>\r\n</gr3>\r\n",
-         {{"Graphic Type", "Line"}, {"Attribute", ""}}, "1 of 3 selected:"},
-        {"a value without a label is not listed", "<n>7</n>\r\n<fld>Radius</fld>\r\n<n>2</n>", {{"Radius", "2"}}, ""},
+         {{"Graphic Type", "Line"}, {"Attribute", ""}},
+         "1 of 3 selected:"},
+        {"a value without a label is not listed",
+         "<n>7</n>\r\n<fld>Radius</fld>\r\n<n>2</n>",
+         {{"Radius", "2"}},
+         ""},
         {"the last heading counts", "<hdr>first</hdr>\r\n<hdr>second</hdr>\r\n", {}, "second"},
         {"an empty report", "", {}, ""},
     };
@@ -296,7 +304,9 @@ TEST_P(ReportListTest, TheListHasItsColumnsOrTabStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ReportListTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Report" : "Plain"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Report" : "Plain";
+                         });
 
 TEST_F(InfoListTest, ALongLabelInThePlainListIsCutWithDots) {
     QWidget parent;

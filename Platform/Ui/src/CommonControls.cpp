@@ -73,7 +73,8 @@ TreeCtrl::Item* TreeCtrl::InsertItem(Item* parent, Item* after, const std::strin
     item->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
                                               : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     QTreeWidgetItem* root = parent != nullptr ? parent : invisibleRootItem();
-    const int at = after != nullptr && after->parent() == parent ? root->indexOfChild(after) + 1 : root->childCount();
+    const int at =
+        after != nullptr && after->parent() == parent ? root->indexOfChild(after) + 1 : root->childCount();
     root->insertChild(at < 0 ? root->childCount() : at, item);
     return item;
 }
@@ -126,7 +127,7 @@ ListCtrl::ListCtrl(QWidget* parent, uint32_t style) : QTreeWidget(parent) {
     header()->setSectionsClickable((style & kLvsNoSortHeader) == 0);
     header()->setStretchLastSection(false);
     setSelectionMode((style & kLvsSingleSel) != 0 ? QAbstractItemView::SingleSelection
-                                                   : QAbstractItemView::ExtendedSelection);
+                                                  : QAbstractItemView::ExtendedSelection);
 }
 
 int ListCtrl::InsertColumn(int index, const std::string& heading, int width) {
