@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr uint16_t kCrosshairOn = 20749;
 
 struct Editor {
     QApplication* qt = nullptr;
@@ -140,13 +139,13 @@ BENCHMARK(BM_ViewRedrawAQuarterStrip)->Unit(benchmark::kMillisecond)->MinTime(2.
 static void BM_ViewCrosshairMove(benchmark::State& state) {
     Editor& editor = TheEditor();
     editor.ShowAll();
-    editor.app->SetSysInt(kCrosshairOn, 1);
+    editor.app->OnViewCrosshairs(); // on
     int step = 0;
     for (auto _ : state) {
         editor.view->OnMouseMove(0, QPoint(400 + (step & 255), 300 + (step & 127)));
         ++step;
         benchmark::ClobberMemory();
     }
-    editor.app->SetSysInt(kCrosshairOn, 0);
+    editor.app->OnViewCrosshairs(); // off again
 }
 BENCHMARK(BM_ViewCrosshairMove)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -414,11 +414,7 @@ bool CKD25Doc::CanCloseFrame(ui::FrameWnd* frame) {
     CKD25App* app = KdwApp();
     if (app != nullptr && !app->IsClosingAllowed()) {
         // Menus and other pop-ups open over the printing view go first.
-        for (int left = 16; left > 0; --left) {
-            QWidget* popup = QApplication::activePopupWidget();
-            if (popup == nullptr || !popup->close())
-                break;
-        }
+        app->DestroyPopupWindows();
         closeDeferred_ = true;
         return false;
     }

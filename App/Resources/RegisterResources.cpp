@@ -4,6 +4,7 @@
 #include "platform/UiResources.h"
 #include "Resources/Artwork.h"
 #include "Resources/ResourceIds.h"
+#include "Resources/WindowResourceIds.h"
 
 namespace kdw {
 
@@ -18,6 +19,8 @@ void RegisterResources() {
         RegisterPaperNames();
         RegisterArt();
         RegisterBitmaps();
+        RegisterInfoWindowResources();
+        RegisterCreditsResources();
         platform::FixedVersionInfo version;
         version.fileVersionMS = version.productVersionMS = 0x00030000; // 3.0
         version.fileFlagsMask = 0x3F;

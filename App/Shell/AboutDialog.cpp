@@ -1,5 +1,6 @@
 #include "Shell/AboutDialog.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QPainter>
 #include <QPixmap>
@@ -11,8 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/UiIds.h"
 #include "platform/UiResources.h"
+#include "platform/WinApp.h"
 #include "Resources/ResourceIds.h"
+#include "Shell/CreditsSheet.h"
 
 namespace {
 
@@ -112,4 +116,14 @@ bool CAboutDialog::OnInitDialog() {
         statvfs(".", &disk) == 0 ? static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize) : -1;
     SetDlgItemText(15, DiskText(diskBytes));
     return true;
+}
+
+void CAboutDialog::mouseReleaseEvent(QMouseEvent* event) {
+    ui::Dialog::mouseReleaseEvent(event);
+    constexpr unsigned kVkF12 = ui::kVkF1 + 11;
+    if (event->button() != Qt::LeftButton || (event->modifiers() & Qt::ControlModifier) == 0 ||
+        (ui::GetKeyState(kVkF12) & 0x8000) == 0)
+        return;
+    CCreditsSheet credits(this);
+    credits.DoModal();
 }

@@ -1,5 +1,5 @@
 // The About box (command 57664): the product lines, the program's picture and four lines of system
-// information: free memory, processor, coprocessor and free disk space.
+// information: free memory, processor, coprocessor and free disk space. Behind it, the credits.
 #pragma once
 
 #include <cstdint>
@@ -20,4 +20,8 @@ public:
     static std::string DiskText(int64_t freeBytes);
     // The processor type of this machine as the system reports it (386, 486, 586, 21064, ...).
     static int ProcessorType();
+
+protected:
+    // A click on the box itself with Ctrl held while F12 is down opens the credits.
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };

@@ -3,6 +3,7 @@
 #include "platform/UiIds.h"
 #include "platform/View.h"
 #include "Shell/KD25App.h"
+#include "Shell/MetricsDialog.h"
 #include "Shell/MainFrame.h"
 #include "Tools/Core/ToolManager.h"
 #include "Tools/Edit/NewNames.h"
@@ -138,4 +139,9 @@ void CAppToolShell::ShowCoordPosition(const Vertex* cursor) {
 
 int CAppToolShell::ExternalTextAlignDialog(int position) {
     return RunExternalAlignDialog(position, MainWidget(app_));
+}
+
+void CAppToolShell::RefreshMetrics() {
+    if (CMetricsDialog* metrics = app_->MetricsWindow())
+        metrics->Refresh();
 }

@@ -53,6 +53,7 @@ public:
     int ExternalTextAlignDialog(int position) override;
     void TransformSelectionWithAssociates(Drawing* drawing, const Matrix* matrix, Viewport* viewport,
                                           int copy) override;
+    void RefreshMetrics() override;
 
 private:
     CKD25App* app_;

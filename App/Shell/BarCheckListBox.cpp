@@ -1,6 +1,9 @@
 #include "Shell/BarCheckListBox.h"
 
+#include "platform/Dialog.h"
 #include "Shell/DockManager.h"
+#include "Shell/KD25App.h"
+#include "Shell/MainFrame.h"
 #include "Shell/ToolBar.h"
 
 CBarCheckListBox::CBarCheckListBox(QWidget* parent) : CCheckListBox(parent) {}
@@ -36,4 +39,19 @@ void CBarCheckListBox::Save(CDockManager& dock) {
 
 unsigned CBarCheckListBox::BarId(int index) const {
     return index >= 0 && index < static_cast<int>(ids_.size()) ? ids_[static_cast<size_t>(index)] : 0;
+}
+
+void DDX_ControlBarList(ui::DataExchange* dx, int id) {
+    auto* list = dynamic_cast<CBarCheckListBox*>(dx->PrepareCtrl(id));
+    CKD25App* app = KdwApp();
+    CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+    CDockManager* dock = frame != nullptr ? frame->Docking() : nullptr;
+    if (list == nullptr || dock == nullptr)
+        return;
+    if (dx->IsSaving()) {
+        list->Save(*dock);
+        return;
+    }
+    list->Fill(*dock);
+    list->scrollToTop();
 }

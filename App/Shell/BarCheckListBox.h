@@ -9,6 +9,10 @@
 
 class CDockManager;
 
+namespace ui {
+class DataExchange;
+}
+
 class CBarCheckListBox : public CCheckListBox {
 public:
     explicit CBarCheckListBox(QWidget* parent = nullptr);
@@ -21,3 +25,7 @@ public:
 private:
     std::vector<unsigned> ids_;
 };
+
+// The data exchange of a control-bar list of the id with the main frame's bars: loading fills it
+// (scrolled to the top), saving shows and hides the bars whose marks changed.
+void DDX_ControlBarList(ui::DataExchange* dx, int id);

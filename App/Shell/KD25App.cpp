@@ -35,7 +35,9 @@
 #include "Shell/ColorTable.h"
 #include "Shell/EngineCallbacks.h"
 #include "Shell/MainFrame.h"
+#include "Shell/MetricsDialog.h"
 #include "Shell/NotAvailable.h"
+#include "Shell/ObjInfoDialog.h"
 #include <QCursor>
 #include "Shell/EditBar.h"
 #include "Shell/CoordDialog.h"
@@ -369,6 +371,8 @@ void CKD25App::OnDocumentRemoved(ui::Document* document) {
         StopAllTools();
     if (document != nullptr)
         CKD25View::OnDocumentGone(document);
+    if (CMetricsDialog* metrics = MetricsWindow(); metrics != nullptr && metrics->InfoDialog() != nullptr && doc != nullptr)
+        metrics->InfoDialog()->ForgetDrawing(doc->GetDrawing());
 }
 
 void CKD25App::OnDrawingDisposing(Drawing* drawing) {
@@ -392,7 +396,8 @@ void CKD25App::StartTool(CTool* tool, int commandId) {
 void CKD25App::OnActiveDrawingChanged(Drawing* drawing) {
     if (tools_ != nullptr)
         tools_->OnActiveDrawingChanged(drawing);
-    UpdatePropertyControls(0);
+    RefreshBlocksWindow(drawing);
+    RefreshSelectionUI(0);
 }
 
 void CKD25App::OnEditUndo() {
@@ -484,7 +489,7 @@ const ui::CommandMap* CKD25App::GetCommandMap() const {
         ui::OnCommandRange<&CKD25App::OnSnapModeCommand>(kFirstSnapCommand, kLastSnapCommand),
         ui::OnUpdateRange<&CKD25App::OnUpdateSnapModeCommand>(kFirstSnapCommand, kLastSnapCommand),
     };
-    static const ui::CommandMap kMap{ui::WinApp::GetCommandMap(), kEntries};
+    static const ui::CommandMap kMap{WindowCommandMap(), kEntries};
     return &kMap;
 }
 
@@ -746,11 +751,11 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
             if ((document->GetPageDisplay() & 1) == 0)
                 updateViews(3);
         }
-        UpdatePropertyControls(1);
+        RefreshSelectionUI(1);
         return;
     case var::kGdSpace:
         updateViews(3);
-        UpdatePropertyControls(0);
+        RefreshSelectionUI(0);
         return;
     case var::kGrids:
         if (document != nullptr && readInt())
@@ -799,8 +804,13 @@ void CKD25App::OnVariableChanged(const VariableChangeNotice* notice) {
             frame->RebuildToolBars();
         return;
     case var::kBwButtons:
-        if (CMainFrame* frame = MainFrame())
-            frame->RebuildToolBarImages();
+        RebuildToolBarImages();
+        return;
+    case var::kShortMenus:
+        ReselectMenus();
+        return;
+    case var::kAperture:
+        OnApertureChanged(table);
         return;
     case var::kPageColor:
         AppUpdate(engineApp_);
@@ -891,10 +901,6 @@ bool CKD25App::ShowControlBar(unsigned id, bool show) {
         }
     }
     return false;
-}
-
-int CKD25App::ShowToolWindow(unsigned, bool) {
-    return 0; // the floating windows come with the palettes
 }
 
 void CKD25App::ConnectToolInput() {

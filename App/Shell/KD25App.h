@@ -4,7 +4,11 @@
 // engine operation), and shuts down (colour table and engine settings written back).
 #pragma once
 
+#include <QPointer>
+#include <QRect>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +21,8 @@
 
 class CAppToolShell;
 class CKD25Doc;
+class CKD25View;
+class CMetricsDialog;
 class CKD25DocTemplate;
 class CKD25SymDocTemplate;
 class CMainFrame;
@@ -143,8 +149,6 @@ public:
     // nothing to show (no document, nothing selected and no defaults, no common value) the control
     // shows no value and is disabled. 0 for no window or an id without a value.
     int UpdatePropertyControl(QWidget* window, CKD25Doc* document);
-    // The selection changed: the displays that follow it are refreshed (mode as above).
-    void RefreshSelectionUI(int mode);
     // The embedded control of a tool bar for the id, made from its descriptor; null when none can be.
     QWidget* CreateToolBarControl(unsigned id, QWidget* parent);
     // The live controls (their window handles), in the order they were registered.
@@ -171,6 +175,11 @@ public:
     // False while a view prints: its drawing frames must not close meanwhile.
     bool IsClosingAllowed() const { return canClose_; }
     void AllowClosing(bool allow) { canClose_ = allow; }
+    // A close of the program asked for while a view printed.
+    bool IsCloseDeferred() const { return closeDeferred_; }
+    void SetCloseDeferred(bool deferred) { closeDeferred_ = deferred; }
+    // Closes the program's pop-up windows (menus, dropped lists) other than the main window.
+    void DestroyPopupWindows();
 
     // ---- documents and windows ----
     // A new drawing from the drawing template; 1 marks the one made at start-up.
@@ -199,11 +208,62 @@ public:
     bool ShowControlBar(unsigned id, bool show);
     // 0 when the floating window of the command does not exist.
     int ShowToolWindow(unsigned id, bool show);
+    // The floating window of the command: 38016 Selection Info, 38189 Symbols, 38001 Blocks; null
+    // when it does not exist.
+    QWidget* FindToolWindow(unsigned id) const;
+
+    // ---- floating palettes (made while the main frame is made) ----
+    // The Selection Info, Blocks and Symbols windows; false when one cannot be made.
+    bool CreatePaletteWindows(QWidget* frame, QWidget* owner);
+    bool CreateMetricsWindow(QWidget* frame, QWidget* owner);
+    CMetricsDialog* MetricsWindow() const;
+    // The selection changed: the Selection Info window and the property bar show it.
+    void RefreshSelectionUI(int mode);
+    void RefreshBlocksWindow(Drawing* drawing);
+    // The column at the right of the MDI client area (or of the screen) where the palettes go.
+    QRect GetPaletteColumnRect() const;
+    // Stacks the visible palettes in the column (Cascade 57650 also moves each one to the right).
+    void ArrangePaletteWindows(unsigned command);
+
+    // ---- the crosshair and the aperture at the cursor in every drawing view ----
+    bool IsCrosshairShown() const { return crosshairShown_; }
+    bool IsApertureShown() const { return apertureShown_; }
+    void OnViewCrosshairs();
+    void OnViewAperture();
+
+    // ---- frames and views ----
+    // Every view of every document of the drawing template.
+    void ForEachView(const std::function<void(CKD25View*)>& function) const;
+    // The active document's magnetic point; false without an active document.
+    bool GetMagneticPoint(double* x, double* y) const;
+    // Paints the coordinate marker again in the viewport (while the view paints).
+    void DrawCoordinateMarker(Viewport* viewport);
+    // The bars' pictures follow `$BWBUTTONS`; the menus follow `$SHORTMENUS`.
+    void RebuildToolBarImages();
+    void ReselectMenus();
 
 protected:
     const ui::CommandMap* GetCommandMap() const override;
 
 private:
+    // The commands of the floating windows, the crosshair and the aperture (the base of the
+    // application's own map).
+    const ui::CommandMap* WindowCommandMap() const;
+    void OnViewSelectionInfo(unsigned id);
+    void OnUpdateViewSelectionInfo(ui::CmdUI& ui);
+    void OnViewBlocks();
+    void OnUpdateViewBlocks(ui::CmdUI& ui);
+    void OnViewSymbols();
+    void OnUpdateViewSymbols(ui::CmdUI& ui);
+    void OnUpdateViewCrosshairs(ui::CmdUI& ui);
+    void OnUpdateViewAperture(ui::CmdUI& ui);
+    // Toggles the show variable of a floating window; a window that does not exist yet says so.
+    void ToggleToolWindow(unsigned id, uint16_t variable);
+    // The XOR marks of every view: erased where drawn, drawn where not.
+    void EraseAllCursorMarks();
+    void DrawAllCursorMarks();
+    void ResetViewCursor();
+    void OnApertureChanged(Table* table);
     void OnFileNewCommand();
     void OnEditUndo();
     void OnUpdateEditUndo(ui::CmdUI& ui);
@@ -251,6 +311,9 @@ private:
     Vertex* markerPosition_ = nullptr;
     Vertex* cursorVertex_ = nullptr;
     Vertex* secondVertex_ = nullptr;
+    bool crosshairShown_ = false;
+    bool apertureShown_ = false;
+    QPointer<CMetricsDialog> metrics_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<CAppToolShell> toolShell_;
     std::unique_ptr<CToolManager> tools_;

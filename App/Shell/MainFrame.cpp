@@ -24,7 +24,9 @@
 #include "Shell/DockManager.h"
 #include "Shell/EditBar.h"
 #include "Shell/FieldEdit.h"
+#include "Shell/KDPalette.h"
 #include "Shell/PropertyControls.h"
+#include "Shell/SelectionAttributes.h"
 #include "Shell/ToolBar.h"
 #include "Shell/ToolBarImages.h"
 #include "Shell/KD25App.h"
@@ -263,6 +265,13 @@ void CMainFrame::RedockFloatingBars() {
 
 void CMainFrame::OnClose() {
     platform::Host().BeginWaitCursor();
+    // While a view prints, the program closes when the printing is over.
+    if (CKD25App* app = KdwApp(); app != nullptr && !app->IsClosingAllowed()) {
+        app->DestroyPopupWindows();
+        app->SetCloseDeferred(true);
+        platform::Host().EndWaitCursor();
+        return;
+    }
     EndProgress();
     OnSaveDesktop();
     platform::Host().EndWaitCursor();
@@ -308,6 +317,11 @@ bool CMainFrame::CreateControlBars() {
         bar->SetRightClickHandler([](unsigned) { return KdwApp() == nullptr || KdwApp()->GetActiveView() == nullptr; });
     RebuildToolBars();
     RebuildToolBarImages();
+    // The palette windows, placed by the saved desktop.
+    if (app != nullptr && !app->CreatePaletteWindows(this, this))
+        return false;
+    for (unsigned id = kFirstPalette; id <= kLastPalette; ++id)
+        dock_->AddPalette(FindProcessWindowWithItem(this, static_cast<int>(id)), id);
     if (app != nullptr) {
         AppDesktopProfile profile(app);
         dock_->LoadDesktop(profile, ui::LoadResString(kdw::kIdsDesktopSection), [app](unsigned id, int* flag) {
@@ -601,6 +615,8 @@ bool CMainFrame::OnWindowCommand(unsigned id) {
                 document->UpdateAllViews(nullptr, 4);
         }
     }
+    if (CKD25App* app = KdwApp())
+        app->ArrangePaletteWindows(id);
     return true;
 }
 

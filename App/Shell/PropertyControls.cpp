@@ -112,10 +112,6 @@ QWidget* CKD25App::CreateToolBarControl(unsigned id, QWidget* parent) {
 
 // ---- refreshing ----
 
-void CKD25App::RefreshSelectionUI(int mode) {
-    UpdatePropertyControls(mode);
-}
-
 void CKD25App::UpdatePropertyControls(int mode) {
     // A copy: a refresh may make or remove controls.
     const std::vector<uint32_t> handles = propertyControls_;

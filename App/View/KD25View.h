@@ -93,9 +93,13 @@ public:
     bool GetPaperWorldRect(double* x1, double* y1, double* x2, double* y2);
     // The paper rectangle in client pixels; false when the drawing has no paper.
     bool GetPaperDeviceRect(QRect* rect);
-    // The XOR crosshair and aperture at the cursor point (drawing twice erases).
+    // The XOR crosshair and aperture at the cursor point (drawing twice erases), as the application
+    // shows them; the count says whether they are on the screen.
     void DrawCursorMarks();
+    void EraseCursorMarks();
     int MarksCount() const { return marks_; }
+    int ApertureRadius() const { return apertureRadius_; }
+    void SetApertureRadius(int radius) { apertureRadius_ = radius; }
     QPoint CursorPoint() const { return cursor_; }
 
     // ---- rulers ----
@@ -226,7 +230,6 @@ private:
     void EraseBackground(platform::DeviceContext& dc, const QRect& area);
     // The grid and the page outline (drawn with the page layout and the grid).
     void DrawGridAndOutline(platform::DeviceContext& dc, const QRect& area);
-    void EraseCursorMarks();
     QRegion DrawCursorMarksInto(platform::DeviceContext& dc);
     void DrawMagneticPoint(platform::DeviceContext& dc);
     QRect MagneticPointRect();

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint16_t kCrosshairOn = 20749;
-constexpr uint16_t kShowAperture = 20594;
 constexpr int kShadowOffset = 10;
 // The system's button-shadow colour.
 constexpr platform::ColorRef kShadowColor = platform::Rgb(128, 128, 128);
@@ -126,6 +124,8 @@ void CKD25View::OnDraw(platform::DeviceContext& dc) {
     if (tools != nullptr && tools->GetCurrentTool() != nullptr)
         tools->GetCurrentTool()->RedrawPreviewIn(drawing);
     DrawMagneticPoint(dc);
+    if (app != nullptr)
+        app->DrawCoordinateMarker(viewport_);
     // The marks that were on the painted part are drawn again there.
     if (marks_ > 0)
         DrawCursorMarksInto(dc);
@@ -167,8 +167,9 @@ void CKD25View::DrawMagneticPoint(platform::DeviceContext& dc) {
 
 QRegion CKD25View::DrawCursorMarksInto(platform::DeviceContext& dc) {
     QRegion changed;
-    const bool crosshair = SysInt(kCrosshairOn, 0) != 0;
-    const bool aperture = SysInt(kShowAperture, 0) != 0;
+    const CKD25App* app = KdwApp();
+    const bool crosshair = app != nullptr && app->IsCrosshairShown();
+    const bool aperture = app != nullptr && app->IsApertureShown();
     if ((!crosshair && !aperture) || cursor_.x() < 0)
         return changed;
     const QRect client = ClientRect();
@@ -195,7 +196,8 @@ QRegion CKD25View::DrawCursorMarksInto(platform::DeviceContext& dc) {
 }
 
 void CKD25View::DrawCursorMarks() {
-    if ((SysInt(kCrosshairOn, 0) == 0 && SysInt(kShowAperture, 0) == 0) || cursor_.x() < 0)
+    const CKD25App* app = KdwApp();
+    if (app == nullptr || (!app->IsCrosshairShown() && !app->IsApertureShown()) || cursor_.x() < 0)
         return;
     std::unique_ptr<platform::RasterContext> dc = GetClientDC();
     const QRegion changed = DrawCursorMarksInto(*dc);

@@ -50,6 +50,12 @@ bool CKD25View::PrintWith(const CPageLayout* layout, bool direct) {
         if (ui::FrameWnd* frame = GetParentFrame())
             frame->PostMessage(ui::kWmClose);
     }
+    // The program was asked to close while the drawing printed: it closes now.
+    if (CKD25App* app = KdwApp(); app != nullptr && app->IsCloseDeferred()) {
+        app->SetCloseDeferred(false);
+        if (ui::FrameWnd* main = app->GetMainWnd())
+            main->PostMessage(ui::kWmClose);
+    }
     return printed;
 }
 

@@ -207,6 +207,13 @@ void CToolManager::ApplyToolResult(int flags) {
     UpdateMarker(false);
 }
 
+void CToolManager::RepaintCoordinateMarker(Viewport* viewport) {
+    if (viewport == nullptr || currentPoint_ == nullptr || !marker_.IsShown() || !current_ ||
+        current_->GetViewport() != viewport)
+        return;
+    marker_.Show(viewport);
+}
+
 void CToolManager::UpdateMarker(bool force) {
     Vertex* point = current_ ? current_->GetCurrentPoint() : nullptr;
     if (!point) {

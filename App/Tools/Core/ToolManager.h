@@ -105,6 +105,9 @@ public:
 
     const Vertex* GetCursorVertex() const { return cursor_; }
     const CPointMarker& GetCoordinateMarker() const { return marker_; }
+    // The view painted over the coordinate marker: it is drawn again there when it is shown in
+    // that viewport.
+    void RepaintCoordinateMarker(Viewport* viewport);
 
 private:
     static void ToolRemovedThunk(void* user, CTool* tool);

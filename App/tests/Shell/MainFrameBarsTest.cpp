@@ -162,6 +162,37 @@ TEST_F(AppTest, TheControlBarListShowsAndHidesTheBars) {
     EXPECT_TRUE(dock->IsBarVisible(59443));
 }
 
+TEST_F(AppTest, TheControlBarListExchangesWithTheMainFramesBars) {
+    ASSERT_TRUE(Start());
+    CDockManager* dock = app->MainFrame()->Docking();
+    static const ui::DialogItem kItems[] = {{500, "LISTBOX", "", ui::kWsChild | ui::kWsVisible, 4, 4, 100, 100}};
+    static const ui::DialogTemplate kPage{0, nullptr, ui::kWsChild, 0, 0, 110, 110, "", "MS Sans Serif", 8, kItems};
+    ui::Dialog page(&kPage);
+    ASSERT_TRUE(page.Create());
+    CBarCheckListBox list;
+    ASSERT_NE(page.ReplaceDlgItem(500, &list, false), nullptr);
+    // A bar whose dock bar is hidden is listed unchecked.
+    ControlBarModel* standard = dock->Site().FindBar(59434);
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(standard->dockBar, nullptr);
+    standard->dockBar->visible = false;
+    ui::DataExchange load(page, false);
+    DDX_ControlBarList(&load, 500);
+    ASSERT_EQ(list.GetCount(), 9);
+    int index = -1;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.BarId(i) == 59434)
+            index = i;
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(list.IsItemChecked(index), 0);
+    standard->dockBar->visible = true;
+    list.CheckItem(index, 0);
+    ui::DataExchange save(page, true);
+    DDX_ControlBarList(&save, 500);
+    EXPECT_FALSE(dock->IsBarVisible(59434));
+    page.DestroyWindow();
+}
+
 } // namespace
 
 namespace {

@@ -108,7 +108,7 @@ TEST_F(ViewTest, AnExposeCopiesTheImageAndNeverRedrawsTheDrawing) {
 }
 
 TEST_F(ViewTest, TheCrosshairIsDrawnInXorAndErasedByTheNextMove) {
-    app->SetSysInt(20749, 1); // $CROSSHAIRON
+    app->OnViewCrosshairs();
     const QPoint at(200, 150);
     const uint32_t before = Pixel(QPoint(at.x(), 40));
     QTest::mouseMove(view, at);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/CommonControls.h"
 #include "platform/DeviceContext.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
@@ -386,6 +387,39 @@ private:
     Control* control_;
 };
 
+// The items of a list with tab stops: each tab moves the text on to the next stop.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    explicit TabStopDelegate(ListBox* list) : QStyledItemDelegate(list), list_(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        const QString text = plain.text;
+        plain.text.clear();
+        QStyle* style = list_->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, list_);
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect rect = option.rect.adjusted(2, 0, 0, 0);
+        const QFontMetrics metrics(option.font);
+        int x = 0;
+        const QStringList pieces = text.split(QLatin1Char('\t'));
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                x = list_->NextTabStop(x);
+            painter->drawText(QRect(rect.left() + x, rect.top(), rect.width() - x, rect.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, pieces[i]);
+            x += metrics.horizontalAdvance(pieces[i]);
+        }
+        painter->restore();
+    }
+
+private:
+    ListBox* list_;
+};
+
 } // namespace
 
 // ---- list box ----
@@ -418,6 +452,36 @@ void ListBox::ApplyStyle(uint32_t style) {
     ownerDraw_ = ownerDraw;
     if (ownerDraw_)
         setUniformItemSizes((style & kLbsOwnerDrawVariable) == 0);
+    else if ((style & kLbsUseTabStops) != 0 && !tabDelegate_) {
+        setItemDelegate(new TabStopDelegate(this));
+        tabDelegate_ = true;
+    }
+}
+
+int ListBox::DialogBaseX() const {
+    const QFontMetrics metrics(font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return std::max(1, (width / 26 + 1) / 2);
+}
+
+bool ListBox::SetTabStops(const std::vector<int>& dialogUnits) {
+    if ((WindowStyle(this) & kLbsUseTabStops) == 0)
+        return false;
+    const int baseX = DialogBaseX();
+    tabStops_.clear();
+    for (const int units : dialogUnits)
+        tabStops_.push_back(units * baseX / 4);
+    viewport()->update();
+    return true;
+}
+
+int ListBox::NextTabStop(int x) const {
+    for (const int stop : tabStops_)
+        if (stop > x)
+            return stop;
+    // Past the last stop (or without stops): every 32 dialog units, as the system places them.
+    const int step = std::max(1, tabStops_.size() == 1 ? tabStops_.front() : DialogBaseX() * 8);
+    return (x / step + 1) * step;
 }
 
 ListBox::~ListBox() = default;
@@ -1008,6 +1072,17 @@ void RegisterControlClass(const char* className, ControlFactory factory) {
     Factories()[UpperName(className)] = std::move(factory);
 }
 
+bool IsControlClassRegistered(const char* className) {
+    static const char* const kBuiltIn[] = {"BUTTON",         "EDIT",          "STATIC",       "LISTBOX",
+                                           "COMBOBOX",       "SCROLLBAR",     "MSCTLS_UPDOWN32",
+                                           "SYSTREEVIEW32", "SYSLISTVIEW32"};
+    const std::string name = UpperName(className);
+    for (const char* builtIn : kBuiltIn)
+        if (name == builtIn)
+            return true;
+    return Factories().count(name) != 0;
+}
+
 QWidget* CreateControl(QWidget* parent, const DialogItem& item) {
     const std::string name = UpperName(item.className);
     QWidget* widget = nullptr;
@@ -1028,6 +1103,10 @@ QWidget* CreateControl(QWidget* parent, const DialogItem& item) {
         widget = MakeScrollBar(parent, item);
     else if (name == "MSCTLS_UPDOWN32")
         widget = new UpDown(parent, item.style);
+    else if (name == "SYSTREEVIEW32")
+        widget = new TreeCtrl(parent, item.style);
+    else if (name == "SYSLISTVIEW32")
+        widget = new ListCtrl(parent, item.style);
     if (widget != nullptr) {
         SetWindowStyle(widget, item.style);
         SetControlId(widget, item.id);

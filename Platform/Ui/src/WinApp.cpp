@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <set>
 
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
@@ -22,6 +23,12 @@ namespace ui {
 namespace {
 
 WinApp* theApp = nullptr;
+
+// The keys held down now, as the key messages seen by the application's key filter say.
+std::set<unsigned>& KeysDown() {
+    static std::set<unsigned> keys;
+    return keys;
+}
 
 constexpr const char kRecentSection[] = "Recent File List";
 constexpr int kMaxRecent = static_cast<int>(kIdFileMruLast - kIdFileMruFirst + 1);
@@ -52,8 +59,16 @@ public:
     explicit KeyFilter(WinApp* app) : app_(app) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::ApplicationDeactivate)
+            KeysDown().clear(); // the releases go to another program
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
+        if (const unsigned key = VirtualKeyFromQt(static_cast<QKeyEvent*>(event))) {
+            if (type == QEvent::KeyPress)
+                KeysDown().insert(key);
+            else if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                KeysDown().erase(key);
+        }
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || !IsFirstDelivery(widget))
             return false;
@@ -69,6 +84,10 @@ private:
 
 WinApp* App() {
     return theApp;
+}
+
+int16_t GetKeyState(unsigned virtualKey) {
+    return KeysDown().count(virtualKey) != 0 ? static_cast<int16_t>(0x8000) : 0;
 }
 
 std::string AppTitle() {

@@ -142,6 +142,13 @@ intptr_t Wnd::WindowProc(unsigned message, uintptr_t wparam, intptr_t lparam) {
     case kWmTimer:
         OnTimer(static_cast<unsigned>(wparam));
         return 0;
+    case kWmClose:
+        // A window asked to close: as its close box asks it (a frame decides itself).
+        if (auto* frame = dynamic_cast<FrameWnd*>(this))
+            frame->OnClose();
+        else if (self_->isWindow())
+            self_->close();
+        return 0;
     default:
         return DefWindowProc(message, wparam, lparam);
     }

@@ -136,6 +136,14 @@ public:
     void SetItemLimit(int limit) { limit_ = limit; }
     // Redraws one item; `erase` clears it to the background first.
     void InvalidateItemRect(int index, bool erase);
+    // A list with the tab-stop style: tabs in the items' texts move on to these stops (dialog units
+    // of the list's font); false for a list without that style.
+    bool SetTabStops(const std::vector<int>& dialogUnits);
+    const std::vector<int>& TabStopPixels() const { return tabStops_; }
+    // The first stop (pixels from the item's left) after x.
+    int NextTabStop(int x) const;
+    // The horizontal dialog base unit of the list's font in pixels.
+    int DialogBaseX() const;
 
     // Owner drawing: the item height, and the drawing of one item.
     virtual int MeasureItem(int index);
@@ -144,8 +152,10 @@ public:
 private:
     bool sorted_ = false;
     bool ownerDraw_ = false;
+    bool tabDelegate_ = false;
     int limit_ = 0x7FFFFFFF;
     bool programmatic_ = false;
+    std::vector<int> tabStops_;
 };
 
 class ComboBox : public QComboBox {
@@ -248,6 +258,8 @@ using ControlFactory = std::function<QWidget*(QWidget* parent, const DialogItem&
 // Window classes beyond the built-in ones; the name is compared without regard to case.
 void RegisterControlClass(const char* className, ControlFactory factory);
 QWidget* CreateControl(QWidget* parent, const DialogItem& item);
+// Whether controls of the window class can be made (a built-in class or a registered one).
+bool IsControlClassRegistered(const char* className);
 
 // Draws an icon (an image with transparency) with its top left at (x, y), as the system draws icons:
 // through a mask, so the transparent pixels leave what is there.

@@ -5,6 +5,7 @@
 // of command routing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,5 +96,8 @@ private:
 WinApp* App();
 // Its title, or "" without one.
 std::string AppTitle();
+// The state of a key as the key messages seen so far by the application's key filter (installed
+// with the hooks) say: bit 15 set while it is down.
+int16_t GetKeyState(unsigned virtualKey);
 
 } // namespace ui

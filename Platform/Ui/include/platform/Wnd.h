@@ -60,7 +60,8 @@ public:
     bool PostMessage(unsigned message, uintptr_t wparam = 0, intptr_t lparam = 0);
 
     // The message's entry in the class's tables, else the built-in handling: kWmCommand goes to
-    // OnCommand, kWmTimer to OnTimer, anything else to DefWindowProc.
+    // OnCommand, kWmTimer to OnTimer, kWmClose closes a top-level window (as its close box does),
+    // anything else goes to DefWindowProc.
     virtual intptr_t WindowProc(unsigned message, uintptr_t wparam, intptr_t lparam);
     virtual intptr_t DefWindowProc(unsigned message, uintptr_t wparam, intptr_t lparam);
     // A command or a control notification (the control's widget in lparam); true when handled.
