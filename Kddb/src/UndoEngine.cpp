@@ -6,9 +6,12 @@
 #include "GraphicInternal.h"
 #include "Memory.h"
 #include "kddb/App.h"
+#include "kddb/Draw.h"
+#include "kddb/PenSetup.h"
 #include "kddb/Graphic.h"
 #include "kddb/Kddb.h"
 #include "kddb/Variables.h"
+#include "kddb/Viewport.h"
 
 #include "platform/HostServices.h"
 #include "platform/Resources.h"
@@ -202,6 +205,13 @@ void ReplayLink(Drawing* drawing, UndoLinkChange* change) {
     }
 }
 
+// The graphic's area on the viewport is to be painted again.
+void Invalidate(Graphic* graphic, Viewport* viewport) {
+    if (viewport) {
+        GraphicDrawEx2(graphic, nullptr, viewport, DRAW_MODE_ERASE, GF_NORMAL);
+    }
+}
+
 // Replays the record's entries, newest first for undo and oldest first for redo.
 int32_t Replay(Drawing* drawing, UndoRecord* record, bool undo) {
     char text[kProgressTextSize];
@@ -210,6 +220,7 @@ int32_t Replay(Drawing* drawing, UndoRecord* record, bool undo) {
     }
     App* app = AppOfDrawing(drawing);
     const AppCallbacks* callbacks = app ? &app->callbacks : nullptr;
+    Viewport* viewport = DrawingViewportFirst(drawing, nullptr);
 
     int32_t count = UndoEntryCount(record);
     platform::HostServices& host = platform::Host();
@@ -237,10 +248,16 @@ int32_t Replay(Drawing* drawing, UndoRecord* record, bool undo) {
             callbacks->progressStep(index, text); // a replay runs to its end
         }
         if (entry->kind == kUndoEntryGraphic) {
-            // Invalidating the graphic's area on the drawing's first viewport belongs to the draw
-            // pipeline; the viewport is asked to repaint once the state has changed.
+            // The graphic's area is invalidated on the drawing's first viewport while it is live:
+            // before it goes, or after it comes back.
             Graphic* graphic = entry->graphic;
-            GraphicSetNormal(graphic, IsLive(graphic) ? 0 : 1);
+            if (IsLive(graphic)) {
+                Invalidate(graphic, viewport);
+                GraphicSetNormal(graphic, 0);
+            } else {
+                GraphicSetNormal(graphic, 1);
+                Invalidate(graphic, viewport);
+            }
         } else if (entry->kind == kUndoEntryLink) {
             ReplayLink(drawing, entry->link);
         }

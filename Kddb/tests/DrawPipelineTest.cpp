@@ -9,6 +9,7 @@
 #include "kddb/Matrix.h"
 #include "kddb/OleGraphic.h"
 #include "kddb/Text.h"
+#include "kddb/Undo.h"
 
 #include "platform/DeviceContext.h"
 #include "platform/RecordingContext.h"
@@ -418,6 +419,43 @@ TEST_F(DrawPipelineTest, ModeThreeInvalidatesTheClippedBoxOnePixelWider) {
     EXPECT_EQ(rect(g_invalidated[0].second), (std::vector<int32_t>{9, 23, 31, 45}));
     EXPECT_EQ(rect(g_invalidated[1].second), (std::vector<int32_t>{49, 33, 65, 55}));
     EXPECT_EQ(rect(g_invalidated[2].second), (std::vector<int32_t>{4, 23, 26, 45}));
+}
+
+TEST_F(DrawPipelineTest, UndoAndRedoInvalidateWhatTheyChangeInTheFirstViewport) {
+    int window = 0;
+    ViewportSetGDIStuff(viewport_, &window, nullptr, 1, 0);
+    ASSERT_NE(DrawingViewportAdd(drawing_, viewport_), nullptr);
+    ViewportSetInvalidateProc(RecordInvalidate);
+    g_invalidated.clear();
+    // One step adds a line, the next deletes another.
+    Graphic* kept = Add(Line(10, 20, 30, 40));
+    ASSERT_NE(UndoEngineStartRecord(drawing_, "Delete"), nullptr);
+    GraphicSetNormal(kept, 0);
+    UndoEngineAddGraphic(drawing_, kept);
+    UndoEngineEndRecord(drawing_);
+    ASSERT_NE(UndoEngineStartRecord(drawing_, "Line"), nullptr);
+    Graphic* added = Add(Line(50, 10, 60, 20));
+    UndoEngineAddGraphic(drawing_, added);
+    UndoEngineEndRecord(drawing_);
+
+    auto rect = [](const KddbRect& r) { return std::vector<int32_t>{r.left, r.top, r.right, r.bottom}; };
+    const std::vector<int32_t> addedBox{49, 43, 61, 55}, keptBox{9, 23, 31, 45};
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        g_invalidated.clear();
+        if (undo) {
+            UndoEngineUndo(drawing_); // the line goes
+            UndoEngineUndo(drawing_); // the deleted one comes back
+        } else {
+            UndoEngineRedo(drawing_);
+            UndoEngineRedo(drawing_);
+        }
+        ASSERT_EQ(g_invalidated.size(), 2u);
+        EXPECT_EQ(g_invalidated[0].first, &window);
+        EXPECT_EQ(rect(g_invalidated[0].second), undo ? addedBox : keptBox);
+        EXPECT_EQ(rect(g_invalidated[1].second), undo ? keptBox : addedBox);
+    }
+    ViewportSetInvalidateProc(nullptr);
 }
 
 // ---- insertions ----
