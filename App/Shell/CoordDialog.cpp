@@ -19,6 +19,7 @@
 #include "Document/KD25Doc.h"
 #include "Resources/Artwork.h"
 #include "Resources/ResourceIds.h"
+#include "Shell/ControlBarSupport.h"
 #include "Shell/EditBar.h"
 #include "Shell/FieldEdit.h"
 #include "Shell/FramedBitmapButton.h"
@@ -56,7 +57,7 @@ CCoordDialog::CCoordDialog(QWidget* parent)
               {-1, 24, 12}, {static_cast<int>(kLockBox2), 8, 8}, {static_cast<int>(kdw::kIdCoordField2), 0, 0}} {
     labelFont_ = QFont(QStringLiteral("Liberation Sans"));
     labelFont_.setPixelSize(10);
-    dialogFont_ = QFont(QStringLiteral("Liberation Sans"), 8);
+    dialogFont_ = GetStatusBarFont();
 }
 
 CCoordDialog::~CCoordDialog() = default;

@@ -2,6 +2,7 @@
 
 #include "platform/HostServices.h"
 #include "Resources/ResourceIds.h"
+#include "Shell/ControlBarSupport.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ CKD25StatusBar::CKD25StatusBar(QWidget* parent) : ui::StatusBar(parent) {}
 CKD25StatusBar::~CKD25StatusBar() = default;
 
 bool CKD25StatusBar::Create() {
+    // The panes are measured in the status-bar font.
+    setFont(GetStatusBarFont());
     return SetIndicators({0, kdw::kIdPaneCoordinates, kdw::kIdPaneZoom, kdw::kIdPaneClock});
 }
 

@@ -1,11 +1,20 @@
 // The status bar: the texts of the clock, date and zoom panes, progress mode, and the progress
 // display that the engine drives through the App's callbacks, Esc included.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPalette>
+#include <QScreen>
+
+#include <cmath>
 
 #include "AppTesting.h"
+#include "platform/Controls.h"
+#include "platform/DeviceContext.h"
 #include "platform/UiIds.h"
 #include "Resources/ResourceIds.h"
+#include "Shell/ControlBarSupport.h"
 #include "Shell/EngineCallbacks.h"
 #include "Shell/KD25StatusBar.h"
 #include "Shell/MainFrame.h"
@@ -205,6 +214,53 @@ TEST_F(Progress, AClickOnTheClockShowsTheDate) {
     EXPECT_NE(bar->GetPaneText(bar->CommandToIndex(kdw::kIdPaneClock)).find('/'), std::string::npos);
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, clock.center());
     EXPECT_TRUE(bar->ClockShowsTime());
+}
+
+} // namespace
+
+namespace {
+
+// The shared item drawing: a sunken or flat frame and the background of a list item.
+TEST_F(AppTest, ItemFramesAndBackgroundsUseTheSystemColours) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    platform::RasterContext dc(image);
+    const auto at = [&image](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return platform::Rgb(qRed(p), qGreen(p), qBlue(p));
+    };
+    const platform::ColorRef face = ui::SysColorButtonFace(nullptr);
+    const platform::ColorRef window = ui::SysColorWindow(nullptr);
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        FillItemBackground(dc, {0, 0, 8, 8}, selected);
+        EXPECT_EQ(at(4, 4), selected ? face : window);
+        DrawItemFrame(dc, {1, 1, 7, 7}, selected);
+        const QColor frame = QApplication::palette().color(QPalette::Shadow);
+        const platform::ColorRef topLeft =
+            selected ? platform::Rgb(frame.red(), frame.green(), frame.blue()) : ui::SysColorButtonShadow(nullptr);
+        EXPECT_EQ(at(1, 1), topLeft);
+        EXPECT_EQ(at(1, 5), topLeft);
+        EXPECT_EQ(at(6, 6), selected ? face : window);
+        EXPECT_EQ(at(6, 1), selected ? face : window);
+        EXPECT_EQ(at(4, 4), selected ? face : window) << "the inside is left as it was";
+        EXPECT_EQ(at(0, 0), selected ? face : window) << "nothing outside the rectangle";
+    }
+}
+
+TEST_F(AppTest, TheStatusBarFontIsEightPointsOfTheScreenAndSharedWithTheCoordinateFields) {
+    ASSERT_TRUE(Start({"-Defaults"}));
+    const QFont& font = GetStatusBarFont();
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    EXPECT_EQ(font.pixelSize(), static_cast<int>(std::lround(8 * dpi / 72)));
+    EXPECT_EQ(font.family(), "Liberation Sans");
+    EXPECT_EQ(&font, &GetStatusBarFont()) << "made once";
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->StatusBar()->font().pixelSize(), font.pixelSize());
+    EXPECT_EQ(GetFirstFrameWindow(), frame);
+    ASSERT_NE(GetSharedMemDC(), nullptr);
+    EXPECT_EQ(GetSharedMemDC(), GetSharedMemDC());
 }
 
 } // namespace

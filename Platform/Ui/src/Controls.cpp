@@ -103,6 +103,24 @@ QStyle* ButtonStyle() {
     return style;
 }
 
+// A combo box drops its list below itself, at most as high as the list height it was given, in
+// every style (some styles would open a menu over the combo as high as the screen instead).
+class ComboListStyle : public QProxyStyle {
+public:
+    ComboListStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+QStyle* ComboStyle() {
+    static QStyle* style = new ComboListStyle;
+    return style;
+}
+
 QObject* WatchFocus(QWidget* control, QWidget* focusWidget, unsigned setCode, unsigned killCode) {
     auto* notifier = new FocusNotifier(setCode, killCode, control);
     focusWidget->installEventFilter(notifier);
@@ -626,6 +644,7 @@ void ListBox::DrawItem(const DrawItemInfo& info) {
 
 ComboBox::ComboBox(QWidget* parent, uint32_t style) : QComboBox(parent) {
     SetWindowClassName(this, "ComboBox");
+    setStyle(ComboStyle());
     setInsertPolicy(QComboBox::NoInsert);
     ApplyStyle(style);
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) {

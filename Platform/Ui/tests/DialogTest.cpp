@@ -284,6 +284,28 @@ TEST_F(DialogTest, ListNotificationsComeFromTheUserOnly) {
     EXPECT_EQ(dialog.selections, 1);
 }
 
+TEST_F(DialogTest, AComboDropsItsListBelowItselfNoHigherThanItsListHeight) {
+    QWidget window;
+    window.setGeometry(0, 0, 400, 600);
+    for (const uint32_t kind : {kCbsDropDownList, kCbsDropDown}) {
+        SCOPED_TRACE(kind);
+        auto* combo = new ComboBox(&window, kind);
+        combo->setGeometry(10, 10, 120, 22);
+        for (int i = 0; i < 60; ++i)
+            combo->addItem(QString("Colour %1").arg(i));
+        combo->setCurrentIndex(30);
+        combo->SetDroppedHeight(240);
+        window.show();
+        combo->showPopup();
+        const QRect list = combo->view()->window()->geometry();
+        const QRect below = QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        EXPECT_GE(list.top(), below.bottom()) << "the list opens below the combo, not over it";
+        EXPECT_LE(list.height(), 240 + 8);
+        combo->hidePopup();
+        delete combo;
+    }
+}
+
 TEST_F(DialogTest, AReplacedControlTakesTheOldOnesPlace) {
     SmallDialog dialog;
     ASSERT_TRUE(dialog.Create());
