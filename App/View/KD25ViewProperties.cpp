@@ -17,6 +17,7 @@
 #include "kddb/GraphicCopy.h"
 #include "kddb/KddbRecords.h"
 #include "kddb/Style.h"
+#include "kddb/Table.h"
 #include "kddb/Text.h"
 #include "kddb/Undo.h"
 #include "kdprop/GraphicPropertySheet.h"
@@ -187,9 +188,16 @@ void CKD25View::EditPropertyDefaults(Graphic* tree, bool useSelection) {
             return;
         if (code >= kFirstDeleteCode && code < kFirstCloseCode) {
             // The last tree of a style is kept (with a beep): the sheet opens again on the same tree.
+            const auto gone = static_cast<TableEntryID>(code - kFirstDeleteCode);
+            Table* trees = DrawingGetTable(drawing, "_PropertyTrees_");
+            const Graphic* goneTree = trees != nullptr ? static_cast<Graphic*>(TableEntryGetData(trees, gone)) : nullptr;
             TableEntryID next = 0;
-            if (DeletePropertyTree(drawing, static_cast<TableEntryID>(code - kFirstDeleteCode), &next))
+            if (DeletePropertyTree(drawing, gone, &next)) {
                 tree = DrawingGetDefaultTree(drawing);
+                // A tool that holds the deleted tree gives back the replacement when it ends.
+                if (CToolManager* tools = KdwApp() != nullptr ? KdwApp()->Tools() : nullptr)
+                    tools->OnPropertyTreeDeleted(goneTree, tree);
+            }
             continue;
         }
         const int id = code >= kFirstCloseCode ? code - kFirstCloseCode : code - kFirstTreeCode;

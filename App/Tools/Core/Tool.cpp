@@ -198,6 +198,15 @@ void CTool::RemoveStyleTree() {
     styleTree_ = nullptr;
 }
 
+void CTool::ReplaceStyleTree(const Graphic* gone, Graphic* replacement) {
+    if (gone == nullptr)
+        return;
+    if (savedDefaultTree_ == gone)
+        savedDefaultTree_ = replacement;
+    if (styleTree_ == gone)
+        styleTree_ = replacement;
+}
+
 void CTool::RedrawPreviewIn(Drawing* drawing) {
     if (drawing == drawing_)
         RedrawPreview();

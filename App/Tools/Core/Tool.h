@@ -118,6 +118,9 @@ public:
     void Detach();
     void InsertStyleTree(const char* styleName, uint8_t kind, uint16_t regenMethod);
     void RemoveStyleTree();
+    // A property tree of the drawing was deleted: a tree the tool holds (its own, or the default
+    // tree it gives back when it ends) becomes the replacement.
+    void ReplaceStyleTree(const Graphic* gone, Graphic* replacement);
     void RedrawPreviewIn(Drawing* drawing);
     int RouteFieldLock(int index, int locked);
     int RouteFieldText(int index, const char* text);

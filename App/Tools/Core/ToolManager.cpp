@@ -602,6 +602,11 @@ void CToolManager::RestartAfterHistory(Drawing* drawing) {
         shell_->SendCommand(kSelectTool);
 }
 
+void CToolManager::OnPropertyTreeDeleted(const Graphic* gone, Graphic* replacement) {
+    for (CTool* tool = current_; tool != nullptr; tool = tool->GetToolBelow())
+        tool->ReplaceStyleTree(gone, replacement);
+}
+
 void CToolManager::OnUndo() {
     Drawing* drawing = ActiveDrawing();
     if (!drawing)

@@ -81,6 +81,8 @@ public:
     void ResumeTool(Drawing* drawing, int flag);
     void RestartTool(Drawing* drawing);
     void OnActiveDrawingChanged(Drawing* drawing);
+    // A property tree of the drawing was deleted; every tool of the stack lets go of it.
+    void OnPropertyTreeDeleted(const Graphic* gone, Graphic* replacement);
     // Called when a document closes, with the number of drawing documents left.
     void OnDocumentRemoved(int drawingDocumentsLeft);
 

@@ -220,5 +220,24 @@ TEST_F(ViewPropertiesTest, DeletingTheTreeTheCurrentToolUsesLeavesTheToolSound) 
     EXPECT_EQ(PropertyTreeStyleName(TheDrawing(), IdOf(now)), PropertyTreeStyleName(TheDrawing(), IdOf(tree2)));
 }
 
+TEST_F(ViewPropertiesTest, DeletingTheTreeTheCurrentToolGivesBackAtItsEndLeavesAValidDefault) {
+    Settled();
+    Graphic* tree = DrawingGetDefaultTree(TheDrawing());
+    // The drawing's default tree is another tree of the style when the tool starts.
+    app->StopAllTools();
+    const TableEntryID savedId = AddTreeLike(tree, "Saved Lines");
+    ASSERT_NE(SetDefaultPropertyTree(TheDrawing(), savedId), nullptr);
+    app->OnIdle(0);
+    ASSERT_EQ(CurrentTool(), 32798);
+    runner.ExpectDialog([&](ui::Dialog& dialog) { SheetOf(dialog).EndDialog(2000 + savedId); });
+    runner.ExpectDialog([&](ui::Dialog& dialog) { Click(SheetOf(dialog), static_cast<int>(ui::kIdCancel)); });
+    Send(38008);
+    ASSERT_EQ(TreeOf(savedId), nullptr);
+    app->StopAllTools();
+    Graphic* now = DrawingGetDefaultTree(TheDrawing());
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(IdOf(now), 0) << "the tool gave back a tree of the drawing, not the deleted one";
+}
+
 } // namespace
 } // namespace kdwtest
