@@ -251,6 +251,9 @@ void CKD25View::SetupViewport(const QSize* size) {
 }
 
 void CKD25View::OnSize(int, int) {
+    // A context held over the retained image (a tool's) draws within the image's new size.
+    if (windowDc_ != nullptr)
+        windowDc_->FollowSurfaceSize();
     if (scrollBarsPending_ || scrollGuard_)
         return;
     if (viewportReady_) {

@@ -224,6 +224,13 @@ RasterContext::RasterContext(QImage& image, int pixelsPerInch)
     surface_ = &image;
 }
 
+void RasterContext::FollowSurfaceSize() {
+    if (surface_ != nullptr && !memoryContext_) {
+        metrics_.widthPixels = surface_->width();
+        metrics_.heightPixels = surface_->height();
+    }
+}
+
 RasterContext::RasterContext() : DeviceContext(DeviceMetrics{}) {
     memoryContext_ = true;
     auto initial = std::make_shared<Bitmap>(1, 1, true);

@@ -76,6 +76,20 @@ TEST(BlitTest, PatBltAndBitBltApplyTheirOperationsInsideTheirRectangles) {
     EXPECT_EQ(PixelAt(image, 2, 1), kDest);
 }
 
+TEST(BlitTest, AContextFollowsItsImageWhenTheImageIsGivenAnotherSize) {
+    QImage image = MakeImage(16, 16, kDest);
+    RasterContext dc(image);
+    for (const int size : {8, 24}) {
+        SCOPED_TRACE(size);
+        image = MakeImage(size, size, kDest); // the window was resized
+        dc.FollowSurfaceSize();
+        ASSERT_TRUE(dc.PatBlt(0, 0, 32, 32, kBlackness));
+        EXPECT_EQ(CountPixels(image, Rgb(0, 0, 0)), size * size) << "every pixel of the new size, none beyond";
+        ASSERT_TRUE(dc.BitBlt(0, 0, 32, 32, &dc, 0, 0, kSrcCopy));
+        EXPECT_EQ(PixelAt(image, size - 1, size - 1), Rgb(0, 0, 0));
+    }
+}
+
 TEST(BlitTest, BitBltWithinOneSurfaceCopiesTheOldPixels) {
     QImage image = MakeImage(8, 1, kWhite);
     for (int x = 0; x < 8; ++x) {

@@ -415,6 +415,15 @@ std::string MDIFrameWnd::GetMessageString(unsigned id) const {
 
 void MDIFrameWnd::OnWindowCascade() {
     area_->cascadeSubWindows();
+    // Each window takes the default size, as far as it fits from where the cascade put it.
+    const QSize client = area_->viewport()->size();
+    for (MDIChildWnd* child : Children()) {
+        QMdiSubWindow* window = child->SubWindow();
+        if (window == nullptr || !window->isVisible() || window->isMinimized() || window->isMaximized())
+            continue;
+        const QSize room(client.width() - window->x(), client.height() - window->y());
+        window->resize(child->DefaultSize().boundedTo(room).expandedTo(window->minimumSizeHint()));
+    }
 }
 
 void MDIFrameWnd::OnWindowTileHorz() {
@@ -474,6 +483,14 @@ bool MDIChildWnd::LoadFrame(unsigned resourceId, QWidget* parent) {
     return true;
 }
 
+QSize MDIChildWnd::DefaultSize() const {
+    const QMdiArea* area = mdiFrame_ != nullptr ? mdiFrame_->MdiArea() : nullptr;
+    if (area == nullptr || subWindow_ == nullptr)
+        return QSize();
+    const QSize client = area->viewport()->size();
+    return QSize(client.width() * 3 / 4, client.height() * 3 / 4).expandedTo(subWindow_->minimumSizeHint());
+}
+
 void MDIChildWnd::SetSharedMenu(const MenuTemplate* menu, const AccelTable* accel) {
     sharedMenu_ = menu;
     sharedAccel_ = accel;
@@ -489,6 +506,14 @@ void MDIChildWnd::MDIActivate() {
 void MDIChildWnd::ActivateFrame(bool visible) {
     if (!visible || subWindow_ == nullptr)
         return;
+    // A window shown for the first time, and not maximised, opens at the default size.
+    if (!subWindow_->isVisible() && !subWindow_->isMaximized() && !subWindow_->isMinimized()) {
+        const QSize size = DefaultSize();
+        const QSize client = mdiFrame_->MdiArea()->viewport()->size();
+        subWindow_->setGeometry(std::max(0, std::min(subWindow_->x(), client.width() - size.width())),
+                                std::max(0, std::min(subWindow_->y(), client.height() - size.height())),
+                                size.width(), size.height());
+    }
     subWindow_->show();
     MDIActivate();
 }

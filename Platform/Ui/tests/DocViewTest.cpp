@@ -277,6 +277,28 @@ TEST_F(DocViewTest, NewDocumentsGetTitlesFramesAndTheTemplatesMenu) {
     EXPECT_EQ(handled, (std::vector<std::string>{"doc deleted", "doc deleted"}));
 }
 
+TEST_F(DocViewTest, ChildWindowsOpenAndCascadeAtAUsableSize) {
+    TestDoc* first = NewDoc();
+    TestDoc* second = NewDoc();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const QSize client = main->MdiArea()->viewport()->size();
+    auto check = [&](const char* when) {
+        for (TestDoc* doc : {first, second}) {
+            const QRect sub = static_cast<MDIChildWnd*>(doc->Frames().front())->SubWindow()->geometry();
+            EXPECT_GE(sub.width(), client.width() / 2) << when;
+            EXPECT_GE(sub.height(), client.height() / 2) << when;
+            EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(sub)) << when;
+        }
+    };
+    check("opened");
+    main->OnWindowCascade();
+    check("cascaded");
+    const QRect a = static_cast<MDIChildWnd*>(first->Frames().front())->SubWindow()->geometry();
+    const QRect b = static_cast<MDIChildWnd*>(second->Frames().front())->SubWindow()->geometry();
+    EXPECT_NE(a.topLeft(), b.topLeft()) << "cascaded windows are offset";
+}
+
 TEST_F(DocViewTest, ACommandReachesTheFirstTargetOfTheChainThatHandlesIt) {
     TestDoc* doc = NewDoc();
     ASSERT_NE(doc, nullptr);

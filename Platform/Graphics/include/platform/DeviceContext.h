@@ -404,6 +404,9 @@ public:
     ColorRef SetPixel(int x, int y, ColorRef color) override;
     ColorRef GetPixel(int x, int y) const override;
     const QImage* SourceImage() const override { return surface_; }
+    // The image drawn into was given another size (the window it holds was resized): the context
+    // draws within the new size from here on.
+    void FollowSurfaceSize();
     // Lines of a thin solid pen under a rectangular clip go straight to the pixels; the rest are drawn
     // as figures. Both give the same pixels.
     bool LineTo(int x, int y) override;

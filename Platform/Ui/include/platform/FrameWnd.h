@@ -170,6 +170,9 @@ public:
     bool PreTranslateMessage(Msg& msg) override;
     void OnClose() override;
     void ActivateFrame(bool visible) override;
+    // The size a child opens (and cascades) at: three quarters of the frame's client area, as the
+    // system's default window size has it.
+    QSize DefaultSize() const;
 
 private:
     friend class MDIFrameWnd;
