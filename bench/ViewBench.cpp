@@ -46,7 +46,8 @@ struct Editor {
         qt = new QApplication(argc, argv);
         // A program folder of this process's own (two runs at once must not share one), gone at exit.
         static std::string own =
-            (std::filesystem::temp_directory_path() / ("kdwviewbench-" + std::to_string(getpid()))).string() + "/";
+            (std::filesystem::temp_directory_path() / ("kdwviewbench-" + std::to_string(getpid()))).string() +
+            "/";
         folder = own;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);

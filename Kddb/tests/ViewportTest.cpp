@@ -385,12 +385,17 @@ TEST_F(ViewportTest, DeviceAndLogicalPointsUseTheContextsMapping) {
 // so does the other coordinate of their point.
 TEST(ViewportToLogicalTest, RoundsEachCoordinateAsTheScalarRuleDoes) {
     const double halfBelow = std::nextafter(0.5, 0.0);
-    const double values[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, halfBelow, -halfBelow,
-                             1.0 - halfBelow, 0.49999999999999989, 7.4999999999999991, -7.5000000000000009,
-                             1e-300, -1e-300, 1919.5, 1080.4999, -3.5e8, 2147483646.5, -2147483646.5,
-                             2147483646.9999998, 2147483647.0, -2147483647.0, 2147483647.5, -2147483648.5,
-                             4503599627370497.0, 1e19, -1e300, std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double values[] = {
+        // halves and the doubles beside them
+        0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, halfBelow, -halfBelow, 1.0 - halfBelow,
+        0.49999999999999989, 7.4999999999999991, -7.5000000000000009, 1e-300, -1e-300, 1919.5, 1080.4999,
+        -3.5e8,
+        // at the edges of the range of int, and beyond
+        2147483646.5, -2147483646.5, 2147483646.9999998, 2147483647.0, -2147483647.0, 2147483647.5,
+        -2147483648.5, 4503599627370497.0, 1e19, -1e300, infinity, -infinity,
+        std::numeric_limits<double>::quiet_NaN(), //
+    };
     struct Mapping {
         double originX, originY, scaleX, scaleY;
     };
@@ -406,8 +411,8 @@ TEST(ViewportToLogicalTest, RoundsEachCoordinateAsTheScalarRuleDoes) {
                 const platform::Point expected{kddb::RoundToLogical((x - m.originX) * m.scaleX),
                                                kddb::RoundToLogical((y - m.originY) * m.scaleY)};
                 const platform::Point p = kddb::ViewportToLogical(&viewport, x, y);
-                EXPECT_TRUE(p == expected) << x << ", " << y << " scale " << m.scaleX << " gave " << p.x << ", "
-                                           << p.y << " for " << expected.x << ", " << expected.y;
+                EXPECT_TRUE(p == expected) << x << ", " << y << " scale " << m.scaleX << " gave " << p.x
+                                           << ", " << p.y << " for " << expected.x << ", " << expected.y;
             }
             const double v = x * m.scaleX;
             if (std::fabs(v) < 2147483647.0) {

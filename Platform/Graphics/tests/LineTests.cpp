@@ -398,7 +398,8 @@ TEST(LineTest, RunsDrawWhatTheirPolylinesDraw) {
                         // With nothing visible the call looks at no run and answers true.
                         EXPECT_EQ(dc.PolylineRuns(points.data(), counts.data(), counts.size()),
                                   complete || clip == kEmpty)
-                            << "round " << round << " mapping " << mapping << " clip " << clip << " op " << int(op);
+                            << "round " << round << " mapping " << mapping << " clip " << clip << " op "
+                            << int(op);
                     }
                     {
                         RasterContext dc(expected);
@@ -413,8 +414,8 @@ TEST(LineTest, RunsDrawWhatTheirPolylinesDraw) {
                             run += count;
                         }
                     }
-                    ASSERT_EQ(image, expected) << "round " << round << " mapping " << mapping << " clip " << clip
-                                               << " op " << int(op);
+                    ASSERT_EQ(image, expected) << "round " << round << " mapping " << mapping << " clip "
+                                               << clip << " op " << int(op);
                 }
             }
         }
