@@ -769,6 +769,34 @@ private:
     char text_[128] = {};
 };
 
+// Fetches ahead of a walk through records that lie at a steady stride in memory, as the graphics of
+// a ring and their vertices do when they were made one after the other (the walk's next record is
+// only known once the one before has come, and that is what holds a redraw of a large drawing
+// back). When the last two steps were of one stride, the first two cache lines some records on are
+// fetched: for a graphic, all that a redraw reads of a line; for a vertex, it and the next. Nothing
+// is fetched while the stride changes (nor for records that are none: graphics without vertices). A
+// fetch cannot fault; its address is worked out in integers.
+// (Inlined by force: GCC 12 drops prefetches from helpers it inlines of its own accord.)
+class StrideFetch {
+public:
+    [[gnu::always_inline]] void Step(const void* record) {
+        const auto address = reinterpret_cast<uintptr_t>(record);
+        const uintptr_t stride = address - last_; // modulo 2^64, as the address below
+        if (stride == stride_ && stride != 0) {
+            const uintptr_t ahead = address + kAhead * stride;
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+        }
+        stride_ = stride;
+        last_ = address;
+    }
+
+private:
+    static constexpr uintptr_t kAhead = 16; // records ahead
+    uintptr_t last_ = 0;
+    uintptr_t stride_ = 0;
+};
+
 // The layer of a top-level graphic, from the copy in its display-list entry.
 TableEntryID TopLevelLayer(const Graphic* graphic) {
     DisplayEntry* entry = GraphicGetDisplayEntry(graphic);
@@ -957,7 +985,12 @@ KDDB_API void DrawingRedraw(Drawing* drawing, Viewport* viewport, const KddbRect
     if (context.allLayersVisible && context.drawingInside && context.noLayerOrder) {
         Graphic* cursor = nullptr;
         if (flags & REDRAW_UNSELECTED) {
-            for (Graphic* child = root->firstChild; child && progress.GoOn(); child = NextChild(root, child)) {
+            StrideFetch records;
+            StrideFetch vertices;
+            for (Graphic* child = root->firstChild; child && progress.GoOn();
+                 child = NextChild(root, child)) {
+                records.Step(child);
+                vertices.Step(child->firstVertex);
                 if ((child->flags & (GF_NORMAL | GF_SELECTED)) != GF_NORMAL) {
                     continue;
                 }
