@@ -20,6 +20,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,9 +43,17 @@ struct Editor {
         static char name[] = "ViewBench";
         static char* argv[] = {name, nullptr};
         qt = new QApplication(argc, argv);
-        folder = (std::filesystem::temp_directory_path() / "kdwviewbench").string() + "/";
+        // A program folder of this process's own (two runs at once must not share one), gone at exit.
+        static std::string own =
+            (std::filesystem::temp_directory_path() / ("kdwviewbench-" + std::to_string(getpid()))).string() +
+            "/";
+        folder = own;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(own, ignored);
+        });
         platform::SetProgramFolder(folder);
         app = new CKD25App;
         app->SetCommandLine({"-Defaults"});

@@ -33,6 +33,10 @@ struct DrawLayerInfo {
 
 struct DrawContext;
 
+// The state bits of a graphic that the fast path of GraphicDrawPolyline draws whole: of these only
+// GF_VISIBLE is set (nothing to regenerate or to bring up to date first, and limited).
+inline constexpr uint32_t kPlainLineState = GF_VISIBLE | GF_REGEN | GF_UNLIMITED | GF_EXTENTS_DIRTY;
+
 // Thin solid lines of consecutive top-level graphics that share a pen, gathered and handed to the
 // device in one call. The first graphic of a run is set up as every graphic is, its pen resolved
 // and selected; a later one joins the run when it holds the same pen values (so that it would
@@ -53,9 +57,11 @@ public:
     void Close();
 
 private:
+    // The flag bits a graphic joining the run holds as the one that opened it: those of the state
+    // (visible, limited, up to date: kPlainLineState) and the pen's own (alignment, own style tree).
+    static constexpr uint32_t kJoinFlags = kPlainLineState | GF_PEN_ALIGNMENT_MASK | GF_OWN_STYLE_TREE;
     // The style values that decide a graphic's pen, as they stand in the record.
     struct PenKey {
-        uint32_t flagBits; // pen alignment and own style tree
         uint32_t penColor;
         float penWidth;
         float penScale;
@@ -65,9 +71,13 @@ private:
         uint8_t scaleSystem;
         bool operator==(const PenKey&) const = default;
     };
-    static PenKey KeyOf(const Graphic* graphic);
+    static PenKey KeyOf(const Graphic* graphic) {
+        return {graphic->penColor, graphic->penWidth,  graphic->penScale,   graphic->layer,
+                graphic->penStyle, graphic->styleTree, graphic->scaleSystem};
+    }
 
     bool open_ = false;
+    uint32_t flags_ = 0; // the kJoinFlags bits of the graphic that opened the run
     PenKey key_{};
     int32_t mode_ = 0;
     Viewport* viewport_ = nullptr;
@@ -134,8 +144,8 @@ private:
     bool layerCached_ = false;
 };
 
-// Draws a top-level graphic of the drawing (the viewport holds the top-level parent state), in a
-// run of lines when it can.
+// Draws a top-level graphic of the drawing, in a run of lines when it can; the viewport is given the
+// top-level parent state for it.
 void DrawContextDrawTopLevel(DrawContext& context, Graphic* graphic, Viewport* viewport, int32_t mode);
 // Draws a graphic and its children (the pipeline's recursive step).
 void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix* matrix, Viewport* viewport,

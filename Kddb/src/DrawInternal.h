@@ -1,6 +1,7 @@
 // The drawers that the draw pipeline hands graphics to, by kind.
 #pragma once
 
+#include "ViewportInternal.h"
 #include "kddb/Arc.h"
 #include "kddb/KddbRecords.h"
 
@@ -33,11 +34,30 @@ public:
     // GraphicDrawPolyline draws them: a run for each stretch of pen-down vertices, a point that
     // lands on the one before left out, a run of one point dropped. At most kBatchPoints vertices
     // and Room for them.
-    void AddRing(const Viewport* viewport, const Graphic* graphic, uint32_t count);
+    void AddRing(const Viewport* viewport, const Graphic* graphic, uint32_t count) {
+        const Vertex* first = graphic->firstVertex;
+        const Vertex* second = first->next;
+        if (count != 2 || !second || second == first) {
+            AddAnyRing(viewport, graphic, count);
+            return;
+        }
+        // A line: a run of its two points, unless they land on one point or the pen lifts.
+        platform::Point a = ViewportToLogical(viewport, first->x, first->y);
+        platform::Point b = ViewportToLogical(viewport, second->x, second->y);
+        if (a == b || !(second->flags & VF_PEN_DOWN)) {
+            return;
+        }
+        points_[pointCount_] = a;
+        points_[pointCount_ + 1] = b;
+        pointCount_ += 2;
+        counts_[runCount_++] = 2;
+    }
     // Hands the runs to the device and empties the buffer.
     void Draw(platform::DeviceContext* dc);
 
 private:
+    void AddAnyRing(const Viewport* viewport, const Graphic* graphic, uint32_t count);
+
     std::unique_ptr<platform::Point[]> points_;
     std::unique_ptr<uint32_t[]> counts_;
     std::size_t pointCount_ = 0;

@@ -31,6 +31,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace kddb {
@@ -517,15 +518,18 @@ void DrawPrepared(DrawContext& context, Graphic* graphic, const Matrix* matrix, 
     }
 }
 
+// What PlainLine asks of a graphic besides its state bits: a general graphic of vertices alone, with
+// nothing to fill, and a box.
+bool PlainShape(const Graphic* graphic) {
+    return graphic->kind == GK_GROUP && graphic->regenMethod == 0 && !graphic->firstChild &&
+           graphic->firstVertex && graphic->vertexCount <= kBatchPoints &&
+           (!graphic->closed || graphic->brushStyle == 0) && BoxIsValid(graphic);
+}
+
 // A graphic that the fast path of GraphicDrawPolyline draws whole once its pen is thin and solid and
-// it lies inside the window: a general graphic of vertices alone, with nothing to fill, to
-// regenerate or to bring up to date first.
+// it lies inside the window.
 bool PlainLine(const Graphic* graphic) {
-    constexpr uint32_t kStateBits = GF_VISIBLE | GF_REGEN | GF_UNLIMITED | GF_EXTENTS_DIRTY;
-    return graphic->kind == GK_GROUP && (graphic->flags & kStateBits) == GF_VISIBLE &&
-           graphic->regenMethod == 0 && !graphic->firstChild && graphic->firstVertex &&
-           graphic->vertexCount <= kBatchPoints && (!graphic->closed || graphic->brushStyle == 0) &&
-           BoxIsValid(graphic);
+    return (graphic->flags & kPlainLineState) == GF_VISIBLE && PlainShape(graphic);
 }
 
 } // namespace
@@ -537,31 +541,7 @@ void DrawContextDrawGraphic(DrawContext& context, Graphic* graphic, const Matrix
     }
 }
 
-void DrawContextDrawTopLevel(DrawContext& context, Graphic* graphic, Viewport* viewport, int32_t mode) {
-    if (context.runs.Join(context, graphic, viewport, mode)) {
-        return;
-    }
-    context.runs.Close();
-    if (PrepareGraphic(context, graphic, nullptr, viewport, mode) &&
-        !context.runs.Open(graphic, viewport, mode)) {
-        DrawPrepared(context, graphic, nullptr, viewport, mode);
-    }
-}
-
 // ---- runs of lines ----
-
-LineRuns::PenKey LineRuns::KeyOf(const Graphic* graphic) {
-    PenKey key{};
-    key.flagBits = graphic->flags & (GF_PEN_ALIGNMENT_MASK | GF_OWN_STYLE_TREE);
-    key.penColor = graphic->penColor;
-    key.penWidth = graphic->penWidth;
-    key.penScale = graphic->penScale;
-    key.layer = graphic->layer;
-    key.penStyle = graphic->penStyle;
-    key.styleTree = graphic->styleTree;
-    key.scaleSystem = graphic->scaleSystem;
-    return key;
-}
 
 bool LineRuns::Open(Graphic* graphic, Viewport* viewport, int32_t mode) {
     Close();
@@ -570,6 +550,7 @@ bool LineRuns::Open(Graphic* graphic, Viewport* viewport, int32_t mode) {
         return false;
     }
     open_ = true;
+    flags_ = graphic->flags & kJoinFlags;
     key_ = KeyOf(graphic);
     mode_ = mode;
     viewport_ = viewport;
@@ -580,9 +561,12 @@ bool LineRuns::Open(Graphic* graphic, Viewport* viewport, int32_t mode) {
     return true;
 }
 
-bool LineRuns::Join(DrawContext& context, Graphic* graphic, Viewport* viewport, int32_t mode) {
-    if (!open_ || viewport != viewport_ || !PlainLine(graphic) || ModeOf(graphic, mode) != mode_ ||
-        !(KeyOf(graphic) == key_)) {
+// Inlined by force into the walks over the top-level graphics, which call it for every graphic.
+[[gnu::always_inline]] inline bool LineRuns::Join(DrawContext& context, Graphic* graphic, Viewport* viewport,
+                                                  int32_t mode) {
+    // The flags hold PlainLine's state bits and the pen's own, compared at once.
+    if (!open_ || viewport != viewport_ || (graphic->flags & kJoinFlags) != flags_ ||
+        ModeOf(graphic, mode) != mode_ || !(KeyOf(graphic) == key_) || !PlainShape(graphic)) {
         return false;
     }
     // The same pen values on the same top-level state resolve to the same pen and viewport state,
@@ -591,6 +575,7 @@ bool LineRuns::Join(DrawContext& context, Graphic* graphic, Viewport* viewport, 
     int32_t inside = context.parentViewport->totallyInside;
     if (!inside) {
         if (!context.OverlapsClip(*graphic)) {
+            context.SetTopLevelState(viewport);
             viewport->totallyInside = 0;
             return true; // passed over
         }
@@ -611,6 +596,33 @@ bool LineRuns::Join(DrawContext& context, Graphic* graphic, Viewport* viewport, 
     }
     runs_.AddRing(viewport, graphic, graphic->vertexCount);
     return true;
+}
+
+namespace {
+
+// A top-level graphic that does not join the open run: drawn as every graphic is, and a run opened
+// with it when it can be.
+[[gnu::noinline]] void DrawTopLevelAlone(DrawContext& context, Graphic* graphic, Viewport* viewport,
+                                         int32_t mode) {
+    context.SetTopLevelState(viewport);
+    context.runs.Close();
+    if (PrepareGraphic(context, graphic, nullptr, viewport, mode) &&
+        !context.runs.Open(graphic, viewport, mode)) {
+        DrawPrepared(context, graphic, nullptr, viewport, mode);
+    }
+}
+
+[[gnu::always_inline]] inline void DrawTopLevel(DrawContext& context, Graphic* graphic, Viewport* viewport,
+                                                int32_t mode) {
+    if (!context.runs.Join(context, graphic, viewport, mode)) {
+        DrawTopLevelAlone(context, graphic, viewport, mode);
+    }
+}
+
+} // namespace
+
+void DrawContextDrawTopLevel(DrawContext& context, Graphic* graphic, Viewport* viewport, int32_t mode) {
+    DrawTopLevel(context, graphic, viewport, mode);
 }
 
 void LineRuns::Flush() {
@@ -717,6 +729,7 @@ public:
                 text_[0] = '\0';
             }
             step_ = std::max(total_ / 10, 1);
+            untilStep_ = step_;
             if (app_ && app_->callbacks.progressStart) {
                 app_->callbacks.progressStart(total_, text_);
             }
@@ -734,9 +747,12 @@ public:
     // One graphic done; false once the user stopped the redraw.
     bool Step() {
         ++count_;
-        if (total_ > kProgressThreshold && count_ % step_ == 0 && app_ && app_->callbacks.progressStep) {
-            runs_.Close();
-            goOn_ = static_cast<uint16_t>(app_->callbacks.progressStep(count_, text_)) != 0;
+        if (--untilStep_ == 0) { // every step_ graphics of a long redraw
+            untilStep_ = step_;
+            if (app_ && app_->callbacks.progressStep) {
+                runs_.Close();
+                goOn_ = static_cast<uint16_t>(app_->callbacks.progressStep(count_, text_)) != 0;
+            }
         }
         return goOn_;
     }
@@ -748,8 +764,37 @@ private:
     LineRuns& runs_;
     int32_t step_ = 1;
     int32_t count_ = 0;
+    int64_t untilStep_ = INT64_MAX; // graphics to go to the next step reported; never for a short one
     bool goOn_ = true;
     char text_[128] = {};
+};
+
+// Fetches ahead of a walk through records that lie at a steady stride in memory, as the graphics of
+// a ring and their vertices do when they were made one after the other (the walk's next record is
+// only known once the one before has come, and that is what holds a redraw of a large drawing
+// back). When the last two steps were of one stride, the first two cache lines some records on are
+// fetched: for a graphic, all that a redraw reads of a line; for a vertex, it and the next. Nothing
+// is fetched while the stride changes (nor for records that are none: graphics without vertices). A
+// fetch cannot fault; its address is worked out in integers.
+// (Inlined by force: GCC 12 drops prefetches from helpers it inlines of its own accord.)
+class StrideFetch {
+public:
+    [[gnu::always_inline]] void Step(const void* record) {
+        const auto address = reinterpret_cast<uintptr_t>(record);
+        const uintptr_t stride = address - last_; // modulo 2^64, as the address below
+        if (stride == stride_ && stride != 0) {
+            const uintptr_t ahead = address + kAhead * stride;
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+        }
+        stride_ = stride;
+        last_ = address;
+    }
+
+private:
+    static constexpr uintptr_t kAhead = 16; // records ahead
+    uintptr_t last_ = 0;
+    uintptr_t stride_ = 0;
 };
 
 // The layer of a top-level graphic, from the copy in its display-list entry.
@@ -791,8 +836,7 @@ void DrawEntry(DrawContext& context, DisplayEntry* entry, Graphic* graphic, View
         }
         caller->totallyInside = (DisplayEntryGetMask(entry) & bands.edges) == 0 ? 1 : 0;
     }
-    context.SetTopLevelState(copy);
-    DrawContextDrawTopLevel(context, graphic, copy, mode);
+    DrawTopLevel(context, graphic, copy, mode);
 }
 
 // The unselected graphics of the visible layers, in passes by layer order from the lowest up.
@@ -835,8 +879,7 @@ void RedrawNear(DrawContext& context, const std::vector<Graphic*>& near, Viewpor
                                                   ExtentsTotallyInExtents(&box, context.clip, 0)
                                               ? 1
                                               : 0;
-        context.SetTopLevelState(copy);
-        DrawContextDrawTopLevel(context, graphic, copy, mode);
+        DrawTopLevel(context, graphic, copy, mode);
     };
     if (flags & REDRAW_UNSELECTED) {
         DrawByLayerOrder(
@@ -942,20 +985,23 @@ KDDB_API void DrawingRedraw(Drawing* drawing, Viewport* viewport, const KddbRect
     if (context.allLayersVisible && context.drawingInside && context.noLayerOrder) {
         Graphic* cursor = nullptr;
         if (flags & REDRAW_UNSELECTED) {
-            for (Graphic* child = root->firstChild; child && progress.GoOn(); child = NextChild(root, child)) {
+            StrideFetch records;
+            StrideFetch vertices;
+            for (Graphic* child = root->firstChild; child && progress.GoOn();
+                 child = NextChild(root, child)) {
+                records.Step(child);
+                vertices.Step(child->firstVertex);
                 if ((child->flags & (GF_NORMAL | GF_SELECTED)) != GF_NORMAL) {
                     continue;
                 }
-                context.SetTopLevelState(&copy);
-                DrawContextDrawTopLevel(context, child, &copy, DRAW_MODE_BY_STATE);
+                DrawTopLevel(context, child, &copy, DRAW_MODE_BY_STATE);
                 progress.Step();
             }
         }
         if (selectionPass) {
             for (Graphic* child = GraphicFirst(root, &cursor, 0, GF_NORMAL | GF_SELECTED);
                  child && progress.GoOn(); child = GraphicNext(root, &cursor, 0, GF_NORMAL | GF_SELECTED)) {
-                context.SetTopLevelState(&copy);
-                DrawContextDrawTopLevel(context, child, &copy, selectionMode);
+                DrawTopLevel(context, child, &copy, selectionMode);
                 progress.Step();
             }
         }

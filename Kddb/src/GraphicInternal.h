@@ -44,17 +44,17 @@ inline Vertex* PrevVertex(const Graphic* graphic, const Vertex* vertex) {
 }
 
 // Graphics taken from a list in which they lie scattered over memory (what the spatial index
-// answers) are fetched ahead of their turn: at graphic i, the record of the one some graphics on,
-// the first vertex of a nearer one (its record has come by then) and the second vertex of the next.
+// answers) are fetched ahead of their turn: at graphic i, the first two cache lines of the record of
+// the one some graphics on (all that a redraw reads of a line), the first vertex of a nearer one
+// (its record has come by then) and the second vertex of the next.
 // (Inlined by force: GCC 12 drops the prefetches of this helper when it inlines it of its own accord.)
 [[gnu::always_inline]] inline void PrefetchScattered(Graphic* const* graphics, std::size_t count,
                                                      std::size_t i) {
     constexpr std::size_t kAhead = 24;
     if (i + 3 * kAhead < count) {
         const char* record = reinterpret_cast<const char*>(graphics[i + 3 * kAhead]);
-        for (std::size_t offset = 0; offset < sizeof(Graphic); offset += 64) {
-            __builtin_prefetch(record + offset);
-        }
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + 64);
     }
     if (i + 2 * kAhead < count) {
         __builtin_prefetch(graphics[i + 2 * kAhead]->firstVertex);

@@ -320,7 +320,7 @@ bool PointRuns::Ready() {
     return points_ && counts_;
 }
 
-void PointRuns::AddRing(const Viewport* viewport, const Graphic* graphic, uint32_t count) {
+void PointRuns::AddAnyRing(const Viewport* viewport, const Graphic* graphic, uint32_t count) {
     const Vertex* first = graphic->firstVertex;
     platform::Point* points = points_.get();
     std::size_t start = pointCount_; // the first point of the run being laid

@@ -3,46 +3,58 @@
 
 #include "kddb/KddbRecords.h"
 
+#include <cstddef>
+
 struct DisplayEntry;
 
 // The kind, regen method id, closed flag and data block are the public fields of GraphicFields.
 struct Graphic : GraphicFields {
-    // style values
+    // The second cache line (the first is the public head) holds the rest of what a redraw reads of
+    // a plain line: the values that decide its pen, its vertex ring, its children, the next sibling
+    // and the display entry (which holds the layer the redraw goes by).
     uint16_t layer;
     uint16_t penStyle;
     uint16_t brushStyle;
-    uint16_t textFont;
-    uint16_t textStyle;
-    uint16_t textFormat;
-    float textLineHeight;
+    uint16_t styleTree;
     uint8_t scaleSystem;
     float penScale;
     float penWidth;
-    float brushScale;
-    float brushAngle;
     uint32_t penColor;
-    uint32_t brushColor;
-    uint16_t infoText;
-    uint16_t styleTree;
+    Vertex* firstVertex;
+    Graphic* firstChild;
+    Graphic* nextSibling;
+    uint32_t vertexCount;
+    uint32_t liveChildCount;
+    DisplayEntry* displayEntry;
+    // The third: the links up and back, the other counts, the text and brush values.
+    void* parent; // the parent Graphic, or the Drawing when GF_ROOT is set
+    Graphic* prevSibling;
     uint32_t id;
     // For a top-level graphic of a drawing with a spatial index: the slot of its display entry
     // there (the index checks it; it fills what would otherwise be padding).
     uint32_t indexSlot;
-    void* parent; // the parent Graphic, or the Drawing when GF_ROOT is set
-    Vertex* firstVertex;
-    Graphic* firstChild;
-    Graphic* nextSibling;
-    Graphic* prevSibling;
-    uint32_t liveChildCount;
-    uint32_t vertexCount;
     uint32_t selectedChildCount;
-    uint32_t associationCount;
     uint32_t unlimitedChildCount;
+    uint32_t associationCount;
     uint16_t lastPage;
     uint16_t undoRefCount;
-    DisplayEntry* displayEntry;
+    uint16_t textFont;
+    uint16_t textStyle;
+    uint16_t textFormat;
+    uint16_t infoText;
+    float textLineHeight;
+    float brushScale;
+    float brushAngle;
+    uint32_t brushColor;
 };
 static_assert(sizeof(Graphic) == 192, "a graphic fills three cache lines");
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof" // offsetof in a derived record: GCC and Clang allow it
+static_assert(offsetof(Graphic, layer) == 64 && offsetof(Graphic, parent) == 128,
+              "the pen values and the rings of a graphic share its second cache line");
+#pragma GCC diagnostic pop
+#endif
 
 // The record of one open drawing; its head holds the fields of DrawingFields (the modified flag is
 // set by every change of the graphic tree; the host clears it).

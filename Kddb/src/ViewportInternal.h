@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct Viewport {
     KddbAttachedObject* attached;
     Extents* worldWindow; // made with the viewport, freed with it
@@ -104,6 +108,26 @@ inline int RoundToLogical(double v) {
 
 // A point of the drawing in the viewport's logical units.
 inline platform::Point ViewportToLogical(const Viewport* viewport, double x, double y) {
+#if defined(__SSE2__)
+    // Both coordinates at once, rounded as RoundToLogical rounds them. (The constants are loaded
+    // whole: a loop that calls out keeps none of them in a register.)
+    alignas(16) static constexpr double kSign[2] = {-0.0, -0.0};
+    alignas(16) static constexpr double kLimit[2] = {2147483647.0, 2147483647.0};
+    alignas(16) static constexpr double kHalf[2] = {0.5, 0.5};
+    alignas(16) static constexpr double kMinusHalf[2] = {-0.5, -0.5};
+    __m128d v = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y, x), _mm_set_pd(viewport->originY, viewport->originX)),
+                           _mm_set_pd(viewport->scaleY, viewport->scaleX));
+    __m128d magnitude = _mm_andnot_pd(_mm_load_pd(kSign), v);
+    if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_load_pd(kLimit))) == 3) [[likely]] {
+        __m128i whole = _mm_cvttpd_epi32(v); // towards zero
+        __m128d fraction = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
+        // +1 in a lane whose fraction rounds it up, -1 down (a true comparison is all ones, -1).
+        __m128i step = _mm_sub_epi64(_mm_castpd_si128(_mm_cmple_pd(fraction, _mm_load_pd(kMinusHalf))),
+                                     _mm_castpd_si128(_mm_cmpge_pd(fraction, _mm_load_pd(kHalf))));
+        __m128i rounded = _mm_add_epi32(whole, _mm_shuffle_epi32(step, _MM_SHUFFLE(3, 3, 2, 0)));
+        return {_mm_cvtsi128_si32(rounded), _mm_cvtsi128_si32(_mm_srli_si128(rounded, 4))};
+    }
+#endif
     return {RoundToLogical((x - viewport->originX) * viewport->scaleX),
             RoundToLogical((y - viewport->originY) * viewport->scaleY)};
 }

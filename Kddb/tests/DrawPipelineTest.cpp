@@ -496,6 +496,125 @@ TEST_F(DrawPipelineTest, ABlockThatInsertsItselfIsDrawnOnce) {
     EXPECT_EQ(dc.Count("Polyline") + dc.Count("LineTo"), 1u);
 }
 
+// ---- runs of lines ----
+
+// Lines in one pen are gathered in runs and drawn together. A graphic that is not drawn as a line of
+// the run would be (in the middle of one, with the same pen after it) breaks the run there, and the
+// redraw gives the pixels of drawing each graphic alone. Some of these put the state of a graphic
+// straight into its record, as the engine's own code leaves it.
+struct OddOne {
+    const char* name;
+    std::function<void(Graphic*)> make; // may be applied again
+};
+
+const OddOne kOddOnes[] = {
+    {"another colour", [](Graphic* g) { GraphicSetPenColor(g, 0x0000C0); }},
+    {"selected", [](Graphic* g) { GraphicSetSelected(g, 1); }},
+    {"invisible", [](Graphic* g) { g->flags &= ~uint32_t{GF_VISIBLE}; }},
+    {"a stale box",
+     [](Graphic* g) {
+         g->firstVertex->x = 40.25;
+         g->firstVertex->y = 9.5;
+         g->flags |= GF_EXTENTS_DIRTY;
+     }},
+    {"to be regenerated", [](Graphic* g) { g->flags |= GF_REGEN; }},
+    {"aligned", [](Graphic* g) { GraphicSetPenAlignment(g, 1); }},
+    {"wide", [](Graphic* g) { GraphicSetPenWidth(g, 3.0); }},
+    {"dotted", [](Graphic* g) { GraphicSetPenStyle(g, 0xFFFC); }},
+    {"filled",
+     [](Graphic* g) {
+         if (g->vertexCount == 2) {
+             Vertex v{};
+             v.x = g->firstVertex->x + 4;
+             v.y = g->firstVertex->y + 6;
+             v.flags = VF_DEFAULT;
+             GraphicVertexAdd(g, &v);
+         }
+         g->closed = 1;
+         GraphicSetBrushStyle(g, 1);
+         GraphicSetBrushColor(g, 0x0000A000);
+     }},
+    {"with a child",
+     [](Graphic* g) {
+         if (!g->firstChild) {
+             GraphicAdd(g, Line(2, 60, 20, 50, 0x00C00000));
+         }
+     }},
+    {"a dot",
+     [](Graphic* g) {
+         g->firstVertex->next->x = g->firstVertex->x;
+         g->firstVertex->next->y = g->firstVertex->y;
+         g->flags |= GF_EXTENTS_DIRTY;
+     }},
+    {"lifting the pen", [](Graphic* g) { g->firstVertex->next->flags &= ~uint16_t{VF_PEN_DOWN}; }},
+    {"leaving the view",
+     [](Graphic* g) {
+         g->firstVertex->next->x = 80;
+         g->flags |= GF_EXTENTS_DIRTY;
+     }},
+};
+
+void PrintTo(const OddOne& odd, std::ostream* out) {
+    *out << odd.name;
+}
+
+class RunTest : public DrawPipelineTest, public ::testing::WithParamInterface<OddOne> {
+public:
+    // Forty short lines in one pen, the odd one the twentieth.
+    void Build() {
+        for (int i = 0; i < 40; ++i) {
+            double x = 3 + (i % 8) * 7.5;
+            double y = 4 + (i / 8) * 11.0;
+            Graphic* g = Add(Line(x, y, x + 5 - i % 3, y + 2 + i % 5));
+            if (i == 20) {
+                odd_ = g;
+            }
+        }
+    }
+    QImage Image() {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(qRgb(255, 255, 255));
+        return image;
+    }
+    Graphic* odd_ = nullptr;
+};
+
+TEST_P(RunTest, TheRunBreaksAtTheOddOne) {
+    Build();
+    QImage redrawn = Image();
+    {
+        GetParam().make(odd_);
+        platform::RasterContext dc(redrawn);
+        Bind(&dc);
+        DrawingRedraw(drawing_, viewport_, nullptr, REDRAW_UNSELECTED);
+        Bind(nullptr);
+    }
+    QImage alone = Image();
+    {
+        GetParam().make(odd_);
+        platform::RasterContext dc(alone);
+        Bind(&dc);
+        // The selection comes last, as the redraw draws it.
+        for (bool selected : {false, true}) {
+            for (Graphic* g = root_->firstChild; g;
+                 g = g->nextSibling == root_->firstChild ? nullptr : g->nextSibling) {
+                if (((g->flags & GF_SELECTED) != 0) == selected) {
+                    GraphicDrawEx2(g, nullptr, viewport_, DRAW_MODE_BY_STATE, 0);
+                }
+            }
+        }
+        Bind(nullptr);
+    }
+    EXPECT_TRUE(redrawn == alone);
+    EXPECT_FALSE(redrawn == Image()) << "something was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(OddOnes, RunTest, ::testing::ValuesIn(kOddOnes), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+});
+
 // ---- modes and filters ----
 
 TEST_F(DrawPipelineTest, ModeByStateAndTheFlagFilter) {

@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -377,6 +378,48 @@ TEST_F(ViewportTest, DeviceAndLogicalPointsUseTheContextsMapping) {
     EXPECT_EQ(points[1].y, 5);
     ViewportSetGDIStuff(viewport_, nullptr, nullptr, 1, 1);
     EXPECT_EQ(ViewportDPtoLP(viewport_, points, 2), 0);
+}
+
+// The logical point of a drawing point: each coordinate mapped and rounded halves away from zero as
+// std::lround rounds, both at once; coordinates beyond the range of int go the library's way, and
+// so does the other coordinate of their point.
+TEST(ViewportToLogicalTest, RoundsEachCoordinateAsTheScalarRuleDoes) {
+    const double halfBelow = std::nextafter(0.5, 0.0);
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double values[] = {
+        // halves and the doubles beside them
+        0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, halfBelow, -halfBelow, 1.0 - halfBelow,
+        0.49999999999999989, 7.4999999999999991, -7.5000000000000009, 1e-300, -1e-300, 1919.5, 1080.4999,
+        -3.5e8,
+        // at the edges of the range of int, and beyond
+        2147483646.5, -2147483646.5, 2147483646.9999998, 2147483647.0, -2147483647.0, 2147483647.5,
+        -2147483648.5, 4503599627370497.0, 1e19, -1e300, infinity, -infinity,
+        std::numeric_limits<double>::quiet_NaN(), //
+    };
+    struct Mapping {
+        double originX, originY, scaleX, scaleY;
+    };
+    const Mapping mappings[] = {{0, 0, 1, 1}, {0, 0, -1, -1}, {-0.25, 100.5, 3.0, -0.5}};
+    Viewport viewport{};
+    for (const Mapping& m : mappings) {
+        viewport.originX = m.originX;
+        viewport.originY = m.originY;
+        viewport.scaleX = m.scaleX;
+        viewport.scaleY = m.scaleY;
+        for (double x : values) {
+            for (double y : values) {
+                const platform::Point expected{kddb::RoundToLogical((x - m.originX) * m.scaleX),
+                                               kddb::RoundToLogical((y - m.originY) * m.scaleY)};
+                const platform::Point p = kddb::ViewportToLogical(&viewport, x, y);
+                EXPECT_TRUE(p == expected) << x << ", " << y << " scale " << m.scaleX << " gave " << p.x
+                                           << ", " << p.y << " for " << expected.x << ", " << expected.y;
+            }
+            const double v = x * m.scaleX;
+            if (std::fabs(v) < 2147483647.0) {
+                EXPECT_EQ(kddb::RoundToLogical(v), std::lround(v)) << v;
+            }
+        }
+    }
 }
 
 TEST_F(ViewportTest, AGreyRectangleIsDrawnInsideTheClip) {

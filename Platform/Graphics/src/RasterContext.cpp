@@ -214,6 +214,159 @@ int64_t DirectSegment(DirectPen& pen, Point a, Point b) {
     return major;
 }
 
+// The steps by which a long line fetches its pixels ahead.
+constexpr int kLead = 16;
+
+// A segment of which both end points lie inside the clip rectangle: every step of the pixel rule
+// lies inside, from the first to the one before the end, as DirectSegment draws them.
+template <bool kCopy>
+[[gnu::always_inline]] inline void InsideSegment(const DirectPen& pen, uint32_t* bits, Point a, Point b) {
+    int dx = b.x - a.x;
+    int dy = b.y - a.y;
+    int64_t sx = dx > 0 ? 1 : -1;
+    int64_t sy = dy > 0 ? pen.stride : -pen.stride;
+    int absX = dx < 0 ? -dx : dx;
+    int absY = dy < 0 ? -dy : dy;
+    bool xMajor = absX >= absY;
+    int major = xMajor ? absX : absY;
+    int minor = xMajor ? absY : absX;
+    int64_t majorStep = xMajor ? sx : sy;
+    int64_t minorStep = xMajor ? sy : sx;
+    uint32_t* pixel = bits + (int64_t(a.y) * pen.stride + a.x);
+    // 2 i minor + major - 2 major offset - 2 major, below zero, for step i.
+    int64_t error = -major;
+    const int64_t twoMinor = 2 * minor;
+    const int64_t twoMajor = 2 * major;
+    const uint32_t color = pen.color;
+    const uint32_t andMask = pen.andMask;
+    const uint32_t xorMask = pen.xorMask;
+    // The step along the minor axis is taken without a branch: it comes as often as the slope says,
+    // in no order a predictor could follow.
+    auto step = [&] {
+        if constexpr (kCopy) {
+            *pixel = color;
+        } else {
+            *pixel = 0xFF000000u | ((*pixel & andMask) ^ xorMask);
+        }
+        error += twoMinor;
+        const int64_t minorNow = ~(error >> 63); // all ones when error >= 0
+        pixel += majorStep + (minorStep & minorNow);
+        error -= twoMajor & minorNow;
+    };
+    int count = major;
+    if (count > kLead) {
+        // A long line fetches the pixel some steps on as it goes, each step of a steep one being a
+        // scan line of its own. That pixel lies kLead steps along the major axis and, to a pixel,
+        // kLead minor / major along the minor one: close enough for a fetch, which cannot fault.
+        // (The address is worked out in integers: it may lie a pixel off the raster.)
+        const int64_t lead = 4 * (kLead * majorStep + (kLead * minor + major / 2) / major * minorStep);
+        for (count -= kLead; count > 0; --count) {
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pixel) + lead), 1);
+            step();
+        }
+        count = kLead;
+    }
+    for (; count > 0; --count) {
+        step();
+    }
+}
+
+// Fetches the pixel some points on from `at` (or the pixel of the clip rectangle nearest to it) to
+// be written: `corner` is the address of the rectangle's first pixel. (Inlined by force: GCC 12
+// drops a prefetch from a helper that it inlines of its own accord.)
+[[gnu::always_inline]] inline void FetchAhead(const DirectPen& pen, const char* corner, const Point* at,
+                                              const Point* fetchEnd, int64_t shiftX, int64_t shiftY) {
+    constexpr ptrdiff_t kAhead = 32;
+    if (fetchEnd - at > kAhead) {
+        const Point& p = at[kAhead];
+        uint64_t column = std::min(uint64_t(p.x + shiftX - pen.left), uint64_t(pen.right - pen.left));
+        uint64_t row = std::min(uint64_t(p.y + shiftY - pen.top), uint64_t(pen.bottom - pen.top));
+        __builtin_prefetch(corner + 4 * (int64_t(row) * pen.stride + int64_t(column)), 1);
+    }
+}
+
+// Runs under a mapping that is a shift, the common case of a redraw: segments inside the clip
+// rectangle take the short way, the others DirectSegment's. The first pixel of a run some way ahead
+// is fetched at the start of each run, the raster being far larger than the caches.
+template <bool kCopy>
+bool ShiftedRuns(DirectPen& pen, int64_t shiftX, int64_t shiftY, const Point* points, const uint32_t* counts,
+                 size_t runCount) {
+    const uint64_t width = uint64_t(pen.right - pen.left);
+    const uint64_t height = uint64_t(pen.bottom - pen.top);
+    // A point on the device, in 64 bits, and whether it lies inside the clip rectangle.
+    struct Mapped {
+        int64_t x, y;
+        bool inside;
+    };
+    auto map = [=, &pen](Point p) {
+        int64_t x = p.x + shiftX;
+        int64_t y = p.y + shiftY;
+        return Mapped{x, y, uint64_t(x - pen.left) <= width && uint64_t(y - pen.top) <= height};
+    };
+    auto device = [](const Mapped& m) {
+        return Point{int(std::clamp<int64_t>(m.x, INT32_MIN, INT32_MAX)),
+                     int(std::clamp<int64_t>(m.y, INT32_MIN, INT32_MAX))};
+    };
+    size_t total = 0;
+    for (size_t i = 0; i < runCount; ++i) {
+        total += counts[i];
+    }
+    const Point* const fetchEnd = points + total;
+    // Where the prefetches go: the pixel of the clip rectangle nearest to the point.
+    const char* corner = nullptr;
+    auto setCorner = [&](const void* bits) {
+        corner = static_cast<const char*>(bits) + 4 * (pen.top * pen.stride + pen.left);
+    };
+    setCorner(pen.surface->constBits());
+    auto takeBits = [&] {
+        if (pen.bits == nullptr) {
+            pen.bits = reinterpret_cast<uint32_t*>(pen.surface->bits());
+            setCorner(pen.bits);
+        }
+        return pen.bits;
+    };
+    auto segment = [&](const Mapped& a, const Mapped& b) {
+        if (a.inside && b.inside) {
+            InsideSegment<kCopy>(pen, takeBits(), Point{int(a.x), int(a.y)}, Point{int(b.x), int(b.y)});
+        } else {
+            bool had = pen.bits != nullptr;
+            DirectSegment(pen, device(a), device(b));
+            if (!had && pen.bits != nullptr) {
+                setCorner(pen.bits);
+            }
+        }
+    };
+    bool ok = true;
+    for (size_t i = 0; i < runCount; points += counts[i], ++i) {
+        const uint32_t count = counts[i];
+        if (count < 2) {
+            ok = false;
+            continue;
+        }
+        FetchAhead(pen, corner, points, fetchEnd, shiftX, shiftY);
+        // Most runs are single lines: their two points need no loop.
+        Mapped last = map(points[1]);
+        segment(map(points[0]), last);
+        for (uint32_t j = 2; j < count; ++j) {
+            Mapped next = map(points[j]);
+            segment(last, next);
+            last = next;
+        }
+        // The last pixel: the one-pixel line from the last point to the logical point below it,
+        // which under a shift is the pixel of the last point itself (held to the range of int, the
+        // point below the last row is the last point again: nothing is drawn).
+        if (last.inside) {
+            uint32_t& pixel = takeBits()[last.y * pen.stride + last.x];
+            if constexpr (kCopy) {
+                pixel = pen.color; // written without being read
+            } else {
+                pixel = 0xFF000000u | ((pixel & pen.andMask) ^ pen.xorMask);
+            }
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 RasterContext::RasterContext(QImage& image, int pixelsPerInch)
@@ -367,6 +520,12 @@ bool RasterContext::PolylineRuns(const Point* points, const uint32_t* counts, si
     }
     DirectPen pen =
         MakeDirectPen(surface_, clip, ToQRgb(ResolveColor(state_.pen->Color())) & 0xFFFFFF, state_.rop2);
+    int64_t shiftX = 0;
+    int64_t shiftY = 0;
+    if (MappingIsShift(&shiftX, &shiftY)) {
+        return pen.copy ? ShiftedRuns<true>(pen, shiftX, shiftY, points, counts, runCount)
+                        : ShiftedRuns<false>(pen, shiftX, shiftY, points, counts, runCount);
+    }
     PointMapper map(*this);
     bool ok = true;
     for (size_t i = 0; i < runCount; points += counts[i], ++i) {

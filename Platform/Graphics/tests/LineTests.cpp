@@ -319,5 +319,108 @@ TEST(LineTest, ThinLinesGrazingTheClipMatchThePixelRule) {
     }
 }
 
+// Runs of thin lines in one call against the polylines they stand for (each run with the point
+// below its last appended, as the default PolylineRuns draws them), which the tests above pin to the
+// pixel rule: single lines and longer runs, long steep lines, points on and across the raster's
+// edges and far outside, repeated points, under a shift mapping, no mapping and a scaling one, every
+// kind of clip and several raster operations. A run of fewer than two points is passed over and
+// makes the call answer false.
+TEST(LineTest, RunsDrawWhatTheirPolylinesDraw) {
+    constexpr int kWidth = 48;
+    constexpr int kHeight = 40;
+    const ColorRef penColor = Rgb(0x2C, 0x81, 0xE5);
+    enum Mapping { kIdentity, kShift, kScale };
+    enum Clip { kNone, kRect, kTwoRects, kEmpty };
+    uint32_t seed = 77;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    auto setUp = [penColor](RasterContext& dc, Mapping mapping, Clip clip, RasterOp2 op) {
+        dc.SelectObject(CreatePen(PenStyle::Solid, 0, penColor));
+        dc.SetRop2(op);
+        if (mapping == kShift) {
+            dc.SetWindowOrg(7, -5);
+            dc.SetViewportOrg(-3, 2);
+        } else if (mapping == kScale) {
+            dc.SetMapMode(MapMode::Anisotropic);
+            dc.SetWindowExt(3, 2);
+            dc.SetViewportExt(2, 3);
+        }
+        if (clip == kRect) {
+            dc.IntersectClipRect(6, 5, 37, 31);
+        } else if (clip == kTwoRects) {
+            dc.ExcludeClipRect(14, -100, 22, 100);
+        } else if (clip == kEmpty) {
+            dc.IntersectClipRect(100, 100, 120, 120);
+        }
+    };
+    for (int round = 0; round < 30; ++round) {
+        std::vector<Point> points;
+        std::vector<uint32_t> counts;
+        for (int run = 0; run < 12; ++run) {
+            uint32_t count = run == 5 && round % 3 == 0 ? uint32_t(next(2)) : 2 + uint32_t(next(2) * next(4));
+            for (uint32_t i = 0; i < count; ++i) {
+                Point p{next(kWidth + 20) - 10, next(kHeight + 20) - 10};
+                switch (next(10)) {
+                case 0: // far away
+                    p.x += next(2) ? 1000000000 : -1000000000;
+                    break;
+                case 1: // on an edge
+                    p.y = next(2) ? 0 : kHeight - 1;
+                    break;
+                case 2: // the point before again
+                    if (i > 0) {
+                        p = points.back();
+                    }
+                    break;
+                case 3: // a long steep line from the point before
+                    if (i > 0) {
+                        p = {points.back().x + next(5) - 2, points.back().y + (next(2) ? 30 : -30)};
+                    }
+                    break;
+                default:
+                    break;
+                }
+                points.push_back(p);
+            }
+            counts.push_back(count);
+        }
+        const bool complete = std::all_of(counts.begin(), counts.end(), [](uint32_t c) { return c >= 2; });
+        for (Mapping mapping : {kIdentity, kShift, kScale}) {
+            for (Clip clip : {kNone, kRect, kTwoRects, kEmpty}) {
+                for (RasterOp2 op : {RasterOp2::CopyPen, RasterOp2::XorPen, RasterOp2::NotMergePen}) {
+                    QImage image = MakeNoiseImage(kWidth, kHeight);
+                    QImage expected = image.copy();
+                    {
+                        RasterContext dc(image);
+                        setUp(dc, mapping, clip, op);
+                        // With nothing visible the call looks at no run and answers true.
+                        EXPECT_EQ(dc.PolylineRuns(points.data(), counts.data(), counts.size()),
+                                  complete || clip == kEmpty)
+                            << "round " << round << " mapping " << mapping << " clip " << clip << " op "
+                            << int(op);
+                    }
+                    {
+                        RasterContext dc(expected);
+                        setUp(dc, mapping, clip, op);
+                        const Point* run = points.data();
+                        for (uint32_t count : counts) {
+                            if (count >= 2) {
+                                std::vector<Point> line(run, run + count);
+                                line.push_back({line.back().x, line.back().y + 1});
+                                ASSERT_TRUE(dc.Polyline(line.data(), line.size()));
+                            }
+                            run += count;
+                        }
+                    }
+                    ASSERT_EQ(image, expected) << "round " << round << " mapping " << mapping << " clip "
+                                               << clip << " op " << int(op);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace platform
