@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Tools/Core/DrawingFunctions.h"
 #include "Tools/Edit/PropertyTrees.h"
 #include "kddb/App.h"
 #include "kddb/Block.h"
@@ -219,22 +220,13 @@ void SetColorOf(const MethodKinds& methods, Graphic* graphic, Attribute attribut
         GraphicSetPenColor(graphic, color);
 }
 
-std::vector<Graphic*> Children(Graphic* parent, uint32_t filter) {
-    std::vector<Graphic*> children;
-    Graphic* cursor = nullptr;
-    for (Graphic* g = parent != nullptr ? GraphicFirst(parent, &cursor, 0, filter) : nullptr; g != nullptr;
-         g = GraphicNext(parent, &cursor, 0, filter))
-        children.push_back(g);
-    return children;
-}
-
 std::vector<Graphic*> Selected(Drawing* drawing) {
-    return Children(DrawingGetGraphic(drawing), GF_SELECTED);
+    return ChildGraphics(DrawingGetGraphic(drawing), GF_SELECTED);
 }
 
 // The graphics of the drawing's default tree (none without one).
 std::vector<Graphic*> DefaultGraphics(Drawing* drawing) {
-    return Children(DrawingGetDefaultTree(drawing), 0);
+    return ChildGraphics(DrawingGetDefaultTree(drawing), 0);
 }
 
 bool SameFace(const std::string& a, const std::string& b) {

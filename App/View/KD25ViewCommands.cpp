@@ -66,15 +66,6 @@ void MarkModified(Drawing* drawing) {
         fields->modified = 1;
 }
 
-std::vector<Graphic*> TopLevel(Graphic* root, uint32_t filter) {
-    std::vector<Graphic*> graphics;
-    Graphic* cursor = nullptr;
-    for (Graphic* g = root != nullptr ? GraphicFirst(root, &cursor, 0, filter) : nullptr; g != nullptr;
-         g = GraphicNext(root, &cursor, 0, filter))
-        graphics.push_back(g);
-    return graphics;
-}
-
 uint8_t KindOf(Graphic* graphic) {
     const GraphicFields* fields = GraphicGetFields(graphic);
     return fields != nullptr ? fields->kind : 0;
@@ -178,7 +169,7 @@ int CKD25View::ApplySelectionRule(const std::function<bool(Graphic*)>& wanted, b
     CKD25Doc* document = GetKdDocument();
     Graphic* root = document != nullptr ? document->GetRootGraphic() : nullptr;
     int changed = 0;
-    for (Graphic* g : TopLevel(root, GF_NORMAL)) {
+    for (Graphic* g : ChildGraphics(root, GF_NORMAL)) {
         if (!GraphicIsSelectable(g))
             continue;
         const bool select = wanted(g);
@@ -253,7 +244,7 @@ void CKD25View::OnDeleteAllConstructions() {
     LoadCommandString(&caption, kIdDeleteAllConstructions, 1);
     UndoEngineStartRecord(drawing, caption.c_str());
     int deleted = 0;
-    for (Graphic* g : TopLevel(root, GF_NORMAL)) {
+    for (Graphic* g : ChildGraphics(root, GF_NORMAL)) {
         if (GraphicGetLayer(g) != layer)
             continue;
         InvalidateGraphic(g, viewport_);
@@ -302,7 +293,7 @@ void CKD25View::SelectGraphic(Graphic* graphic, bool add) {
         WaitCursor wait;
         HideToolPreview();
         if (!add) {
-            for (Graphic* g : TopLevel(root, GF_NORMAL | GF_SELECTED)) {
+            for (Graphic* g : ChildGraphics(root, GF_NORMAL | GF_SELECTED)) {
                 if (g == graphic)
                     continue;
                 GraphicSetSelected(g, 0);
@@ -378,13 +369,13 @@ void CKD25View::OnReselect() {
     {
         WaitCursor wait;
         HideToolPreview();
-        for (Graphic* g : TopLevel(root, GF_NORMAL | GF_SELECTED)) {
+        for (Graphic* g : ChildGraphics(root, GF_NORMAL | GF_SELECTED)) {
             GraphicSetSelected(g, 0);
             InvalidateGraphic(g, viewport_);
         }
         UndoEngineReselectUndo(drawing);
         // The graphics of the last step that are still there are selected again.
-        for (Graphic* g : TopLevel(root, GF_NORMAL)) {
+        for (Graphic* g : ChildGraphics(root, GF_NORMAL)) {
             if (UndoEngineCurrentHolds(drawing, g) && GraphicIsSelectable(g)) {
                 GraphicSetSelected(g, 1);
                 InvalidateGraphic(g, viewport_);
@@ -414,7 +405,7 @@ void CKD25View::OnRegen() {
     platform::Host().MessageBox(text, "", platform::kMbOk);
     {
         WaitCursor wait;
-        for (Graphic* g : TopLevel(root, GF_NORMAL))
+        for (Graphic* g : ChildGraphics(root, GF_NORMAL))
             GraphicSetDirty(g, 1);
         GraphicSetExtentsDirty(root, 1);
     }

@@ -6,6 +6,7 @@
 
 #include "Document/KD25Doc.h"
 #include "Shell/KD25App.h"
+#include "Tools/Core/DrawingFunctions.h"
 #include "Tools/Core/Tool.h"
 #include "Tools/Core/ToolManager.h"
 #include "Tools/Edit/EditStrings.h"
@@ -35,14 +36,6 @@ constexpr int kFirstTreeCode = 1000;
 constexpr int kFirstDeleteCode = 2000;
 constexpr int kFirstCloseCode = 3000;
 constexpr int kLastTreeCode = 3999;
-
-std::vector<Graphic*> Children(Graphic* parent, uint32_t filter) {
-    std::vector<Graphic*> children;
-    Graphic* cursor = nullptr;
-    for (Graphic* g = GraphicFirst(parent, &cursor, 0, filter); g != nullptr; g = GraphicNext(parent, &cursor, 0, filter))
-        children.push_back(g);
-    return children;
-}
 
 void InvalidateGraphic(Graphic* graphic, Viewport* viewport) {
     if (viewport != nullptr)
@@ -89,7 +82,7 @@ int CKD25View::RunPropertySheet(Graphic* tree, bool useSelection) {
     if (app == nullptr || drawing == nullptr || root == nullptr)
         return 0;
     platform::Host().BeginWaitCursor();
-    const std::vector<Graphic*> selected = useSelection ? Children(root, GF_NORMAL | GF_SELECTED) : std::vector<Graphic*>();
+    const std::vector<Graphic*> selected = useSelection ? ChildGraphics(root, GF_NORMAL | GF_SELECTED) : std::vector<Graphic*>();
     const bool onSelection = !selected.empty();
     if (!onSelection && tree == nullptr) {
         platform::Host().EndWaitCursor();
@@ -110,7 +103,7 @@ int CKD25View::RunPropertySheet(Graphic* tree, bool useSelection) {
     int code = static_cast<int>(ui::kIdCancel);
     if (std::unique_ptr<CGraphicPropertySheet> sheet{
             InitGraphicPropertySheet(this, app->GetEngineApp(), drawing, edited, filter)}) {
-        const std::vector<Graphic*> graphics = Children(edited, filter);
+        const std::vector<Graphic*> graphics = ChildGraphics(edited, filter);
         for (Graphic* g : graphics)
             AddGraphicPropertyPage(app->GetEngineApp(), g, sheet.get());
         if (const uint16_t page = CommonLastPage(graphics)) {
@@ -135,7 +128,7 @@ int CKD25View::RunPropertySheet(Graphic* tree, bool useSelection) {
         // Each selected graphic gives way to its edited copy, in one step.
         HideToolPreview();
         UndoEngineStartRecord(drawing, EditString(kIdsModify, 0).c_str());
-        const std::vector<Graphic*> copies = Children(copy, 0xFFFFFFFFu);
+        const std::vector<Graphic*> copies = ChildGraphics(copy, 0xFFFFFFFFu);
         bool replaced = false;
         for (size_t i = 0; i < selected.size() && i < copies.size(); ++i) {
             Graphic* original = selected[i];
@@ -162,11 +155,11 @@ int CKD25View::RunPropertySheet(Graphic* tree, bool useSelection) {
         }
     } else if (!onSelection && !ok) {
         // The sheet changed the tree's children as it went: they go, the kept ones come back.
-        for (Graphic* child : Children(tree, GF_NORMAL)) {
+        for (Graphic* child : ChildGraphics(tree, GF_NORMAL)) {
             GraphicDelete(tree, child);
             GraphicDispose(&child);
         }
-        for (Graphic* kept : Children(copy, 0xFFFFFFFFu)) {
+        for (Graphic* kept : ChildGraphics(copy, 0xFFFFFFFFu)) {
             GraphicDelete(copy, kept);
             GraphicAdd(tree, kept);
         }

@@ -195,6 +195,15 @@ void MoveOriginTo(double x, double y) {
         view->MoveOriginTo(x, y);
 }
 
+std::vector<Graphic*> ChildGraphics(Graphic* parent, uint32_t filter) {
+    std::vector<Graphic*> children;
+    Graphic* cursor = nullptr;
+    for (Graphic* g = parent != nullptr ? GraphicFirst(parent, &cursor, 0, filter) : nullptr; g != nullptr;
+         g = GraphicNext(parent, &cursor, 0, filter))
+        children.push_back(g);
+    return children;
+}
+
 Graphic* GetSingleSelectedGraphic(Drawing* drawing) {
     Graphic* list = DrawingGetGraphic(drawing);
     if (!list || GraphicCount(list, 0, GF_NORMAL | GF_SELECTED) != 1)
@@ -357,11 +366,7 @@ int DeleteAllGraphics(Drawing* drawing, Viewport* viewport, unsigned commandId) 
     GraphicGetExtentsSel(list, 0);
     Erase(list, viewport);
     MarkChanged(drawing);
-    std::vector<Graphic*> live;
-    Graphic* cursor = nullptr;
-    for (Graphic* g = GraphicFirst(list, &cursor, 0, GF_NORMAL); g; g = GraphicNext(list, &cursor, 0, GF_NORMAL))
-        live.push_back(g);
-    for (Graphic* g : live) {
+    for (Graphic* g : ChildGraphics(list, GF_NORMAL)) {
         if (construction != 0 && GraphicGetLayer(g) == construction)
             Erase(g, viewport);
         MarkDeleted(drawing, g);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kddb/KddbRecords.h"
 
@@ -39,6 +40,8 @@ void SetDrawingCoordSpace(Drawing* drawing, uint16_t space);
 void MoveOriginTo(double x, double y);
 
 // ---- selection ----
+// The children of a graphic that pass the filter (as GraphicFirst takes it), in order; none of null.
+std::vector<Graphic*> ChildGraphics(Graphic* parent, uint32_t filter);
 Graphic* GetSingleSelectedGraphic(Drawing* drawing);
 int DeselectAll(Drawing* drawing, Viewport* viewport);
 int SelectAll(Drawing* drawing, Viewport* viewport);
