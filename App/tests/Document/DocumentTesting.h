@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppTesting.h"
+#include "TestGraphics.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
 #include "Resources/ResourceIds.h"
@@ -107,14 +108,7 @@ protected:
 
     // A line of two vertices added to the parent (a block, a group, a drawing's root).
     static Graphic* AddLineTo(Graphic* parent, double x1, double y1, double x2, double y2) {
-        Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 0);
-        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
-            Vertex v{};
-            v.flags = VF_DEFAULT;
-            v.x = x;
-            v.y = y;
-            GraphicVertexAdd(line, &v);
-        }
+        Graphic* line = kdwtest::NewLine(x1, y1, x2, y2);
         GraphicAdd(parent, line);
         return line;
     }
@@ -124,9 +118,7 @@ protected:
     // The end points of the root's children, in order.
     static std::vector<double> Points(CKD25Doc* doc) {
         std::vector<double> points;
-        Graphic* cursor = nullptr;
-        for (Graphic* g = GraphicFirst(doc->GetRootGraphic(), &cursor, 0, GF_NORMAL); g != nullptr;
-             g = GraphicNext(doc->GetRootGraphic(), &cursor, 0, GF_NORMAL)) {
+        for (Graphic* g : kdwtest::Children(doc->GetRootGraphic())) {
             Vertex* vc = nullptr;
             for (Vertex* v = GraphicVertexFirst(g, &vc, 0, 0); v != nullptr;
                  v = GraphicVertexNext(g, &vc, 0, 0)) {

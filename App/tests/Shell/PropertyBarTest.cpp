@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "AppTesting.h"
+#include "TestGraphics.h"
 #include "Document/KD25Doc.h"
 #include "Shell/DockManager.h"
 #include "Shell/MainFrame.h"
@@ -74,23 +75,8 @@ protected:
         GraphicAdd(root, text);
         return text;
     }
-    std::vector<Graphic*> Live() {
-        std::vector<Graphic*> graphics;
-        Graphic* cursor = nullptr;
-        for (Graphic* g = GraphicFirst(root, &cursor, 0, GF_NORMAL); g;
-             g = GraphicNext(root, &cursor, 0, GF_NORMAL))
-            graphics.push_back(g);
-        return graphics;
-    }
-    std::vector<Graphic*> DefaultGraphics() {
-        std::vector<Graphic*> graphics;
-        Graphic* tree = DrawingGetDefaultTree(drawing);
-        Graphic* cursor = nullptr;
-        for (Graphic* g = tree ? GraphicFirst(tree, &cursor, 0, 0) : nullptr; g;
-             g = GraphicNext(tree, &cursor, 0, 0))
-            graphics.push_back(g);
-        return graphics;
-    }
+    std::vector<Graphic*> Live() { return kdwtest::Children(root); }
+    std::vector<Graphic*> DefaultGraphics() { return kdwtest::Children(DrawingGetDefaultTree(drawing), 0); }
     // The undo steps there are (undone and redone again).
     int UndoSteps() {
         int steps = 0;

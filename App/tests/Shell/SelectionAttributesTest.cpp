@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Shell/SelectionAttributes.h"
+#include "TestGraphics.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "Tools/EngineFixture.h"
 #include "kddb/Block.h"
@@ -105,15 +106,7 @@ protected:
         TableGetStringVar(DrawingGetTable(drawing_, "_DrawingDefaults_"), id, text, sizeof text);
         return text;
     }
-    std::vector<Graphic*> DefaultGraphics() {
-        std::vector<Graphic*> graphics;
-        Graphic* tree = DrawingGetDefaultTree(drawing_);
-        Graphic* cursor = nullptr;
-        for (Graphic* g = tree ? GraphicFirst(tree, &cursor, 0, 0) : nullptr; g;
-             g = GraphicNext(tree, &cursor, 0, 0))
-            graphics.push_back(g);
-        return graphics;
-    }
+    std::vector<Graphic*> DefaultGraphics() { return kdwtest::Children(DrawingGetDefaultTree(drawing_), 0); }
     Graphic* Tree(const char* style) { return GetPropertyStyleTree(drawing_, style, GK_GROUP, 0); }
     // Another tree of the generic property style under its own name.
     TableEntryID AddTree(const char* name) {

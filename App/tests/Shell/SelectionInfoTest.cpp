@@ -41,17 +41,8 @@ protected:
     Graphic* AddGroup(int members) {
         Graphic* group = GraphicNewEx(GK_GROUP, nullptr, 0);
         GraphicAdd(doc->GetRootGraphic(), group);
-        for (int i = 0; i < members; ++i) {
-            Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 0);
-            for (const double x : {double(i), double(i + 1)}) {
-                Vertex v{};
-                v.flags = VF_DEFAULT;
-                v.x = x;
-                v.y = x;
-                GraphicVertexAdd(line, &v);
-            }
-            GraphicAdd(group, line);
-        }
+        for (int i = 0; i < members; ++i)
+            GraphicAdd(group, kdwtest::NewLine(i, i, i + 1, i + 1));
         return group;
     }
     void Command(unsigned id) { app->OnCmdMsg(id, 0, nullptr); }

@@ -28,6 +28,7 @@
 #include "platform/HostServices.h"
 #include "platform/Paths.h"
 #include "Resources/Resources.h"
+#include "TestGraphics.h"
 
 namespace kdwtest {
 
@@ -125,13 +126,7 @@ protected:
         return points;
     }
     // The live graphics of the drawing's list.
-    std::vector<Graphic*> LiveGraphics() {
-        std::vector<Graphic*> graphics;
-        Graphic* cursor = nullptr;
-        for (Graphic* g = GraphicFirst(root_, &cursor, 0, GF_NORMAL); g; g = GraphicNext(root_, &cursor, 0, GF_NORMAL))
-            graphics.push_back(g);
-        return graphics;
-    }
+    std::vector<Graphic*> LiveGraphics() { return kdwtest::Children(root_); }
     std::string UndoCaption() {
         char buffer[64] = {};
         UndoEngineUndoPrompt(drawing_, buffer, sizeof buffer);

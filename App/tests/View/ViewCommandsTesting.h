@@ -74,17 +74,7 @@ protected:
         GraphicAdd(Root(), insertion);
         return insertion;
     }
-    static Graphic* MakeLine(double x1, double y1, double x2, double y2) {
-        Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 0);
-        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
-            Vertex v{};
-            v.flags = VF_DEFAULT;
-            v.x = x;
-            v.y = y;
-            GraphicVertexAdd(line, &v);
-        }
-        return line;
-    }
+    static Graphic* MakeLine(double x1, double y1, double x2, double y2) { return kdwtest::NewLine(x1, y1, x2, y2); }
     TableEntryID Layer(const char* name) {
         const TableEntryID id = LayerGetID(TheDrawing(), name);
         return id != 0 ? id : LayerNew(TheDrawing(), name, 1, 0, 0, 0, 0, 0);
@@ -96,14 +86,7 @@ protected:
     static bool Selected(Graphic* graphic) { return (prGraphicGetFlags(graphic) & GF_SELECTED) != 0; }
     static bool Live(Graphic* graphic) { return (prGraphicGetFlags(graphic) & GF_NORMAL) != 0; }
 
-    std::vector<Graphic*> LiveGraphics() const {
-        std::vector<Graphic*> live;
-        Graphic* cursor = nullptr;
-        for (Graphic* g = GraphicFirst(Root(), &cursor, 0, GF_NORMAL); g != nullptr;
-             g = GraphicNext(Root(), &cursor, 0, GF_NORMAL))
-            live.push_back(g);
-        return live;
-    }
+    std::vector<Graphic*> LiveGraphics() const { return kdwtest::Children(Root()); }
     // The live top-level graphics: kind, "*" when selected, "@x,y" the first vertex's place.
     std::string Describe() const {
         std::string text;

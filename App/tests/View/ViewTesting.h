@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppTesting.h"
+#include "TestGraphics.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
 #include "kddb/Drawing.h"
@@ -65,15 +66,8 @@ protected:
             view->UpdateWindow();
     }
     Graphic* AddLine(double x1, double y1, double x2, double y2, uint32_t color = 0) {
-        Graphic* line = GraphicNewEx(GK_GROUP, nullptr, 0);
+        Graphic* line = kdwtest::NewLine(x1, y1, x2, y2);
         GraphicSetPenColor(line, color);
-        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
-            Vertex v{};
-            v.flags = VF_DEFAULT;
-            v.x = x;
-            v.y = y;
-            GraphicVertexAdd(line, &v);
-        }
         GraphicAdd(doc->GetRootGraphic(), line);
         return line;
     }

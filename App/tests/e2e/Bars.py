@@ -15,7 +15,6 @@ python3-pil (with XCB) and a display.
 """
 import os
 import shutil
-import subprocess
 import sys
 import time
 
@@ -26,7 +25,7 @@ except ImportError:
     sys.exit("The bars test needs python3-xlib (Debian package python3-xlib)")
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import DrawLine  # noqa: E402  (grab, move, start, wait_window, finish)
+import DrawLine  # noqa: E402  (grab, move, start, wait_window, floating_frames, finish)
 import Smoke  # noqa: E402  (the program folder, the window lookups, the golden comparison)
 
 # In pixels of the main window: a point on the View bar's empty left border (the bar docks on the
@@ -57,23 +56,6 @@ def drag_with_ctrl(dpy, start, end):
     xtest.fake_input(dpy, X.KeyRelease, ctrl)
     dpy.sync()
     time.sleep(1)
-
-
-def floating_frames(dpy, main):
-    """The viewable tool windows besides the main window: the floating frames."""
-    window_type = dpy.intern_atom("_NET_WM_WINDOW_TYPE")
-    utility = dpy.intern_atom("_NET_WM_WINDOW_TYPE_UTILITY")
-    frames = []
-    for window in dpy.screen().root.query_tree().children:
-        try:
-            if window.id == main.id or window.get_attributes().map_state != X.IsViewable:
-                continue
-            kinds = window.get_full_property(window_type, X.AnyPropertyType)
-            if kinds is not None and utility in kinds.value:
-                frames.append(window)
-        except Exception:
-            pass
-    return frames
 
 
 def viewable_windows(dpy):
@@ -112,19 +94,18 @@ def main():
     update = "--update" in sys.argv[4:]
     os.makedirs(out, exist_ok=True)
     folder = Smoke.program_folder(program)
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_FONT_DPI="96", LANG="C.UTF-8")
-    env.pop("QT_SCALE_FACTOR", None)
+    env = Smoke.program_env()
     process = DrawLine.start(folder, program, ["-Defaults"], env)
     dpy = display.Display()
     try:
         window = DrawLine.wait_window(dpy, process)
-        before = floating_frames(dpy, window)
+        before = DrawLine.floating_frames(dpy, window)
         _, origin = DrawLine.grab(dpy, window)
         at = lambda p: (origin[0] + p[0], origin[1] + p[1])  # noqa: E731
         drag_with_ctrl(dpy, at(VIEW_BAR_BORDER), at(DROP_AT))
         DrawLine.move(dpy, at((560, 8)))  # the pointer off the bars and the view (no tip, no hover)
         time.sleep(1)
-        frames = [f for f in floating_frames(dpy, window) if f.id not in [b.id for b in before]]
+        frames = [f for f in DrawLine.floating_frames(dpy, window) if f.id not in [b.id for b in before]]
         if not frames:
             sys.exit("FAIL: the View bar did not float")
         shot, _ = DrawLine.grab(dpy, window)

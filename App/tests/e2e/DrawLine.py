@@ -111,6 +111,23 @@ def line_pixels(shot, a, b):
     return dark
 
 
+def floating_frames(dpy, main):
+    """The viewable tool windows besides the main window: the floating frames."""
+    window_type = dpy.intern_atom("_NET_WM_WINDOW_TYPE")
+    utility = dpy.intern_atom("_NET_WM_WINDOW_TYPE_UTILITY")
+    frames = []
+    for window in dpy.screen().root.query_tree().children:
+        try:
+            if window.id == main.id or window.get_attributes().map_state != X.IsViewable:
+                continue
+            kinds = window.get_full_property(window_type, X.AnyPropertyType)
+            if kinds is not None and utility in kinds.value:
+                frames.append(window)
+        except Exception:
+            pass
+    return frames
+
+
 def start(folder, program, args, env):
     return subprocess.Popen([os.path.join(folder, os.path.basename(program))] + args, env=env,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -151,8 +168,7 @@ def main():
     # A file name of plain letters, so that it can be typed key by key.
     name = "e2e" + "".join(random.choice(string.ascii_lowercase) for _ in range(6))
     drawing = os.path.join(folder, name + ".kdw")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_FONT_DPI="96", LANG="C.UTF-8")
-    env.pop("QT_SCALE_FACTOR", None)
+    env = Smoke.program_env()
     dpy = display.Display()
     process = None
     try:

@@ -95,17 +95,12 @@ def outline(before, during):
     return box, sum(1 for p in left if max(p) < 40) / float(len(left))
 
 
-def floating_frames(dpy):
-    """The floating frames on the screen: top-level windows without a title."""
+def floating_frames(dpy, main):
+    """The places of the floating frames on the screen, in order."""
     found = []
-    for window in dpy.screen().root.query_tree().children:
-        try:
-            if window.get_attributes().map_state == X.IsViewable and not window.get_wm_name():
-                g = window.get_geometry()
-                if g.width > 1 and g.height > 1:
-                    found.append((g.x, g.y, g.width, g.height))
-        except Exception:
-            pass
+    for frame in DrawLine.floating_frames(dpy, main):
+        g = frame.get_geometry()
+        found.append((g.x, g.y, g.width, g.height))
     return sorted(found)
 
 
@@ -186,22 +181,20 @@ def check_lines(path, out):
 def move_bars(dpy, window, origin, out):
     """Standard to the left side, View off the frame; the outlines on the way."""
     at = lambda p: (origin[0] + p[0], origin[1] + p[1])  # noqa: E731
-    before, _ = DrawLine.grab(dpy, window)
-    press(dpy, at(STANDARD_BORDER))
-    drag(dpy, at(STANDARD_BORDER), at(OVER_THE_LEFT_SIDE))
-    during, _ = DrawLine.grab(dpy, window)
-    during.save(os.path.join(out, "docking.png"))
-    release(dpy)
-    box, solid = outline(before, during)
+    def drag_bar(start, end, shot):
+        """Drags a bar from start to end; the drag outline seen before the release."""
+        before, _ = DrawLine.grab(dpy, window)
+        press(dpy, at(start))
+        drag(dpy, at(start), at(end))
+        during, _ = DrawLine.grab(dpy, window)
+        during.save(os.path.join(out, shot))
+        release(dpy)
+        return outline(before, during)
+
+    box, solid = drag_bar(STANDARD_BORDER, OVER_THE_LEFT_SIDE, "docking.png")
     if box is None or box[0] > 40 or box[3] - box[1] < 2 * (box[2] - box[0]) or solid < 0.9:
         fail("no solid column outline over the left side while dragging (box %s, %.2f black)" % (box, solid), out)
-    before, _ = DrawLine.grab(dpy, window)
-    press(dpy, at(VIEW_BORDER))
-    drag(dpy, at(VIEW_BORDER), at(OFF_THE_FRAME))
-    during, _ = DrawLine.grab(dpy, window)
-    during.save(os.path.join(out, "floating.png"))
-    release(dpy)
-    box, solid = outline(before, during)
+    box, solid = drag_bar(VIEW_BORDER, OFF_THE_FRAME, "floating.png")
     if box is None or not box[0] < OFF_THE_FRAME[0] < box[2] or not 0.3 < solid < 0.7:
         fail("no half-tone outline of the floating frame while dragging (box %s, %.2f black)" % (box, solid), out)
 
@@ -219,8 +212,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     folder = Smoke.program_folder(program)
     drawing = os.path.join(folder, "typed.dxf")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_FONT_DPI="96", LANG="C.UTF-8")
-    env.pop("QT_SCALE_FACTOR", None)
+    env = Smoke.program_env()
     dpy = display.Display()
     process = None
     try:
@@ -232,7 +224,7 @@ def main():
         check_lines(drawing, out)
 
         move_bars(dpy, window, origin, out)
-        frames = floating_frames(dpy)
+        frames = floating_frames(dpy, window)
         if len(frames) != 1:
             fail("the View bar does not float alone (floating frames: %s)" % frames, out)
         arranged, _ = DrawLine.grab(dpy, window)
@@ -254,8 +246,8 @@ def main():
         window = DrawLine.wait_window(dpy, process)
         again, _ = DrawLine.grab(dpy, window)
         again.save(os.path.join(out, "restarted.png"))
-        if floating_frames(dpy) != frames:
-            fail("the floating frame was at %s and is at %s" % (frames, floating_frames(dpy)), out)
+        if floating_frames(dpy, window) != frames:
+            fail("the floating frame was at %s and is at %s" % (frames, floating_frames(dpy, window)), out)
         x, y, w, h = frames[0]
         left_side = (0, 60, 60, arranged.size[1] - 40)
         frame_box = (x - origin[0], y - origin[1], x - origin[0] + w, y - origin[1] + h)

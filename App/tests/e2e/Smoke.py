@@ -47,6 +47,13 @@ def program_folder(program):
     return folder
 
 
+def program_env():
+    """The environment the program runs in under test: the X server, 96 dots per inch, no scaling."""
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_FONT_DPI="96", LANG="C.UTF-8")
+    env.pop("QT_SCALE_FACTOR", None)
+    return env
+
+
 def find_windows(dpy, accept):
     found = []
     for window in dpy.screen().root.query_tree().children:
@@ -110,8 +117,7 @@ def main():
     update = "--update" in sys.argv[4:]
     os.makedirs(out, exist_ok=True)
     folder = program_folder(program)
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_FONT_DPI="96", LANG="C.UTF-8")
-    env.pop("QT_SCALE_FACTOR", None)
+    env = program_env()
     process = subprocess.Popen([os.path.join(folder, os.path.basename(program)), "-Defaults"], env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     dpy = display.Display()
