@@ -11,7 +11,7 @@ kdw_install "${KDW_PACKAGES[@]}" "${KDW_TEST_PACKAGES[@]}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
+jobs=${KDW_JOBS:-$(nproc)}
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKDW_SANITIZE=ON >/dev/null
 cmake --build build-test -j "$jobs"

@@ -35,5 +35,5 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # The release build in build/: the program and what it loads, never the tests or benchmarks.
 kdw_build_release() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKDW_TESTS=OFF -DKDW_BENCH=OFF >/dev/null
-  cmake --build build -j "$(nproc)"
+  cmake --build build -j "${KDW_JOBS:-$(nproc)}"
 }
