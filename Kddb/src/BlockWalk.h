@@ -1,17 +1,16 @@
-// Walks through blocks. A block insertion shows the graphic of a block, which may itself insert
-// blocks; a file from elsewhere can make a block insert itself, directly or through others. Every
-// walk that follows insertions into their blocks enters each block through a BlockWalkGuard, which
-// refuses a block that the walk is already inside of and nesting beyond kMaxBlockNesting: the
-// walker then treats that block as empty.
+// Walks through blocks (the rule is BlockWalk's in kddb/Block.h). The engine's own walks keep their
+// guard on the stack: a BlockWalkGuard, which the exported BlockWalk wraps.
 #pragma once
 
+#include "kddb/Block.h"
+#include "kddb/Insert.h"
 #include "kddb/KddbTypes.h"
 
 #include <vector>
 
 namespace kddb {
 
-inline constexpr std::size_t kMaxBlockNesting = 64;
+inline constexpr std::size_t kMaxBlockNesting = BLOCK_WALK_MAX_NESTING;
 
 // The data block of a block insertion (kind 17): the _Blocks_ table, the block ID and the flags.
 struct InsertDataLayout {
@@ -23,8 +22,7 @@ struct InsertDataLayout {
 // The block ID an insertion inserts (0 for anything else or without data).
 TableEntryID InsertBlockIdOf(const Graphic* insertion);
 
-// The graphic of the block that an insertion inserts, or none.
-Graphic* InsertGetBlockGraphic(const Graphic* insertion);
+// The graphic of the block that an insertion inserts is the exported InsertGetBlockGraphic.
 
 class BlockWalkGuard {
 public:

@@ -278,6 +278,16 @@ KDDB_API void DrawingSetGraphic(Drawing* drawing, Graphic* graphic) {
     }
 }
 
+KDDB_API uint32_t DrawingGetNextGraphicID(const Drawing* drawing) {
+    return drawing ? drawing->nextGraphicId : 0;
+}
+
+KDDB_API void DrawingReserveGraphicIDs(Drawing* drawing, uint32_t nextId) {
+    if (drawing && drawing->nextGraphicId < nextId) {
+        drawing->nextGraphicId = nextId;
+    }
+}
+
 KDDB_API Table* DrawingGetTable(Drawing* drawing, const char* name) {
     if (!drawing || !drawing->uniqueName || !name) {
         return nullptr;

@@ -432,6 +432,10 @@ KDDB_API void GraphicDelete(Graphic* parent, Graphic* graphic) {
     }
 }
 
+KDDB_API Graphic* GraphicGetParent(const Graphic* graphic) {
+    return graphic ? ParentGraphic(graphic) : nullptr;
+}
+
 KDDB_API void GraphicAttach(Graphic* graphic, Drawing* drawing) {
     if (!graphic || ParentGraphic(graphic)) {
         return;

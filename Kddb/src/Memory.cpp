@@ -244,6 +244,10 @@ void LargeFree(void* block, std::size_t bytes) {
 
 using namespace kddb;
 
+KDDB_API void KDDBFailAllocation(int32_t n) {
+    kddb::MemoryFailAllocation(n);
+}
+
 KDDB_API void* KDDBNew(uint32_t size) {
     void* block = HeapAlloc(size, true);
     if (!block) {

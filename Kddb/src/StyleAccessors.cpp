@@ -323,6 +323,65 @@ KDDB_API void GraphicSetTextFont(Graphic* graphic, const char* face) {
     StoreTextId(graphic, &Graphic::textFont, id);
 }
 
+namespace {
+
+// The source a graphic answers through with its own binding set aside: a child of a drawing's
+// default tree (or of its defaults graphic) still answers through the default tree.
+const Graphic* SourceAsideOwnBinding(const Graphic* graphic) {
+    if (!(graphic->flags & GF_OWN_STYLE_TREE) && kddb::GraphicGetDefaultsDrawing(graphic)) {
+        return kddb::StyleSourceOf(graphic);
+    }
+    return nullptr;
+}
+
+TableEntryID OwnTextId(const Graphic* graphic, uint16_t Graphic::*field) {
+    TableEntryID id = graphic->*field;
+    if (id == STYLE_INHERIT_ID) {
+        if (const Graphic* source = SourceAsideOwnBinding(graphic)) {
+            id = source->*field;
+        }
+    }
+    return id;
+}
+
+} // namespace
+
+KDDB_API int32_t GraphicGetOwnStyles(const Graphic* graphic, GraphicStyleValues* values) {
+    if (!values) {
+        return 0;
+    }
+    *values = GraphicStyleValues{};
+    if (!graphic) {
+        return 0;
+    }
+    values->styleTree = graphic->styleTree;
+    values->layer = graphic->layer;
+    values->penStyle = graphic->penStyle;
+    values->brushStyle = graphic->brushStyle;
+    values->textStyle = graphic->textStyle;
+    values->textFormat = graphic->textFormat;
+    values->textFontId = graphic->textFont;
+    values->infoTextId = graphic->infoText;
+    values->scaleSystem = graphic->scaleSystem;
+    values->penColor = graphic->penColor;
+    values->brushColor = graphic->brushColor;
+    values->penScale = graphic->penScale;
+    values->penWidth = graphic->penWidth;
+    values->brushScale = graphic->brushScale;
+    values->brushAngle = graphic->brushAngle;
+    values->textLineHeight = graphic->textLineHeight;
+    return 1;
+}
+
+KDDB_API int32_t GraphicGetOwnInfoString(const Graphic* graphic, char* buffer, int32_t length) {
+    return kddb::InfoTableGetText(graphic ? OwnTextId(graphic, &Graphic::infoText) : 0, buffer, length, "");
+}
+
+KDDB_API int32_t GraphicGetOwnTextFont(const Graphic* graphic, char* buffer, int32_t length) {
+    return kddb::InfoTableGetText(graphic ? OwnTextId(graphic, &Graphic::textFont) : 0, buffer, length,
+                                  kddb::kDefaultFace);
+}
+
 KDDB_API char* prGraphicGetInfoBuffer(const Graphic* graphic) {
     static char buffer[256];
     buffer[0] = '\0';

@@ -376,6 +376,12 @@ KDDB_API uint16_t GraphicGetStyleTreeOnly(const Graphic* graphic) {
     return graphic ? graphic->styleTree : 0;
 }
 
+KDDB_API void GraphicSetStyleTreeOnly(Graphic* graphic, uint16_t treeId) {
+    if (graphic) {
+        graphic->styleTree = treeId;
+    }
+}
+
 KDDB_API void GraphicSetStyleTree(Graphic* graphic, uint16_t treeId) {
     if (!graphic) {
         return;

@@ -1,17 +1,12 @@
 // Helpers of the table, settings and variable tests: a minimal App that records change notices,
-// and a temporary folder.
+// and the temporary folder of every test program.
 #pragma once
 
 #include "AppRecord.h"
 #include "kddb/AppCallbacks.h"
 
-#include "platform/Paths.h"
+#include "TempFolder.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,37 +44,6 @@ struct TestApp {
     }
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = platform::TempFolder() + "kddbtables.XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            path_ = pattern + "/";
-        }
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + name; }
-    void Write(const std::string& name, const std::string& content) const {
-        std::ofstream(File(name), std::ios::binary) << content;
-    }
-    std::string Read(const std::string& name) const { return ReadFile(File(name)); }
-
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string path_;
-};
+using TempFolder = kdwtest::TempFolder;
 
 } // namespace kddb::test

@@ -2,7 +2,7 @@
 // editing, the defaults, the decimals' arrows, and what OK and Cancel leave in the settings file.
 #include "OptionDialogs.h"
 
-#include "TableTestSupport.h"
+#include "TempFolder.h"
 
 #include "kddb/App.h"
 
@@ -37,7 +37,7 @@ protected:
         WindowTest::SetUp();
         platform::InstallHost(&host_);
         folder_.Write("KDW30.INI",
-                      kddb::test::TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI"));
+                      kdwtest::TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI"));
         ini_ = folder_.File("KDW30.INI");
         app_ = AppNewEx(nullptr, nullptr, ini_.c_str(), nullptr, "Zandorin", 3);
         ASSERT_NE(app_, nullptr);
@@ -53,7 +53,7 @@ protected:
     static std::string Text(ui::Dialog& d, int id) { return d.GetDlgItemText(id); }
 
     platform::HeadlessHost host_;
-    kddb::test::TempFolder folder_;
+    kdwtest::TempFolder folder_;
     std::string ini_;
     App* app_ = nullptr;
 };
@@ -106,9 +106,9 @@ TEST_F(OptionDialogs, SetDefaultsAndCancel) {
         EXPECT_EQ(static_cast<ui::ComboBox*>(d.GetDlgItem(1038))->GetCurSel(), 0);
         Click(d, 2);
     }, kImportDialogId);
-    const std::string before = kddb::test::TempFolder::ReadFile(ini_);
+    const std::string before = kdwtest::TempFolder::ReadFile(ini_);
     EXPECT_EQ(DxfSetup(app_, 1), 0);
-    EXPECT_EQ(kddb::test::TempFolder::ReadFile(ini_), before);
+    EXPECT_EQ(kdwtest::TempFolder::ReadFile(ini_), before);
 }
 
 TEST_F(OptionDialogs, TheExportDialogsArrowsStopAtFourteenAndOne) {

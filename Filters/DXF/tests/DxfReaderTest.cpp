@@ -2,6 +2,7 @@
 // sections, and the records of the BLOCKS, ENTITIES and OBJECTS sections as the import sees them.
 #include "DxfTestSupport.h"
 
+#include "kddb/AppCallbacks.h"
 #include "kddb/Graphic.h"
 
 #include <cmath>
@@ -73,7 +74,7 @@ uint16_t StopAtSecond(int32_t, const char*) {
 }
 
 TEST_F(Reader, AProgressAnswerOfZeroCancelsAndKeepsWhatWasRead) {
-    app_->callbacks.progressStep = StopAtSecond;
+    AppGetCallbacks(app_)->progressStep = StopAtSecond;
     g_steps = 0;
     g_entities = 0;
     onConvert_ = [](const EntityRecord&, uint16_t) { ++g_entities; };
@@ -82,7 +83,7 @@ TEST_F(Reader, AProgressAnswerOfZeroCancelsAndKeepsWhatWasRead) {
     EXPECT_EQ(g_entities, 1);
     EXPECT_GE(g_steps, 3);
     ASSERT_EQ(ModelSpace().size(), 1u);
-    app_->callbacks.progressStep = nullptr;
+    AppGetCallbacks(app_)->progressStep = nullptr;
 }
 
 int32_t g_beginCalls = 0;
@@ -95,8 +96,8 @@ void CountEnd() {
 }
 
 TEST_F(Reader, ProgressBeginsTwiceAndEndsOnceAndNotAtAllForAFileThatCannotBeOpened) {
-    app_->callbacks.progressStart = CountBegin;
-    app_->callbacks.progressEnd = CountEnd;
+    AppGetCallbacks(app_)->progressStart = CountBegin;
+    AppGetCallbacks(app_)->progressEnd = CountEnd;
     g_beginCalls = 0;
     g_endCalls = 0;
     EXPECT_EQ(ReadText(EntitiesFile(Line())), 1);
@@ -108,8 +109,8 @@ TEST_F(Reader, ProgressBeginsTwiceAndEndsOnceAndNotAtAllForAFileThatCannotBeOpen
     EXPECT_EQ(DxfRead(folder_.File("missing.dxf").c_str(), nullptr, root_, drawing_, app_), kResultCannotOpen);
     EXPECT_EQ(g_beginCalls, 0);
     EXPECT_EQ(g_endCalls, 0);
-    app_->callbacks.progressStart = nullptr;
-    app_->callbacks.progressEnd = nullptr;
+    AppGetCallbacks(app_)->progressStart = nullptr;
+    AppGetCallbacks(app_)->progressEnd = nullptr;
 }
 
 // HEADER.

@@ -6,7 +6,7 @@
 #include "DxfFilter.h"
 #include "DxfReader.h"
 #include "ImportContext.h"
-#include "TableTestSupport.h"
+#include "TempFolder.h"
 
 #include "Records.h"
 #include "kddb/App.h"
@@ -104,7 +104,7 @@ class DxfTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::InstallHost(&host_);
-        folder_.Write("KDW30.INI", kddb::test::TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI"));
+        folder_.Write("KDW30.INI", kdwtest::TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI"));
         ini_ = folder_.File("KDW30.INI");
         app_ = AppNewEx(nullptr, nullptr, ini_.c_str(), nullptr, "Zandorin", 3);
         ASSERT_NE(app_, nullptr);
@@ -182,7 +182,7 @@ protected:
     }
 
     platform::HeadlessHost host_;
-    kddb::test::TempFolder folder_;
+    kdwtest::TempFolder folder_;
     std::string ini_;
     App* app_ = nullptr;
     Drawing* drawing_ = nullptr;

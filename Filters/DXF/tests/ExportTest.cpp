@@ -72,7 +72,7 @@ protected:
         path_ = folder_.File(name);
         return DxfWrite(path_.c_str(), nullptr, d->root, d, app_, mode);
     }
-    std::string Text() const { return kddb::test::TempFolder::ReadFile(path_); }
+    std::string Text() const { return kdwtest::TempFolder::ReadFile(path_); }
 
     // The groups of the last file written.
     std::vector<Group> Groups() const {
@@ -237,7 +237,7 @@ protected:
         if (into) {
             *into = target;
         }
-        EXPECT_GE(ReadText(kddb::test::TempFolder::ReadFile(path), target), 0);
+        EXPECT_GE(ReadText(kdwtest::TempFolder::ReadFile(path), target), 0);
         Finish();
         return ModelSpace(target);
     }
@@ -770,7 +770,7 @@ TEST_F(Export, AFailedSaveLeavesThePreviousFileAsItWas) {
     path_ = folder_.File("kept.dxf");
     // The whole file's size, from a save elsewhere.
     ASSERT_EQ(DxfWrite(folder_.File("whole.dxf").c_str(), nullptr, root_, drawing_, app_, 0), 0);
-    const std::size_t size = kddb::test::TempFolder::ReadFile(folder_.File("whole.dxf")).size();
+    const std::size_t size = kdwtest::TempFolder::ReadFile(folder_.File("whole.dxf")).size();
     ASSERT_GT(size, 600000u);
     // A full disk at the start, inside the first block, at its end, inside a later one and at the
     // last byte.

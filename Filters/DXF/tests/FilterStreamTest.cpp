@@ -2,7 +2,7 @@
 // with its CR LF expansion and limit, blocks, positions and closing.
 #include "FilterStream.h"
 
-#include "TableTestSupport.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
         return out;
     }
 
-    kddb::test::TempFolder folder_;
+    kdwtest::TempFolder folder_;
 };
 
 TEST_F(FilterStreamTest, LineEndsFoldIntoOneForCharactersAndLines) {

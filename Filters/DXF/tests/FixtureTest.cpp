@@ -244,7 +244,7 @@ TEST_P(Fixture, OpensWithWhatEzdxfReads) {
     ImportOptions options;
     LoadImportOptions(app_, options, false);
     colours_ = options.colourTable;
-    ASSERT_GE(ReadText(kddb::test::TempFolder::ReadFile(path)), 0);
+    ASSERT_GE(ReadText(kdwtest::TempFolder::ReadFile(path)), 0);
 
     // Layers.
     for (const auto& line : dump) {
@@ -352,7 +352,7 @@ TEST_F(StructureFixture, BlocksDimensionsAndLayoutsOpenWhole) {
     KDW_REQUIRE_OUTSIDE_TOOL(kdwtest::OutsideTool::Ezdxf);
     ASSERT_NE(RegenMethodFromName(app_, "KDW25DIMLIN"), 0) << "KDDIM32 did not load";
     IgnoreUnknown();
-    ASSERT_GT(ReadText(kddb::test::TempFolder::ReadFile(FixturePath("structure-r2000.dxf"))), 0);
+    ASSERT_GT(ReadText(kdwtest::TempFolder::ReadFile(FixturePath("structure-r2000.dxf"))), 0);
     Table* blocks = BlocksFromDrawing(drawing_);
 
     // Three levels of blocks, each inserting the next.

@@ -2,7 +2,6 @@
 // reader must end with a result code, keep the drawing sound and leak nothing.
 #include "NativeLoad.h"
 
-#include "Records.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
 
@@ -26,7 +25,7 @@ int32_t Check(const std::vector<uint8_t>& bytes) {
 int32_t Load(const std::vector<uint8_t>& bytes, Drawing* drawing) {
     platform::MemoryStream stream(bytes);
     platform::Archive archive(stream, platform::Archive::Mode::Load);
-    kd25::StreamContext context(&archive, drawing->root, drawing, nullptr, 0, 0);
+    kd25::StreamContext context(&archive, DrawingGetGraphic(drawing), drawing, nullptr, 0, 0);
     context.options = 0;
     return kd25::LoadStream(context);
 }
@@ -34,7 +33,7 @@ int32_t Load(const std::vector<uint8_t>& bytes, Drawing* drawing) {
 void Save(Drawing* drawing, uint32_t options) {
     platform::MemoryStream stream;
     platform::Archive archive(stream, platform::Archive::Mode::Store);
-    kd25::StreamContext context(&archive, drawing->root, drawing, nullptr, 0, 0);
+    kd25::StreamContext context(&archive, DrawingGetGraphic(drawing), drawing, nullptr, 0, 0);
     context.options = options;
     kd25::SaveStream(context, GF_NORMAL);
 }

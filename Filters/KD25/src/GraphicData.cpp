@@ -3,6 +3,7 @@
 
 #include "kddb/Arc.h"
 #include "kddb/Drawing.h"
+#include "kddb/Graphic.h"
 #include "kddb/OleGraphic.h"
 
 namespace kd25 {
@@ -12,10 +13,11 @@ namespace {
 static_assert(sizeof(ArcData) == kArcCacheSize, "the stream's arc cache is the engine's cache record");
 
 ArcData* CacheOf(const Graphic* arc) {
-    if (!arc || arc->kind != GK_ARC || !arc->data || arc->dataSize != sizeof(ArcData)) {
+    const GraphicFields* fields = GraphicGetFields(const_cast<Graphic*>(arc));
+    if (!fields || fields->kind != GK_ARC || !fields->data || fields->dataSize != sizeof(ArcData)) {
         return nullptr;
     }
-    return static_cast<ArcData*>(arc->data);
+    return static_cast<ArcData*>(fields->data);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // point items of extended data and the OLE item number.
 #pragma once
 
-#include "Records.h"
+#include "kddb/KddbRecords.h"
 
 #include <cstdint>
 

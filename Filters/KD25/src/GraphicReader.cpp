@@ -4,7 +4,6 @@
 #include "NativeLoad.h"
 #include "SectionSupport.h"
 
-#include "Records.h"
 #include "kddb/App.h"
 #include "kddb/Block.h"
 #include "kddb/BrushStyle.h"
@@ -100,9 +99,7 @@ public:
         if (id == 0 || id == UINT32_MAX || !Insert(id)) {
             return 0;
         }
-        if (drawing && id >= drawing->nextGraphicId) {
-            drawing->nextGraphicId = id + 1;
-        }
+        DrawingReserveGraphicIDs(drawing, id + 1);
         return id;
     }
     void Note(uint32_t id) {
@@ -157,8 +154,8 @@ public:
             return;
         }
         std::vector<Graphic*> stack;
-        if (drawing->root) {
-            stack.push_back(drawing->root);
+        if (Graphic* root = DrawingGetGraphic(drawing)) {
+            stack.push_back(root);
         }
         for (const char* tableName : {"_Blocks_", "_PropertyTrees_"}) {
             Table* table = DrawingGetTable(drawing, tableName);
@@ -174,11 +171,12 @@ public:
             Graphic* graphic = stack.back();
             stack.pop_back();
             if (auto found = names.find(graphic); found != names.end()) {
-                graphic->styleTree = PropertyTreeGetID(drawing, found->second.c_str());
+                GraphicSetStyleTreeOnly(graphic, PropertyTreeGetID(drawing, found->second.c_str()));
                 names.erase(found);
             }
-            for (Graphic* child = graphic->firstChild; child;
-                 child = child->nextSibling == graphic->firstChild ? nullptr : child->nextSibling) {
+            Graphic* cursor = nullptr;
+            for (Graphic* child = GraphicFirst(graphic, &cursor, 0, 0xFFFFFFFFu); child;
+                 child = GraphicNext(graphic, &cursor, 0, 0xFFFFFFFFu)) {
                 stack.push_back(child);
             }
         }
@@ -216,6 +214,7 @@ TableEntryID MethodFromName(StreamContext& context, const char* name) {
 
 int32_t ReadAttribute(StreamContext& context, uint8_t code) {
     Graphic* state = context.stateGraphic;
+    GraphicFields* stateFields = GraphicGetFields(state);
     const uint8_t type = context.GetItemType();
     auto need = [&](uint8_t wanted) { return type == wanted; };
     char text[kTextBufferSize];
@@ -246,7 +245,7 @@ int32_t ReadAttribute(StreamContext& context, uint8_t code) {
             return kError;
         }
         context.GetNString(text, 128);
-        state->regenMethod = MethodFromName(context, text);
+        stateFields->regenMethod = MethodFromName(context, text);
         return kResultOk;
     case IE_INFOSTRING:
         if (!need(IT_NSTRING)) {
@@ -288,7 +287,7 @@ int32_t ReadAttribute(StreamContext& context, uint8_t code) {
         } else if (code == IE_GRAPHICFLAGS) {
             context.stateFlags = value;
         } else {
-            state->id = value;
+            GraphicSetID(state, value);
         }
         return kResultOk;
     }
@@ -319,11 +318,11 @@ int32_t ReadAttribute(StreamContext& context, uint8_t code) {
         }
         uint8_t value = context.GetByte();
         if (code == IE_CLOSED) {
-            state->closed = value != 0 ? 1 : 0;
+            stateFields->closed = value != 0 ? 1 : 0;
         } else if (code == IE_SCALESYSTEM) {
             GraphicSetScaleSystem(state, value);
         } else if (KnownKind(value)) {
-            state->kind = value;
+            stateFields->kind = value;
         } else {
             return kError;
         }
@@ -363,7 +362,7 @@ int32_t ReadExtents(StreamContext& context, Graphic* graphic) {
     const bool finite = context.GetExtentsPayload(type, b);
     GraphicSetExtentsDirty(graphic, 1);
     if (finite) {
-        ExtentsSet(graphic, b[0], b[2], b[4], b[1], b[3], b[5]);
+        ExtentsSet(GraphicGetFields(graphic), b[0], b[2], b[4], b[1], b[3], b[5]);
     }
     return kResultOk;
 }
@@ -429,7 +428,7 @@ int32_t ReadExtendedItem(StreamContext& context, Table* items) {
 }
 
 int32_t ReadExtendedData(StreamContext& context, Graphic* holder) {
-    auto* items = static_cast<Table*>(holder->data);
+    auto* items = static_cast<Table*>(GraphicGetFields(holder)->data);
     const uint32_t count = context.GetDword();
     if (!items || count > context.Remaining() / kSmallestItem) {
         return kError;
@@ -466,7 +465,8 @@ int32_t ReadInsertData(StreamContext& context, Graphic* insertion) {
 
 int32_t ReadData(StreamContext& context, Graphic* graphic, bool& cacheTaken) {
     context.GetItemType(); // the item type of the data is not examined
-    switch (graphic->kind) {
+    GraphicFields* fields = GraphicGetFields(graphic);
+    switch (fields->kind) {
     case GK_ARC: {
         const uint32_t size = context.GetDword();
         ArcCache cache;
@@ -508,9 +508,9 @@ int32_t ReadData(StreamContext& context, Graphic* graphic, bool& cacheTaken) {
         if (size) {
             context.archive->ReadExact(block, size);
         }
-        KDDBDispose(graphic->data);
-        graphic->data = block;
-        graphic->dataSize = size;
+        KDDBDispose(fields->data);
+        fields->data = block;
+        fields->dataSize = size;
         return kResultOk;
     }
     }
@@ -518,7 +518,7 @@ int32_t ReadData(StreamContext& context, Graphic* graphic, bool& cacheTaken) {
 
 // The graphic takes the current style tree.
 void TakeStateTree(StreamContext& context, Graphic* graphic) {
-    graphic->styleTree = context.stateTree;
+    GraphicSetStyleTreeOnly(graphic, context.stateTree);
     if (g_load) {
         g_load->trees.Note(graphic, context.stateTree, context.stateTreeName);
     }
@@ -527,27 +527,31 @@ void TakeStateTree(StreamContext& context, Graphic* graphic) {
 // A new graphic from the state, not yet in its parent; none when memory runs out.
 Graphic* NewFromState(StreamContext& context) {
     Graphic* state = context.stateGraphic;
-    Graphic* graphic = GraphicNewEx(state->kind, state, 0);
+    const GraphicFields* stateFields = GraphicGetFields(state);
+    Graphic* graphic = GraphicNewEx(stateFields->kind, state, 0);
     if (!graphic) {
         return nullptr;
     }
-    if (graphic->kind == GK_EED) {
+    GraphicFields* fields = GraphicGetFields(graphic);
+    if (fields->kind == GK_EED) {
         // The engine copies no styles to an extended-data holder, but the stream gives it the
         // state's attributes as it gives them to every other graphic that is not a data block.
-        graphic->kind = GK_GROUP;
+        fields->kind = GK_GROUP;
         GraphicSetStyles(graphic, state);
-        graphic->kind = GK_EED;
+        fields->kind = GK_EED;
     }
     // A graphic read is live whatever the stream says.
     prGraphicSetFlags(graphic, (context.stateFlags & ~(kNeverTaken | kRunTimeFlags | GF_ROOT)) | GF_NORMAL);
-    TakeStateTree(context, graphic);
-    graphic->closed = state->closed;
     // The engine copies text values only between texts; a custom entity keeps its own as well.
-    if (graphic->regenMethod != 0) {
-        graphic->textStyle = state->textStyle;
-        graphic->textFormat = state->textFormat;
+    // (Stored before the graphic takes its style tree, so that they are stored as they are.)
+    if (fields->regenMethod != 0) {
+        GraphicSetTextStyle(graphic, GraphicGetTextStyle(state));
+        GraphicSetTextFormat(graphic, GraphicGetTextFormat(state));
     }
-    if (uint32_t id = g_load ? g_load->ids.Take(state->id) : state->id) {
+    TakeStateTree(context, graphic);
+    fields->closed = stateFields->closed;
+    const uint32_t stateId = GraphicGetID(state);
+    if (uint32_t id = g_load ? g_load->ids.Take(stateId) : stateId) {
         GraphicSetID(graphic, id);
     }
     if (context.drawing) {
@@ -562,7 +566,7 @@ Graphic* NewFromState(StreamContext& context) {
 void TakeStateIntoRoot(StreamContext& context, Graphic* root) {
     GraphicSetStyles(root, context.stateGraphic);
     constexpr uint32_t kOwn = kRunTimeFlags | GF_NORMAL | GF_ROOT;
-    const uint32_t flags = (context.stateFlags & ~(kNeverTaken | kOwn)) | (root->flags & kOwn);
+    const uint32_t flags = (context.stateFlags & ~(kNeverTaken | kOwn)) | (prGraphicGetFlags(root) & kOwn);
     prGraphicSetFlags(root, flags);
     TakeStateTree(context, root);
     GraphicSetExtentsDirty(root, 1);
@@ -619,14 +623,14 @@ int32_t ReadNewGraphic(StreamContext& context, Graphic* parent) {
     if (regenData) {
         // Adding the vertices marked the graphic; the stream says whether it is current. An arc
         // whose cache did not come with it is regenerated in any case.
-        const bool stale = (fileFlags & GF_REGEN) || (graphic->kind == GK_ARC && !cacheTaken);
+        const bool stale = (fileFlags & GF_REGEN) || (GraphicGetFields(graphic)->kind == GK_ARC && !cacheTaken);
         GraphicSetDirty(graphic, stale ? 1 : 0);
     }
     if (!parent) {
         GraphicSetExtentsDirty(graphic, 1);
         return kResultOk;
     }
-    const bool numbered = graphic->id != 0;
+    const bool numbered = GraphicGetID(graphic) != 0;
     if (context.drawing) {
         GraphicAttach(graphic, nullptr);
     }
@@ -635,10 +639,10 @@ int32_t ReadNewGraphic(StreamContext& context, Graphic* parent) {
         return kResultOk;
     }
     if (!numbered && g_load) {
-        g_load->ids.Note(graphic->id);
+        g_load->ids.Note(GraphicGetID(graphic));
     }
-    if ((context.options & FF_EXTENTS) && ExtentsValid(graphic)) {
-        ExtentsSetDirtyOnly(graphic, 0);
+    if ((context.options & FF_EXTENTS) && ExtentsValid(GraphicGetFields(graphic))) {
+        ExtentsSetDirtyOnly(GraphicGetFields(graphic), 0);
     }
     return kResultOk;
 }
@@ -648,9 +652,9 @@ int32_t ReadContents(StreamContext& context, Graphic* graphic, bool& cacheTaken)
     Vertex work{};
     Vertex* last = nullptr;
     uint32_t added = 0;
-    const bool mayDropRepeats = graphic && (context.options & FF_SKIPREPEATS) && graphic->regenMethod == 0 &&
-                                graphic->kind != GK_TEXT && graphic->kind != GK_ARC &&
-                                graphic->kind != GK_OLE;
+    const GraphicFields* fields = GraphicGetFields(graphic);
+    const bool mayDropRepeats = fields && (context.options & FF_SKIPREPEATS) && fields->regenMethod == 0 &&
+                                fields->kind != GK_TEXT && fields->kind != GK_ARC && fields->kind != GK_OLE;
     for (;;) {
         const uint8_t code = context.GetElement(kSection);
         int32_t result = kResultOk;
@@ -745,7 +749,7 @@ int32_t ReadGraphics(StreamContext& context) {
     context.ProgressStart(kLoadingText + IS_GRAPHICS,
                           static_cast<int32_t>(std::min<uint32_t>(total, INT32_MAX)), kTreeProgressThreshold);
     if (!context.root && context.drawing) {
-        context.root = context.drawing->root;
+        context.root = DrawingGetGraphic(context.drawing);
     }
     if (!MakeTreeState(context)) {
         return kResultNoVertexMemory;
@@ -790,11 +794,13 @@ int32_t ReadBlockTable(StreamContext& context, Table* table, uint32_t textId) {
                 GraphicAttach(root, context.drawing);
             }
         } else {
-            while (Graphic* child = root->firstChild) {
+            Graphic* childCursor = nullptr;
+            while (Graphic* child = GraphicFirst(root, &childCursor, 0, 0xFFFFFFFFu)) {
                 GraphicDelete(root, child);
                 GraphicDispose(&child);
             }
-            while (Vertex* v = root->firstVertex) {
+            Vertex* vertexCursor = nullptr;
+            while (Vertex* v = GraphicVertexFirst(root, &vertexCursor, 0, 0xFFFF)) {
                 GraphicVertexDelete(root, v);
                 VertexDispose(&v);
             }

@@ -4,7 +4,6 @@
 #include "GraphicData.h"
 #include "NativeLoad.h"
 
-#include "Records.h"
 #include "kddb/Arc.h"
 #include "kddb/Block.h"
 #include "kddb/BrushStyle.h"
@@ -30,6 +29,16 @@ namespace {
 
 constexpr uint8_t kSection = IS_GRAPHICS;
 
+// A graphic's own style values and those of the state it is compared with.
+struct OwnValues {
+    OwnValues(const Graphic* graphic, const Graphic* state) {
+        GraphicGetOwnStyles(graphic, &mine);
+        GraphicGetOwnStyles(state, &current);
+    }
+    GraphicStyleValues mine;
+    GraphicStyleValues current;
+};
+
 // The info and font texts of a graphic, read with its style tree set aside so that they are its own.
 struct OwnTexts {
     char info[kTextBufferSize] = "";
@@ -37,48 +46,41 @@ struct OwnTexts {
 };
 
 // Only the texts that may be written are read: a text whose id equals the state's is the same text.
-void ReadOwnTexts(Graphic* graphic, const Graphic* state, OwnTexts& texts, bool withFont) {
-    const bool info = graphic->infoText != state->infoText;
-    const bool font = withFont && graphic->textFont != state->textFont;
-    if (!info && !font) {
-        return;
+void ReadOwnTexts(const Graphic* graphic, const OwnValues& values, OwnTexts& texts, bool withFont) {
+    if (values.mine.infoTextId != values.current.infoTextId) {
+        GraphicGetOwnInfoString(graphic, texts.info, sizeof texts.info);
     }
-    uint16_t tree = graphic->styleTree;
-    graphic->styleTree = 0;
-    if (info) {
-        GraphicGetInfoString(graphic, texts.info, sizeof texts.info);
+    if (withFont && values.mine.textFontId != values.current.textFontId) {
+        GraphicGetOwnTextFont(graphic, texts.font, sizeof texts.font);
     }
-    if (font) {
-        GraphicGetTextFont(graphic, texts.font, sizeof texts.font);
-    }
-    graphic->styleTree = tree;
 }
 
-void WriteStyleTree(StreamContext& context, Graphic* graphic) {
-    if (graphic->styleTree == context.stateTree) {
+void WriteStyleTree(StreamContext& context, const OwnValues& values) {
+    const uint16_t tree = values.mine.styleTree;
+    if (tree == context.stateTree) {
         return;
     }
     char name[kTextBufferSize] = "UNDEFINED";
-    if (graphic->styleTree != 0) {
+    if (tree != 0) {
         name[0] = '\0';
-        TableEntryGetName(DrawingGetTable(context.drawing, "_PropertyTrees_"), graphic->styleTree, name, 32);
+        TableEntryGetName(DrawingGetTable(context.drawing, "_PropertyTrees_"), tree, name, 32);
     }
     context.PutElementNString(kSection, IE_STYLETREE, name, 31);
-    context.stateTree = graphic->styleTree;
+    context.stateTree = tree;
 }
 
-void WriteLayer(StreamContext& context, Graphic* graphic, Graphic* state) {
-    if (graphic->layer == state->layer) {
+void WriteLayer(StreamContext& context, const OwnValues& values, Graphic* state) {
+    if (values.mine.layer == values.current.layer) {
         return;
     }
     char name[64] = "";
-    LayerGetName(context.drawing, graphic->layer, name, sizeof name);
+    LayerGetName(context.drawing, values.mine.layer, name, sizeof name);
     context.PutElementNString(kSection, IE_LAYER, name, 63);
-    GraphicSetLayer(state, graphic->layer);
+    GraphicSetLayer(state, values.mine.layer);
 }
 
-void WriteInfo(StreamContext& context, Graphic* graphic, Graphic* state, const OwnTexts& own) {
-    if (graphic->infoText == state->infoText) {
+void WriteInfo(StreamContext& context, const OwnValues& values, Graphic* state, const OwnTexts& own) {
+    if (values.mine.infoTextId == values.current.infoTextId) {
         return;
     }
     char current[kTextBufferSize] = "";
@@ -91,91 +93,98 @@ void WriteInfo(StreamContext& context, Graphic* graphic, Graphic* state, const O
 }
 
 void WriteRegenMethod(StreamContext& context, Graphic* graphic, Graphic* state) {
-    if (graphic->regenMethod == state->regenMethod) {
+    const uint16_t method = GraphicGetFields(graphic)->regenMethod;
+    GraphicFields* stateFields = GraphicGetFields(state);
+    if (method == stateFields->regenMethod) {
         return;
     }
     char name[128] = "";
-    RegenMethodName(context.app, graphic->regenMethod, name, sizeof name);
+    RegenMethodName(context.app, method, name, sizeof name);
     context.PutElementNString(kSection, IE_REGENMETHOD, name, 127);
-    state->regenMethod = graphic->regenMethod;
+    stateFields->regenMethod = method;
 }
 
 // The style values of step 2c, compared with the state and written where they differ.
 void WriteStyles(StreamContext& context, Graphic* graphic) {
     Graphic* state = context.stateGraphic;
-    const bool textual = graphic->kind == GK_TEXT || graphic->regenMethod != 0;
+    const GraphicFields* fields = GraphicGetFields(graphic);
+    GraphicFields* stateFields = GraphicGetFields(state);
+    const OwnValues values(graphic, state);
+    const GraphicStyleValues& mine = values.mine;
+    const GraphicStyleValues& current = values.current;
+    const bool textual = fields->kind == GK_TEXT || fields->regenMethod != 0;
     OwnTexts own;
-    ReadOwnTexts(graphic, state, own, textual);
+    ReadOwnTexts(graphic, values, own, textual);
 
-    if ((graphic->closed != 0) != (state->closed != 0)) {
-        context.PutElementByte(kSection, IE_CLOSED, graphic->closed != 0 ? 1 : 0);
-        state->closed = graphic->closed != 0 ? 1 : 0;
+    if ((fields->closed != 0) != (stateFields->closed != 0)) {
+        context.PutElementByte(kSection, IE_CLOSED, fields->closed != 0 ? 1 : 0);
+        stateFields->closed = fields->closed != 0 ? 1 : 0;
     }
-    if (graphic->scaleSystem != state->scaleSystem) {
-        context.PutElementByte(kSection, IE_SCALESYSTEM, graphic->scaleSystem);
-        GraphicSetScaleSystem(state, graphic->scaleSystem);
+    if (mine.scaleSystem != current.scaleSystem) {
+        context.PutElementByte(kSection, IE_SCALESYSTEM, mine.scaleSystem);
+        GraphicSetScaleSystem(state, mine.scaleSystem);
     }
-    if (graphic->penColor != state->penColor) {
-        context.PutElementDword(kSection, IE_PENCOLOR, graphic->penColor);
-        GraphicSetPenColor(state, graphic->penColor);
+    if (mine.penColor != current.penColor) {
+        context.PutElementDword(kSection, IE_PENCOLOR, mine.penColor);
+        GraphicSetPenColor(state, mine.penColor);
     }
-    if (graphic->brushColor != state->brushColor) {
-        context.PutElementDword(kSection, IE_BRUSHCOLOR, graphic->brushColor);
-        GraphicSetBrushColor(state, graphic->brushColor);
+    if (mine.brushColor != current.brushColor) {
+        context.PutElementDword(kSection, IE_BRUSHCOLOR, mine.brushColor);
+        GraphicSetBrushColor(state, mine.brushColor);
     }
     struct FloatValue {
-        float Graphic::*field;
+        float GraphicStyleValues::*field;
         uint8_t code;
         void (*set)(Graphic*, double);
     };
     static constexpr FloatValue kFloats[] = {
-        {&Graphic::penWidth, IE_PENWIDTH, GraphicSetPenWidth},
-        {&Graphic::penScale, IE_PENSCALE, GraphicSetPenScale},
-        {&Graphic::brushAngle, IE_BRUSHANGLE, GraphicSetBrushAngle},
-        {&Graphic::brushScale, IE_BRUSHSCALE, GraphicSetBrushScale},
+        {&GraphicStyleValues::penWidth, IE_PENWIDTH, GraphicSetPenWidth},
+        {&GraphicStyleValues::penScale, IE_PENSCALE, GraphicSetPenScale},
+        {&GraphicStyleValues::brushAngle, IE_BRUSHANGLE, GraphicSetBrushAngle},
+        {&GraphicStyleValues::brushScale, IE_BRUSHSCALE, GraphicSetBrushScale},
     };
     for (const FloatValue& value : kFloats) {
-        double mine = graphic->*value.field;
-        double current = state->*value.field;
-        if (mine != current) {
-            context.PutElementFloat(kSection, value.code, graphic->*value.field);
-            value.set(state, mine);
+        double wanted = mine.*value.field;
+        double stateValue = current.*value.field;
+        if (wanted != stateValue) {
+            context.PutElementFloat(kSection, value.code, mine.*value.field);
+            value.set(state, wanted);
         }
     }
-    if (graphic->penStyle != state->penStyle) {
+    if (mine.penStyle != current.penStyle) {
         char name[32] = "";
-        LineStyleGetName(LineStyleGetHandle(context.drawing), graphic->penStyle, name, sizeof name);
+        LineStyleGetName(LineStyleGetHandle(context.drawing), mine.penStyle, name, sizeof name);
         context.PutElementNString(kSection, IE_PENSTYLE, name, 31);
-        GraphicSetPenStyle(state, graphic->penStyle);
+        GraphicSetPenStyle(state, mine.penStyle);
     }
-    if (graphic->brushStyle != state->brushStyle) {
+    if (mine.brushStyle != current.brushStyle) {
         char name[32] = "";
-        BrushStyleGetName(DrawingGetTable(context.drawing, "_BrushStyles_"), graphic->brushStyle, name,
+        BrushStyleGetName(DrawingGetTable(context.drawing, "_BrushStyles_"), mine.brushStyle, name,
                           sizeof name);
         context.PutElementNString(kSection, IE_BRUSHSTYLE, name, 31);
-        GraphicSetBrushStyle(state, graphic->brushStyle);
+        GraphicSetBrushStyle(state, mine.brushStyle);
     }
     if (textual) {
-        if (graphic->textStyle != state->textStyle) {
-            context.PutElementWord(kSection, IE_TEXTSTYLE, graphic->textStyle);
-            GraphicSetTextStyle(state, graphic->textStyle);
+        if (mine.textStyle != current.textStyle) {
+            context.PutElementWord(kSection, IE_TEXTSTYLE, mine.textStyle);
+            GraphicSetTextStyle(state, mine.textStyle);
         }
-        if (graphic->textFormat != state->textFormat) {
-            context.PutElementWord(kSection, IE_TEXTFORMAT, graphic->textFormat);
-            GraphicSetTextFormat(state, graphic->textFormat);
+        if (mine.textFormat != current.textFormat) {
+            context.PutElementWord(kSection, IE_TEXTFORMAT, mine.textFormat);
+            GraphicSetTextFormat(state, mine.textFormat);
         }
         // Interned texts: equal ids are equal texts.
-        if (graphic->textFont != state->textFont) {
-            char current[kTextBufferSize] = "";
-            GraphicGetTextFont(state, current, sizeof current);
-            if (std::strcmp(own.font, current) != 0) {
+        if (mine.textFontId != current.textFontId) {
+            char face[kTextBufferSize] = "";
+            GraphicGetTextFont(state, face, sizeof face);
+            if (std::strcmp(own.font, face) != 0) {
                 context.PutElementNString(kSection, IE_TEXTFONT, own.font, kTextMax);
                 GraphicSetTextFont(state, own.font);
             }
         }
     }
-    WriteLayer(context, graphic, state);
-    WriteInfo(context, graphic, state, own);
+    WriteLayer(context, values, state);
+    WriteInfo(context, values, state, own);
     WriteRegenMethod(context, graphic, state);
 }
 
@@ -201,7 +210,7 @@ void WriteArcData(StreamContext& context, const Graphic* arc) {
 }
 
 void WriteExtendedData(StreamContext& context, Graphic* holder) {
-    auto* items = static_cast<Table*>(holder->data);
+    auto* items = static_cast<Table*>(GraphicGetFields(holder)->data);
     context.PutElementDword(kSection, IE_ADDDATA, TableCount(items));
     TableEntryCursor cursor = 0;
     for (TableEntryID id = TableEntryFirst(items, &cursor); id; id = TableEntryNext(items, &cursor)) {
@@ -237,23 +246,24 @@ void WriteInsertData(StreamContext& context, Graphic* insertion) {
 }
 
 void WriteData(StreamContext& context, Graphic* graphic) {
-    if (graphic->dataSize == 0 || !graphic->data) {
+    const GraphicFields* fields = GraphicGetFields(graphic);
+    if (fields->dataSize == 0 || !fields->data) {
         return;
     }
-    switch (graphic->kind) {
+    switch (fields->kind) {
     case GK_ARC:
-        if ((context.options & FF_REGENDATA) && !(graphic->flags & GF_REGEN)) {
+        if ((context.options & FF_REGENDATA) && !(fields->flags & GF_REGEN)) {
             WriteArcData(context, graphic);
         }
         break;
     case GK_GROUP:
-        if (!(graphic->flags & (GF_CNTR_ITEM | GF_SERVER_ITEM))) {
-            WriteBytes(context, graphic->data, graphic->dataSize);
+        if (!(fields->flags & (GF_CNTR_ITEM | GF_SERVER_ITEM))) {
+            WriteBytes(context, fields->data, fields->dataSize);
         }
         break;
     case GK_TEXT:
     case GK_DATA:
-        WriteBytes(context, graphic->data, graphic->dataSize);
+        WriteBytes(context, fields->data, fields->dataSize);
         break;
     case GK_OLE:
         context.PutElementItem(kSection, IE_ADDDATA, IT_OLEITEM);
@@ -299,9 +309,10 @@ bool MakeTreeState(StreamContext& context) {
 void DisposeTreeState(StreamContext& context) {
     if (context.stateGraphic) {
         // The state takes the kinds of the graphics it encodes; it is freed as what it was made.
-        context.stateGraphic->kind = GK_TEXT;
-        context.stateGraphic->id = 0;
-        context.stateGraphic->regenMethod = 0;
+        GraphicFields* stateFields = GraphicGetFields(context.stateGraphic);
+        stateFields->kind = GK_TEXT;
+        stateFields->regenMethod = 0;
+        GraphicSetID(context.stateGraphic, 0);
         GraphicAttach(context.stateGraphic, nullptr);
         GraphicDispose(&context.stateGraphic);
     }
@@ -323,29 +334,33 @@ void WriteVertex(StreamContext& context, const Vertex* vertex) {
 
 int32_t WriteGraphic(StreamContext& context, Graphic* graphic) {
     Graphic* state = context.stateGraphic;
-    if (graphic->kind != state->kind) {
-        context.PutElementByte(kSection, IE_GRAPHICKIND, graphic->kind);
-        state->kind = graphic->kind;
+    const GraphicFields* fields = GraphicGetFields(graphic);
+    GraphicFields* stateFields = GraphicGetFields(state);
+    if (fields->kind != stateFields->kind) {
+        context.PutElementByte(kSection, IE_GRAPHICKIND, fields->kind);
+        stateFields->kind = fields->kind;
     }
     // Without regeneration data the reader marks every graphic for regeneration, so the flag word
     // goes without that bit: a loaded drawing then saves to the bytes it was loaded from.
-    const uint32_t flags = (context.options & FF_REGENDATA) ? graphic->flags : graphic->flags & ~GF_REGEN;
+    const uint32_t flags = (context.options & FF_REGENDATA) ? fields->flags : fields->flags & ~GF_REGEN;
     if (flags != context.stateFlags) {
         context.PutElementDword(kSection, IE_GRAPHICFLAGS, flags);
         context.stateFlags = flags;
     }
-    if (graphic->id != state->id) {
-        context.PutElementDword(kSection, IE_DATABASEID, graphic->id);
-        state->id = graphic->id;
+    const uint32_t id = GraphicGetID(graphic);
+    if (id != GraphicGetID(state)) {
+        context.PutElementDword(kSection, IE_DATABASEID, id);
+        GraphicSetID(state, id);
     }
-    if (graphic->kind == GK_OLE) {
+    if (fields->kind == GK_OLE) {
+        const OwnValues values(graphic, state);
         OwnTexts own;
-        ReadOwnTexts(graphic, state, own, false);
-        WriteLayer(context, graphic, state);
-        WriteInfo(context, graphic, state, own);
+        ReadOwnTexts(graphic, values, own, false);
+        WriteLayer(context, values, state);
+        WriteInfo(context, values, state, own);
         WriteRegenMethod(context, graphic, state);
-    } else if (graphic->kind != GK_DATA) {
-        WriteStyleTree(context, graphic);
+    } else if (fields->kind != GK_DATA) {
+        WriteStyleTree(context, OwnValues(graphic, state));
         WriteStyles(context, graphic);
     }
     context.PutElement(kSection, IE_NEWGRAPHIC);
@@ -355,7 +370,7 @@ int32_t WriteGraphic(StreamContext& context, Graphic* graphic) {
     }
 
     ++context.depth;
-    if (graphic->kind != GK_DATA) {
+    if (fields->kind != GK_DATA) {
         Vertex* cursor = nullptr;
         for (Vertex* v = GraphicVertexFirst(graphic, &cursor, 0, 0xFFFF); v;
              v = GraphicVertexNext(graphic, &cursor, 0, 0xFFFF)) {
@@ -365,7 +380,7 @@ int32_t WriteGraphic(StreamContext& context, Graphic* graphic) {
         Graphic* childCursor = nullptr;
         for (Graphic* child = GraphicFirst(graphic, &childCursor, 0, filter); child;
              child = GraphicNext(graphic, &childCursor, 0, filter)) {
-            if (child->flags & context.exclusionMask) {
+            if (prGraphicGetFlags(child) & context.exclusionMask) {
                 continue;
             }
             int32_t result = WriteGraphic(context, child);
@@ -375,8 +390,8 @@ int32_t WriteGraphic(StreamContext& context, Graphic* graphic) {
         }
         // The box as the graphic holds it; a stale box is not written (and not refreshed, so that
         // saving changes nothing in the drawing).
-        if ((context.options & FF_EXTENTS) && !(graphic->flags & GF_EXTENTS_DIRTY)) {
-            context.PutElementExtents(kSection, IE_ADDEXTENTS, graphic);
+        if ((context.options & FF_EXTENTS) && !(fields->flags & GF_EXTENTS_DIRTY)) {
+            context.PutElementExtents(kSection, IE_ADDEXTENTS, GraphicGetFields(graphic));
         }
     }
     WriteData(context, graphic);

@@ -3,7 +3,6 @@
 #include "NativeSections.h"
 #include "SectionSupport.h"
 
-#include "Records.h"
 #include "kddb/App.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"
@@ -60,7 +59,7 @@ uint8_t SectionOfText(uint32_t textId) {
 
 int32_t WriteHeader(StreamContext& context) {
     DepthScope depth(context);
-    uint32_t nextId = context.drawing ? context.drawing->nextGraphicId : 0;
+    uint32_t nextId = DrawingGetNextGraphicID(context.drawing);
     context.PutDword(3);
     context.PutElementWord(IS_FIRSTSECTION, IE_VERSION, kFormatVersion);
     context.PutElementWord(IS_FIRSTSECTION, IE_FILEFORMAT,
@@ -114,9 +113,7 @@ int32_t ReadHeader(StreamContext& context) {
                 result = kError;
             } else if (context.drawing) {
                 uint32_t nextId = context.GetDword();
-                if (context.drawing->nextGraphicId < nextId) {
-                    context.drawing->nextGraphicId = nextId;
-                }
+                DrawingReserveGraphicIDs(context.drawing, nextId);
             }
             break;
         default:

@@ -4,7 +4,6 @@
 #include "GraphicData.h"
 #include "NativeSections.h"
 
-#include "Records.h"
 #include "kddb/Block.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
@@ -28,10 +27,7 @@ Table* TableOf(StreamContext& context, const char* name) {
 }
 
 Table* VariablesOf(StreamContext& context) {
-    if (Table* table = TableOf(context, "_DrawingDefaults_")) {
-        return table;
-    }
-    return context.drawing ? context.drawing->variables : nullptr;
+    return TableOf(context, "_DrawingDefaults_");
 }
 
 int32_t WriteSection(StreamContext& context, uint8_t code) {
@@ -101,10 +97,11 @@ int32_t ReadSection(StreamContext& context, uint8_t code) {
         return ReadBlockTable(context, BlocksFromDrawing(context.drawing), text);
     case IS_GRAPHICS: {
         // Loading does not leave the drawing marked as changed by the graphics it added.
-        const int32_t modified = context.drawing ? context.drawing->modified : 0;
+        DrawingFields* drawing = DrawingGetFields(context.drawing);
+        const int32_t modified = drawing ? drawing->modified : 0;
         int32_t result = ReadGraphics(context);
-        if (context.drawing) {
-            context.drawing->modified = modified;
+        if (drawing) {
+            drawing->modified = modified;
         }
         return result;
     }
@@ -131,7 +128,7 @@ int32_t ReadSection(StreamContext& context, uint8_t code) {
 }
 
 bool HasVertices(Graphic* graphic) {
-    return graphic->firstVertex != nullptr;
+    return GraphicVertexCount(graphic, 0, 0xFFFF) != 0;
 }
 
 // Streams of version 624 wrapped the drawing in one or more groups of a single group each.
@@ -139,8 +136,9 @@ void FixGroups(Graphic* root) {
     while (GraphicCount(root, 0, GF_NORMAL) == 1) {
         Graphic* cursor = nullptr;
         Graphic* outer = GraphicFirst(root, &cursor, 0, GF_NORMAL);
-        Graphic* inner = outer->firstChild;
-        if (inner && outer->kind == GK_GROUP && inner->kind == GK_GROUP &&
+        Graphic* innerCursor = nullptr;
+        Graphic* inner = GraphicFirst(outer, &innerCursor, 0, 0xFFFFFFFFu);
+        if (inner && GraphicGetFields(outer)->kind == GK_GROUP && GraphicGetFields(inner)->kind == GK_GROUP &&
             GraphicCount(outer, 0, 0xFFFFFFFFu) == 1 && !HasVertices(outer) && !HasVertices(inner)) {
             GraphicDelete(root, outer);
             GraphicDelete(outer, inner);
@@ -200,7 +198,7 @@ void FixDimensionVertices(Graphic* graphic, TableEntryID method) {
     if (!graphic) {
         return;
     }
-    if (graphic->regenMethod == method && GraphicVertexCount(graphic, 0, 0xFFFF) >= 2) {
+    if (GraphicGetFields(graphic)->regenMethod == method && GraphicVertexCount(graphic, 0, 0xFFFF) >= 2) {
         Vertex* first = GraphicVertexAt(graphic, 0);
         Vertex* second = GraphicVertexAt(graphic, 1);
         const double dx = second->x - first->x;
@@ -257,7 +255,7 @@ int32_t LoadStream(StreamContext& context) {
         context.TraceOpen(kTraceLoadFile);
     }
     if (!context.root && context.drawing) {
-        context.root = context.drawing->root;
+        context.root = DrawingGetGraphic(context.drawing);
     }
     OleWaitingListClear(context.drawing);
     int32_t result = kResultOk;

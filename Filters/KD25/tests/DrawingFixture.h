@@ -5,8 +5,9 @@
 #include "NativeLoad.h"
 #include "StreamTestSupport.h"
 
-#include "Records.h"
+#include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
+#include "kddb/Style.h"
 #include "kddb/Vertex.h"
 
 #include <algorithm>
@@ -16,6 +17,13 @@
 namespace kd25::test {
 
 using Points = std::initializer_list<std::pair<double, double>>;
+
+// A graphic's own style values, as the writer compares them.
+inline GraphicStyleValues Own(const Graphic* graphic) {
+    GraphicStyleValues values{};
+    GraphicGetOwnStyles(graphic, &values);
+    return values;
+}
 
 class DrawingFixture : public StreamTest {
 protected:
@@ -57,7 +65,7 @@ protected:
     // The IS_GRAPHICS body of the drawing.
     Bytes SaveGraphics(Drawing* drawing, uint32_t options, uint32_t childFilter = GF_NORMAL) {
         return Write(drawing, options, [&](StreamContext& context) {
-            context.root = drawing->root;
+            context.root = DrawingGetGraphic(drawing);
             context.childFilter = childFilter;
             EXPECT_EQ(WriteGraphics(context), kResultOk);
         });
@@ -68,7 +76,7 @@ protected:
         Read(
             drawing, bytes, options,
             [&](StreamContext& context) {
-                context.root = drawing->root;
+                context.root = DrawingGetGraphic(drawing);
                 result = ReadGraphics(context);
             },
             left);
@@ -78,14 +86,14 @@ protected:
     // A whole stream of the drawing, and a whole stream loaded into a drawing.
     Bytes Save(Drawing* drawing, uint32_t options, uint32_t childFilter = GF_NORMAL) {
         return Write(drawing, options, [&](StreamContext& context) {
-            context.root = drawing->root;
+            context.root = DrawingGetGraphic(drawing);
             EXPECT_EQ(SaveStream(context, childFilter), kResultOk);
         });
     }
     int32_t Load(Drawing* drawing, const Bytes& bytes, uint32_t options = 0) {
         int32_t result = 1;
         Read(drawing, bytes, options, [&](StreamContext& context) {
-            context.root = drawing->root;
+            context.root = DrawingGetGraphic(drawing);
             result = LoadStream(context);
         });
         return result;

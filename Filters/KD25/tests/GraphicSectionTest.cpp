@@ -73,9 +73,9 @@ TEST_F(GraphicSectionTest, ArcCacheTravelsOnlyWithRegenDataWhenCurrent) {
 
 TEST_F(GraphicSectionTest, GroupDataIsLeftOutWhileItHoldsAnOleItem) {
     Graphic* g = Polyline(root_, {{0, 0}, {1, 1}});
-    g->data = KDDBNew(3);
-    g->dataSize = 3;
-    std::memcpy(g->data, "abc", 3);
+    GraphicGetFields(g)->data = KDDBNew(3);
+    GraphicGetFields(g)->dataSize = 3;
+    std::memcpy(GraphicGetFields(g)->data, "abc", 3);
     const Bytes data = Cat({{18, 7}, Le32(3), {'a', 'b', 'c', 22}});
     EXPECT_TRUE(Contains(SaveGraphics(drawing_, 0), data));
     prGraphicSetFlags(g, prGraphicGetFlags(g) | GF_CNTR_ITEM);
@@ -85,7 +85,7 @@ TEST_F(GraphicSectionTest, GroupDataIsLeftOutWhileItHoldsAnOleItem) {
 TEST_F(GraphicSectionTest, ExtendedDataPointIsAVertexElement) {
     Graphic* line = Polyline(root_, {{0, 0}, {1, 1}});
     Graphic* eed = GraphicNewEx(GK_EED, nullptr, 0);
-    auto* items = static_cast<Table*>(eed->data);
+    auto* items = static_cast<Table*>(GraphicGetFields(eed)->data);
     ASSERT_NE(EEDNew(items, 1010, VertexNewEx(1, 2, 3)), 0);
     ASSERT_NE(EEDNew(items, 1070, reinterpret_cast<void*>(uintptr_t{42})), 0);
     GraphicAdd(line, eed);
@@ -109,8 +109,8 @@ TEST_F(GraphicSectionTest, ExtendedDataPointIsAVertexElement) {
 
     Drawing* other = NewDrawingWithRoot();
     ASSERT_EQ(LoadGraphics(other, bytes, 0), kResultOk);
-    Graphic* loaded = Children(Children(other->root).at(0)).at(0);
-    auto* loadedItems = static_cast<Table*>(loaded->data);
+    Graphic* loaded = Children(Children(DrawingGetGraphic(other)).at(0)).at(0);
+    auto* loadedItems = static_cast<Table*>(GraphicGetFields(loaded)->data);
     ASSERT_EQ(TableCount(loadedItems), 2);
     const auto* point = static_cast<const Vertex*>(TableEntryGetData(loadedItems, 1));
     EXPECT_EQ(point->z, 3.0);
@@ -124,7 +124,7 @@ TEST_F(GraphicSectionTest, SelectionWritesOnlySelectedTopLevelGraphicsWithAllThe
     GraphicSetSelected(selected, 1);
     Drawing* other = NewDrawingWithRoot();
     ASSERT_EQ(LoadGraphics(other, SaveGraphics(drawing_, 0, GF_SELECTED), 0), kResultOk);
-    auto top = Children(other->root);
+    auto top = Children(DrawingGetGraphic(other));
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(Children(top[0]).size(), 1u);
     EXPECT_EQ(GraphicGetSelected(top[0]), 0);
@@ -133,9 +133,9 @@ TEST_F(GraphicSectionTest, SelectionWritesOnlySelectedTopLevelGraphicsWithAllThe
 TEST_F(GraphicSectionTest, DataGraphicCarriesOnlyItsData) {
     Graphic* data = GraphicNewEx(GK_DATA, nullptr, 0);
     AddVertex(data, 7, 7);
-    data->data = KDDBNew(2);
-    data->dataSize = 2;
-    std::memcpy(data->data, "xy", 2);
+    GraphicGetFields(data)->data = KDDBNew(2);
+    GraphicGetFields(data)->dataSize = 2;
+    std::memcpy(GraphicGetFields(data)->data, "xy", 2);
     GraphicAdd(root_, data);
     EXPECT_TRUE(
         Contains(SaveGraphics(drawing_, FF_EXTENTS), Cat({kNew, {18, 7}, Le32(2), {'x', 'y'}, kEnd})));
@@ -149,7 +149,7 @@ TEST_F(GraphicSectionTest, ElementsBuildAChildWithTheStateAttributes) {
     EXPECT_EQ(left, 0u);
     auto children = Children(root_);
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(children[0]->kind, GK_GROUP);
+    EXPECT_EQ(GraphicGetFields(children[0])->kind, GK_GROUP);
     EXPECT_EQ(GraphicVertexCount(children[0], 0, 0xFFFF), 2u);
     EXPECT_EQ(GraphicGetPenColor(children[0]), 0xFFFFFFFEu);
     EXPECT_EQ(GraphicVertexAt(children[0], 1)->y, 4.0);
@@ -163,7 +163,7 @@ TEST_F(GraphicSectionTest, RegenDataDecidesWhetherLoadedGraphicsAreRegenerated) 
     for (uint32_t options : {0u, static_cast<uint32_t>(FF_REGENDATA)}) {
         Drawing* other = NewDrawingWithRoot();
         ASSERT_EQ(LoadGraphics(other, SaveGraphics(drawing_, options), options), kResultOk);
-        Graphic* loaded = Children(other->root).at(0);
+        Graphic* loaded = Children(DrawingGetGraphic(other)).at(0);
         EXPECT_EQ((prGraphicGetFlags(loaded) & GF_REGEN) != 0, options == 0) << options;
         EXPECT_DOUBLE_EQ(ArcGetMajor(loaded), 3.0);
     }
@@ -175,10 +175,10 @@ TEST_F(GraphicSectionTest, ExtentsFromTheStreamStandBelowTheOutermostGraphic) {
     ASSERT_EQ(prGraphicGetFlags(line) & GF_EXTENTS_DIRTY, 0u);
     Drawing* other = NewDrawingWithRoot();
     ASSERT_EQ(LoadGraphics(other, SaveGraphics(drawing_, FF_EXTENTS), FF_EXTENTS), kResultOk);
-    Graphic* loaded = Children(other->root).at(0);
+    Graphic* loaded = Children(DrawingGetGraphic(other)).at(0);
     EXPECT_EQ(prGraphicGetFlags(loaded) & GF_EXTENTS_DIRTY, 0u);
-    EXPECT_EQ(loaded->x2, 10.0f);
-    EXPECT_NE(prGraphicGetFlags(other->root) & GF_EXTENTS_DIRTY, 0u);
+    EXPECT_EQ(GraphicGetFields(loaded)->x2, 10.0f);
+    EXPECT_NE(prGraphicGetFlags(DrawingGetGraphic(other)) & GF_EXTENTS_DIRTY, 0u);
 }
 
 TEST_F(GraphicSectionTest, SkipRepeatsDropsOnlyLateRepeatsOfPlainGraphics) {
@@ -193,10 +193,10 @@ TEST_F(GraphicSectionTest, SkipRepeatsDropsOnlyLateRepeatsOfPlainGraphics) {
             int at = i == c.repeatOf + 1 ? c.repeatOf : i;
             AddVertex(line, at, at * 2.0);
         }
-        GraphicAdd(source->root, line);
+        GraphicAdd(DrawingGetGraphic(source), line);
         Drawing* other = NewDrawingWithRoot();
         ASSERT_EQ(LoadGraphics(other, SaveGraphics(source, 0), FF_SKIPREPEATS), kResultOk);
-        EXPECT_EQ(GraphicVertexCount(Children(other->root).at(0), 0, 0xFFFF), c.expected) << c.repeatOf;
+        EXPECT_EQ(GraphicVertexCount(Children(DrawingGetGraphic(other)).at(0), 0, 0xFFFF), c.expected) << c.repeatOf;
     }
 }
 
@@ -210,7 +210,7 @@ TEST_F(GraphicSectionTest, InsertionOfAnUnknownBlockMakesAnEmptyBlockAndKeepsIts
 
     Drawing* other = NewDrawingWithRoot();
     ASSERT_EQ(LoadGraphics(other, SaveGraphics(drawing_, 0), 0), kResultOk);
-    Graphic* loaded = Children(other->root).at(0);
+    Graphic* loaded = Children(DrawingGetGraphic(other)).at(0);
     TableEntryID made = BlocksFindBlock(BlocksFromDrawing(other), "DOOR");
     ASSERT_NE(made, 0);
     EXPECT_EQ(InsertGetBlockID(loaded), made);
@@ -282,9 +282,9 @@ TEST_F(GraphicSectionTest, ArcCacheOfAnotherSizeIsSkippedInStep) {
     ASSERT_EQ(LoadGraphics(drawing_, body, 0), kResultOk);
     auto children = Children(root_);
     ASSERT_EQ(children.size(), 2u);
-    EXPECT_EQ(children[0]->kind, GK_ARC);
-    EXPECT_EQ(children[0]->dataSize, 41u);
-    EXPECT_EQ(children[1]->kind, GK_GROUP);
+    EXPECT_EQ(GraphicGetFields(children[0])->kind, GK_ARC);
+    EXPECT_EQ(GraphicGetFields(children[0])->dataSize, 41u);
+    EXPECT_EQ(GraphicGetFields(children[1])->kind, GK_GROUP);
 }
 
 TEST_F(GraphicSectionTest, RepeatedIdsStayUniqueAndRaiseTheCounter) {
@@ -295,7 +295,7 @@ TEST_F(GraphicSectionTest, RepeatedIdsStayUniqueAndRaiseTheCounter) {
     EXPECT_EQ(GraphicGetID(children[0]), 500u);
     EXPECT_NE(GraphicGetID(children[1]), 0u);
     EXPECT_NE(GraphicGetID(children[1]), 500u);
-    EXPECT_GT(drawing_->nextGraphicId, 500u);
+    EXPECT_GT(DrawingGetNextGraphicID(drawing_), 500u);
 }
 
 TEST_F(GraphicSectionTest, RunTimeFlagsOfTheStreamAreCleared) {
@@ -315,7 +315,7 @@ TEST_F(GraphicSectionTest, CustomEntityKeepsTextValuesAndAnUnresolvedMethodName)
     ASSERT_NE(methods, nullptr);
     TableEntryID method = TableEntryNew(methods, "KDWGONE", nullptr);
     Graphic* entity = Polyline(root_, {{0, 0}, {1, 1}});
-    entity->regenMethod = method;
+    GraphicGetFields(entity)->regenMethod = method;
     GraphicSetTextStyle(entity, 2);
     GraphicSetTextFormat(entity, 5);
     Bytes bytes = SaveGraphics(drawing_, 0);
@@ -323,11 +323,11 @@ TEST_F(GraphicSectionTest, CustomEntityKeepsTextValuesAndAnUnresolvedMethodName)
 
     Drawing* other = NewDrawingWithRoot();
     ASSERT_EQ(LoadGraphics(other, bytes, 0), kResultOk);
-    Graphic* loaded = Children(other->root).at(0);
+    Graphic* loaded = Children(DrawingGetGraphic(other)).at(0);
     EXPECT_EQ(GraphicGetTextStyle(loaded), 2);
     EXPECT_EQ(GraphicGetTextFormat(loaded), 5);
     char name[32] = "";
-    RegenMethodName(app_, loaded->regenMethod, name, sizeof name);
+    RegenMethodName(app_, GraphicGetFields(loaded)->regenMethod, name, sizeof name);
     EXPECT_STREQ(name, "KDWGONE");
     EXPECT_TRUE(Contains(SaveGraphics(other, 0), Cat({{11, 1}, TextBytes("KDWGONE")})));
 }
@@ -368,7 +368,7 @@ TEST_F(GraphicSectionTest, UnsafeExtendedItemsAreDroppedAndSoundOnesKept) {
                        kEnd,
                        kEnd});
     ASSERT_EQ(LoadGraphics(drawing_, body, 0), kResultOk);
-    auto* items = static_cast<Table*>(Children(root_).at(0)->data);
+    auto* items = static_cast<Table*>(GraphicGetFields(Children(root_).at(0))->data);
     ASSERT_EQ(TableCount(items), 1);
     TableEntryCursor cursor = 0;
     TableEntryID id = TableEntryFirst(items, &cursor);

@@ -1,7 +1,6 @@
 #include "NativeSections.h"
 #include "StreamTestSupport.h"
 
-#include "Records.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"
 #include "kddb/Kddb.h"
@@ -55,7 +54,7 @@ protected:
 };
 
 TEST_F(HeaderSectionsTest, HeaderIsNineteenBytes) {
-    drawing_->nextGraphicId = 0x01020304;
+    DrawingReserveGraphicIDs(drawing_, 0x01020304);
     Bytes bytes = Write(drawing_, 0x00FF, [](StreamContext& s) {
         s.PutSection(IS_FIRSTSECTION);
         EXPECT_EQ(WriteHeader(s), 0);
@@ -109,9 +108,9 @@ TEST_F(HeaderSectionsTest, NextIdOnlyRaisesTheCounterAndIsSkippedWhenChecking) {
         uint32_t before, read, after;
     } cases[] = {{500, 10, 500}, {500, 900, 900}};
     for (const Case& c : cases) {
-        drawing_->nextGraphicId = c.before;
+        DrawingReserveGraphicIDs(drawing_, c.before);
         Read(drawing_, Header(640, 0, c.read), 0, [](StreamContext& s) { EXPECT_EQ(ReadHeader(s), 0); });
-        EXPECT_EQ(drawing_->nextGraphicId, c.after);
+        EXPECT_EQ(DrawingGetNextGraphicID(drawing_), c.after);
     }
     uint64_t left = 0;
     Read(

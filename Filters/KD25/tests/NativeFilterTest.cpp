@@ -63,7 +63,7 @@ TEST(NativeFilterOptions, SaveSetupShowsAndAppliesTheOptions) {
 }
 
 TEST(NativeFilterOptions, SaveSetupCommitRewritesTheSettingsKey) {
-    kddb::test::TempFolder folder;
+    kdwtest::TempFolder folder;
     std::string ini = folder.File("KDW30.INI");
     EXPECT_EQ(ReadSettingsFile(ini), kDefaultOptions); // no file
     SaveSetupInitial(ReadSettingsFile(ini));

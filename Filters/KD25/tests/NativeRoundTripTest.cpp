@@ -3,8 +3,8 @@
 #include "DrawingFixture.h"
 #include "GraphicData.h"
 
-#include "AppRecord.h"
 #include "kddb/App.h"
+#include "kddb/AppCallbacks.h"
 #include "kddb/Arc.h"
 #include "kddb/Block.h"
 #include "kddb/BrushStyle.h"
@@ -58,7 +58,7 @@ protected:
         DrawingFixture::SetUp();
         setenv("TMPDIR", folder_.Path().c_str(), 1); // the trace files of this test
         platform::DefaultHeadlessHost().Reset();
-        app_->callbacks.oleGraphicOp = AnswerItemNumbers;
+        AppGetCallbacks(app_)->oleGraphicOp = AnswerItemNumbers;
     }
 
     Graphic* OleObject(Graphic* parent, uint32_t itemNumber) {
@@ -78,14 +78,14 @@ protected:
     // A drawing that holds every kind of graphic, blocks, a style tree, extended data, a link,
     // a named view and a layer of its own.
     void Populate(Drawing* drawing) {
-        Graphic* root = drawing->root;
+        Graphic* root = DrawingGetGraphic(drawing);
         TableEntryID layer = LayerNew(drawing, "WALLS", 1, 0, 0, 0x0000FF, 0, 2);
 
         Graphic* line = Polyline(root, {{0, 0}, {10, 5}});
         GraphicSetLayer(line, layer);
         GraphicSetPenColor(line, 0x00FF00);
         Graphic* closed = Polyline(root, {{0, 0}, {4, 0}, {4, 4}, {0, 0}});
-        closed->closed = 1;
+        GraphicGetFields(closed)->closed = 1;
         GraphicSetPenWidth(closed, 0.5);
         AddVertex(closed, 1, 1, 2.5, VF_DEFAULT & ~VF_SNAP);
 
@@ -101,26 +101,26 @@ protected:
         GraphicAdd(root, text);
 
         Graphic* data = GraphicNewEx(GK_DATA, nullptr, 0);
-        data->data = KDDBNew(4);
-        data->dataSize = 4;
-        std::memcpy(data->data, "DATA", 4);
+        GraphicGetFields(data)->data = KDDBNew(4);
+        GraphicGetFields(data)->dataSize = 4;
+        std::memcpy(GraphicGetFields(data)->data, "DATA", 4);
         GraphicAdd(root, data);
 
         OleObject(root, 41);
 
         Graphic* eed = GraphicNewEx(GK_EED, nullptr, 0);
-        auto* items = static_cast<Table*>(eed->data);
+        auto* items = static_cast<Table*>(GraphicGetFields(eed)->data);
         EEDNew(items, 1000, EEDFromPtr(1000, "note", nullptr, EED_TEXT));
         EEDNew(items, 1010, VertexNewEx(1, 2, 3));
         EEDNew(items, 1070, reinterpret_cast<void*>(uintptr_t{7}));
         GraphicAdd(line, eed);
 
         Graphic* entity = Polyline(root, {{20, 20}, {30, 20}});
-        entity->regenMethod = Method("KDWTESTENTITY");
+        GraphicGetFields(entity)->regenMethod = Method("KDWTESTENTITY");
         GraphicSetTextFormat(entity, 3);
-        entity->data = KDDBNew(6);
-        entity->dataSize = 6;
-        std::memcpy(entity->data, "PROPS!", 6);
+        GraphicGetFields(entity)->data = KDDBNew(6);
+        GraphicGetFields(entity)->dataSize = 6;
+        std::memcpy(GraphicGetFields(entity)->data, "PROPS!", 6);
 
         Graphic* tree = Polyline(nullptr, {});
         GraphicSetPenColor(Polyline(tree, {}), 0x123456);
@@ -131,8 +131,8 @@ protected:
         Graphic* inner = Polyline(nullptr, {{0, 0}});
         Polyline(inner, {{0, 0}, {1, 0}});
         Graphic* boundInBlock = Polyline(inner, {{0, 0}, {2, 2}});
-        boundInBlock->styleTree = treeId;
-        boundInBlock->penColor = STYLE_INHERIT_COLOR;
+        GraphicSetPenColor(boundInBlock, STYLE_INHERIT_COLOR);
+        GraphicSetStyleTreeOnly(boundInBlock, treeId);
         OleObject(inner, 42);
         TableEntryID innerId = BlocksAddBlock(blocks, "INNER", inner);
         Graphic* outer = Polyline(nullptr, {{0, 0}});
@@ -146,8 +146,8 @@ protected:
         GraphicAdd(root, insertion);
 
         Graphic* bound = Polyline(root, {{40, 40}, {41, 41}});
-        bound->styleTree = treeId;
-        bound->penColor = STYLE_INHERIT_COLOR;
+        GraphicSetPenColor(bound, STYLE_INHERIT_COLOR);
+        GraphicSetStyleTreeOnly(bound, treeId);
 
         ASSERT_NE(LinkNew(drawing, line, closed), 0);
         Extents* view = ExtentsNewEx();
@@ -192,7 +192,7 @@ TEST_F(NativeRoundTripTest, LoadedDrawingSavesToTheSameBytes) {
         ASSERT_EQ(Load(loaded, first), kResultOk);
         EXPECT_EQ(Save(loaded, options), first);
 
-        EXPECT_EQ(Children(loaded->root).size(), Children(drawing_->root).size());
+        EXPECT_EQ(Children(DrawingGetGraphic(loaded)).size(), Children(DrawingGetGraphic(drawing_)).size());
         EXPECT_EQ(TableCount(BlocksFromDrawing(loaded)), 2);
         EXPECT_NE(LinkGetFirst(loaded, nullptr, nullptr, nullptr), 0u);
         EXPECT_EQ(TableCount(ViewGetHandle(loaded)), full ? 1 : 0);
@@ -203,41 +203,41 @@ TEST_F(NativeRoundTripTest, LoadedGraphicsKeepTheirValues) {
     Populate(drawing_);
     Drawing* loaded = NewDrawingWithRoot();
     ASSERT_EQ(Load(loaded, Save(drawing_, 7)), kResultOk);
-    auto original = Children(drawing_->root);
-    auto copies = Children(loaded->root);
+    auto original = Children(DrawingGetGraphic(drawing_));
+    auto copies = Children(DrawingGetGraphic(loaded));
     ASSERT_EQ(copies.size(), original.size());
     for (size_t i = 0; i < copies.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(copies[i]->kind, original[i]->kind);
+        EXPECT_EQ(GraphicGetFields(copies[i])->kind, GraphicGetFields(original[i])->kind);
         EXPECT_EQ(GraphicGetID(copies[i]), GraphicGetID(original[i]));
-        if (copies[i]->kind != GK_DATA) { // a data block has no styles
-            EXPECT_EQ(copies[i]->penColor, original[i]->penColor);
+        if (GraphicGetFields(copies[i])->kind != GK_DATA) { // a data block has no styles
+            EXPECT_EQ(Own(copies[i]).penColor, Own(original[i]).penColor);
         }
-        EXPECT_EQ(copies[i]->closed, original[i]->closed);
-        EXPECT_EQ(copies[i]->dataSize, original[i]->dataSize);
+        EXPECT_EQ(GraphicGetFields(copies[i])->closed, GraphicGetFields(original[i])->closed);
+        EXPECT_EQ(GraphicGetFields(copies[i])->dataSize, GraphicGetFields(original[i])->dataSize);
         EXPECT_EQ(GraphicVertexCount(copies[i], 0, 0xFFFF), GraphicVertexCount(original[i], 0, 0xFFFF));
     }
-    EXPECT_EQ(LayerGetID(loaded, "WALLS"), copies[0]->layer);
+    EXPECT_EQ(LayerGetID(loaded, "WALLS"), Own(copies[0]).layer);
     char text[16] = "";
     TextGetText(copies[3], text, sizeof text);
     EXPECT_STREQ(text, "Hello");
     EXPECT_EQ(GraphicGetTextStyle(copies[3]), 2);
     EXPECT_EQ(GraphicGetTextFormat(copies[6]), 3);
-    EXPECT_EQ(std::memcmp(copies[6]->data, "PROPS!", 6), 0);
+    EXPECT_EQ(std::memcmp(GraphicGetFields(copies[6])->data, "PROPS!", 6), 0);
     EXPECT_EQ(GraphicVertexAt(copies[1], 4)->z, 2.5);
     EXPECT_EQ(GraphicVertexAt(copies[1], 4)->flags, VF_DEFAULT & ~VF_SNAP);
-    EXPECT_EQ(copies.back()->penColor, STYLE_INHERIT_COLOR);
+    EXPECT_EQ(Own(copies.back()).penColor, STYLE_INHERIT_COLOR);
     const TableEntryID tree = PropertyTreeGetID(loaded, "$RED");
     ASSERT_NE(tree, 0);
-    EXPECT_EQ(copies.back()->styleTree, tree);
+    EXPECT_EQ(GraphicGetStyleTreeOnly(copies.back()), tree);
     // A block's graphic names the tree before the stream holds it.
     Table* blocks = BlocksFromDrawing(loaded);
     Graphic* inner = BlockGetGraphic(blocks, BlocksFindBlock(blocks, "INNER"));
     ASSERT_EQ(Children(inner).size(), 3u);
-    EXPECT_EQ(Children(inner)[1]->styleTree, tree);
-    EXPECT_EQ(Children(inner)[1]->penColor, STYLE_INHERIT_COLOR);
-    EXPECT_EQ(Children(inner)[0]->styleTree, 0);
-    EXPECT_GE(loaded->nextGraphicId, drawing_->nextGraphicId);
+    EXPECT_EQ(GraphicGetStyleTreeOnly(Children(inner)[1]), tree);
+    EXPECT_EQ(Own(Children(inner)[1]).penColor, STYLE_INHERIT_COLOR);
+    EXPECT_EQ(GraphicGetStyleTreeOnly(Children(inner)[0]), 0);
+    EXPECT_GE(DrawingGetNextGraphicID(loaded), DrawingGetNextGraphicID(drawing_));
 }
 
 TEST_F(NativeRoundTripTest, OleGraphicsWaitForTheirItemsWithTheirNumbers) {
@@ -310,7 +310,7 @@ TEST_F(NativeRoundTripTest, OlderVersionsAreRepairedOrRefused) {
     Graphic* outer = Polyline(root_, {});
     Graphic* inner = Polyline(outer, {});
     Graphic* dimension = Polyline(inner, {{0, 0}, {10, 0}});
-    dimension->regenMethod = Method(kDimensionMethod);
+    GraphicGetFields(dimension)->regenMethod = Method(kDimensionMethod);
     Polyline(inner, {{0, 0}, {1, 1}});
     const Bytes stream = Save(drawing_, 7);
 
@@ -337,10 +337,10 @@ TEST_F(NativeRoundTripTest, OlderVersionsAreRepairedOrRefused) {
         ASSERT_EQ(Load(loaded, WithVersion(stream, c.version)), c.result);
         EXPECT_EQ(platform::DefaultHeadlessHost().CallsNamed("MessageBox").size(), c.messages);
         if (c.result != kResultOk) {
-            EXPECT_TRUE(Children(loaded->root).empty());
+            EXPECT_TRUE(Children(DrawingGetGraphic(loaded)).empty());
             continue;
         }
-        auto top = Children(loaded->root);
+        auto top = Children(DrawingGetGraphic(loaded));
         ASSERT_EQ(top.size(), 1u);
         Graphic* holder = c.groupsUnwrapped ? top[0] : Children(top[0]).at(0);
         if (c.groupsUnwrapped) {
@@ -414,7 +414,7 @@ TEST_F(NativeRoundTripTest, ProgressCallbackAbortsSaveAndLoad) {
         Polyline(root_, {{0.0, double(i)}, {1.0, double(i)}});
     }
     const Bytes stream = Save(drawing_, 0);
-    app_->callbacks.progressStep = [](int32_t, const char*) -> uint16_t { return 0; };
+    AppGetCallbacks(app_)->progressStep = [](int32_t, const char*) -> uint16_t { return 0; };
     int32_t saved = 1;
     Bytes partial = Write(drawing_, 0, [&](StreamContext& context) {
         context.root = root_;
@@ -436,9 +436,9 @@ TEST_F(NativeRoundTripTest, CheckThenLoadReadOneArchiveFromItsStart) {
         StreamContext check(&archive, nullptr, nullptr, app_, 0, 0);
         EXPECT_EQ(CheckStream(check), kResultOk);
     }
-    StreamContext load(&archive, loaded->root, loaded, app_, 0, 0);
+    StreamContext load(&archive, DrawingGetGraphic(loaded), loaded, app_, 0, 0);
     EXPECT_EQ(LoadStream(load), kResultOk);
-    EXPECT_EQ(Children(loaded->root).size(), Children(root_).size());
+    EXPECT_EQ(Children(DrawingGetGraphic(loaded)).size(), Children(root_).size());
 
     struct Case {
         Bytes bytes;
@@ -458,13 +458,13 @@ TEST_F(NativeRoundTripTest, GeneratedGraphicsAreLeftOutWithoutRegenDataUnlessLin
     prGraphicSetFlags(generated, prGraphicGetFlags(generated) | GF_GENERATED);
     Drawing* without = NewDrawingWithRoot();
     ASSERT_EQ(Load(without, Save(drawing_, 0)), kResultOk);
-    EXPECT_TRUE(Children(Children(without->root).at(0)).empty());
+    EXPECT_TRUE(Children(Children(DrawingGetGraphic(without)).at(0)).empty());
 
     Graphic* other = Polyline(root_, {{5, 5}, {6, 6}});
     ASSERT_NE(LinkNew(drawing_, other, owner), 0);
     Drawing* with = NewDrawingWithRoot();
     ASSERT_EQ(Load(with, Save(drawing_, 0)), kResultOk);
-    EXPECT_EQ(Children(Children(with->root).at(0)).size(), 1u);
+    EXPECT_EQ(Children(Children(DrawingGetGraphic(with)).at(0)).size(), 1u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "NativeStream.h"
 #include "StreamTestSupport.h"
 
+#include "kddb/AppCallbacks.h"
 #include "kddb/Extents.h"
 #include "kddb/KddbRecords.h"
 
@@ -183,7 +184,7 @@ TEST_F(TraceTest, TracingWritesTheFileAndTheSameBytes) {
         s.TraceClose();
     });
     EXPECT_EQ(plain, traced);
-    std::string text = kddb::test::TempFolder::ReadFile(TracePath(kTraceSaveFile));
+    std::string text = kdwtest::TempFolder::ReadFile(TracePath(kTraceSaveFile));
     EXPECT_EQ(
         text,
         "KDW25IO :\n\n<IS_LAYERS><1>\n<IE_LAYERCOLOR>\n<IT_DWORD><ff>\n<IE_LAYERNAME>\n<IT_NSTRING><Walls>"
@@ -226,8 +227,8 @@ int32_t Started(int32_t, const char*) {
 }
 
 TEST_F(NativeStreamTest, ProgressStartsAtTheThresholdAndStopsOnZero) {
-    app_->callbacks.progressStart = Started;
-    app_->callbacks.progressStep = StopAtSecond;
+    AppGetCallbacks(app_)->progressStart = Started;
+    AppGetCallbacks(app_)->progressStep = StopAtSecond;
     Write(nullptr, 0, [](StreamContext& s) {
         g_started = g_steps = 0;
         s.ProgressStart(kSavingText + IS_LAYERS, 99, kTableProgressThreshold);
@@ -240,7 +241,7 @@ TEST_F(NativeStreamTest, ProgressStartsAtTheThresholdAndStopsOnZero) {
         EXPECT_TRUE(s.ProgressStep());
         EXPECT_FALSE(s.ProgressStep());
     });
-    app_->callbacks = {};
+    *AppGetCallbacks(app_) = {};
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "NativeStream.h"
-#include "TableTestSupport.h"
+#include "TempFolder.h"
 
 #include "kddb/App.h"
 #include "kddb/Drawing.h"
@@ -63,7 +63,7 @@ class StreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_.Write("KDW30.INI",
-                      kddb::test::TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI"));
+                      kdwtest::TempFolder::ReadFile(std::string(KDW_TESTDATA_DIR) + "/KDW30.INI"));
         app_ = AppNewEx(nullptr, nullptr, folder_.File("KDW30.INI").c_str(), nullptr, "Zandorin", 3);
         ASSERT_NE(app_, nullptr);
         drawing_ = AppDrawingNew(app_, 0);
@@ -108,7 +108,7 @@ protected:
         }
     }
 
-    kddb::test::TempFolder folder_;
+    kdwtest::TempFolder folder_;
     App* app_ = nullptr;
     Drawing* drawing_ = nullptr;
     std::vector<Drawing*> others_;

@@ -28,3 +28,56 @@ KDDB_API void BlockSetLayer(Table* table, TableEntryID id, uint16_t layer);
 KDDB_API int32_t BlockDelete(Table* table, TableEntryID id);
 // Disposes the block graphic, then deletes the entry; 1 when it was deleted.
 KDDB_API int32_t BlockDispose(Table* table, TableEntryID id);
+
+// Walks through blocks. An insertion shows its block, which may itself insert blocks, and a file
+// from elsewhere can make a block insert itself, directly or through others. A walk that follows
+// insertions into their blocks enters each block through a BlockWalk, which refuses a block the
+// walk is already inside of and nesting deeper than BLOCK_WALK_MAX_NESTING; the walker then treats
+// that block as empty. Every walk of the engine's own (boxes, drawing, picks, containment, the
+// block-use test) goes by the same rule.
+struct BlockWalk;
+enum : uint32_t {
+    BLOCK_WALK_MAX_NESTING = 64,
+};
+// A new walk, inside of no block; null (last-result 1) when memory runs out.
+KDDB_API BlockWalk* BlockWalkNew(void);
+KDDB_API void BlockWalkDispose(BlockWalk** walk);
+// 1 when the walk may go into the block (it is then inside of it until the matching
+// BlockWalkLeave); 0 for a block already on the walk's path, too deep a nesting, no block or no walk.
+KDDB_API int32_t BlockWalkEnter(BlockWalk* walk, const Graphic* block);
+// Leaves the block entered last.
+KDDB_API void BlockWalkLeave(BlockWalk* walk);
+// The number of blocks the walk is inside of.
+KDDB_API uint32_t BlockWalkGetDepth(const BlockWalk* walk);
+
+// For C++ walkers: a walk that disposes itself, and a block entered for the lifetime of a scope
+// (false, and nothing entered, when the walk refuses it).
+class KddbBlockWalk {
+public:
+    KddbBlockWalk() : walk_(BlockWalkNew()) {}
+    ~KddbBlockWalk() { BlockWalkDispose(&walk_); }
+    KddbBlockWalk(const KddbBlockWalk&) = delete;
+    KddbBlockWalk& operator=(const KddbBlockWalk&) = delete;
+    BlockWalk* Get() const { return walk_; }
+
+private:
+    BlockWalk* walk_;
+};
+
+class KddbBlockScope {
+public:
+    KddbBlockScope(BlockWalk* walk, const Graphic* block) : walk_(walk), entered_(BlockWalkEnter(walk, block) != 0) {}
+    KddbBlockScope(const KddbBlockWalk& walk, const Graphic* block) : KddbBlockScope(walk.Get(), block) {}
+    ~KddbBlockScope() {
+        if (entered_) {
+            BlockWalkLeave(walk_);
+        }
+    }
+    KddbBlockScope(const KddbBlockScope&) = delete;
+    KddbBlockScope& operator=(const KddbBlockScope&) = delete;
+    explicit operator bool() const { return entered_; }
+
+private:
+    BlockWalk* walk_;
+    bool entered_;
+};

@@ -13,6 +13,12 @@ KDDB_API App* DrawingGetApp(Drawing* drawing);
 KDDB_API void DrawingSetGraphic(Drawing* drawing, Graphic* graphic);
 // The drawing's root graphic (its graphic list), or null.
 KDDB_API Graphic* DrawingGetGraphic(Drawing* drawing);
+// Graphic IDs. The ID the drawing gives the next graphic it numbers (GraphicSetTreeIDs, a root
+// without an ID); 0 for null. IDs are unique within a drawing and 0 means "no ID".
+KDDB_API uint32_t DrawingGetNextGraphicID(const Drawing* drawing);
+// Keeps the IDs below nextId for graphics that already carry them (a file's stored next ID, or the
+// ID of a graphic read from a file): the next ID becomes nextId unless it is beyond it already.
+KDDB_API void DrawingReserveGraphicIDs(Drawing* drawing, uint32_t nextId);
 // The drawing's table of the given name ("_Layers_", "_Blocks_", ...), or null.
 KDDB_API Table* DrawingGetTable(Drawing* drawing, const char* name);
 // The defaults graphic of the current default tree, or null.

@@ -30,6 +30,9 @@ KDDB_API Graphic* GraphicAdd(Graphic* parent, Graphic* graphic);
 KDDB_API Graphic* GraphicInsert(Graphic* parent, Graphic* after, Graphic* graphic);
 // Takes the graphic out of the parent's children; it stays allocated.
 KDDB_API void GraphicDelete(Graphic* parent, Graphic* graphic);
+// The graphic's parent graphic; null for a root (a drawing's root graphic, or a tree attached to a
+// drawing with GraphicAttach: GraphicGetDrawing answers its drawing) and for a free graphic.
+KDDB_API Graphic* GraphicGetParent(const Graphic* graphic);
 // Attaches a parentless tree to a drawing without putting it in (null detaches it).
 KDDB_API void GraphicAttach(Graphic* graphic, Drawing* drawing);
 // Makes the child the start of the graphic's child ring; returns it (null when it is no child).
@@ -47,7 +50,9 @@ KDDB_API Graphic* GraphicPrev(Graphic* parent, Graphic** cursor, int32_t reserve
 // descendants); stops at the first 0. Returns the last result (0 when nothing was visited).
 KDDB_API int32_t GraphicForEach(Graphic* parent, int32_t recurse, uint32_t filter,
                                 GraphicForEachProc function, void* user);
-// The number of children that pass the filter.
+// The number of children that pass the filter. The live children (GF_NORMAL), the live selected
+// ones (GF_NORMAL | GF_SELECTED) and the live unlimited ones (GF_NORMAL | GF_UNLIMITED, which have
+// no box of their own) are counted as the graphic goes, so these three filters answer at once.
 KDDB_API uint32_t GraphicCount(Graphic* parent, int32_t reserved, uint32_t filter);
 // The vertices of the graphic and of every child in its tree, a block insertion counting as its
 // block; with a positive limit, returned once the sum reaches it.
@@ -118,6 +123,7 @@ KDDB_API Vertex* GraphicVertexAdd(Graphic* graphic, const Vertex* vertex);
 KDDB_API Vertex* GraphicVertexInsert(Graphic* graphic, Vertex* after, const Vertex* vertex);
 // Takes the vertex out of the ring without freeing it.
 KDDB_API void GraphicVertexDelete(Graphic* graphic, Vertex* vertex);
+// With the filter 0xFFFF the graphic's own count answers at once, as does GraphicVertexAt for 0.
 KDDB_API uint32_t GraphicVertexCount(const Graphic* graphic, int32_t reserved, uint16_t filter);
 // The vertex at the 0-based index in ring order, or null beyond the end.
 KDDB_API Vertex* GraphicVertexAt(const Graphic* graphic, int32_t index);

@@ -17,7 +17,11 @@ KDDB_API int32_t InsertSetDataEx(Graphic* insertion, Table* blocks, TableEntryID
 // translation plus each of its first three rows; the unit frame at the origin without a matrix).
 // 1 when done, 0 when the insertion is refused or memory runs out.
 KDDB_API int32_t InsertSetData(Graphic* insertion, Table* blocks, TableEntryID id, const Matrix* matrix);
+// The block ID the insertion inserts (0 for anything else or an insertion without data), the
+// _Blocks_ table it was given, and the graphic of that block (null when there is none).
 KDDB_API TableEntryID InsertGetBlockID(const Graphic* insertion);
+KDDB_API Table* InsertGetBlockTable(const Graphic* insertion);
+KDDB_API Graphic* InsertGetBlockGraphic(const Graphic* insertion);
 KDDB_API uint8_t InsertGetFlags(const Graphic* insertion);
 KDDB_API void InsertSetFlags(Graphic* insertion, uint8_t flags);
 KDDB_API int32_t InsertIsView(const Graphic* insertion);

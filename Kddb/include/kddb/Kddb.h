@@ -16,6 +16,10 @@ KDDB_API void* KDDBmalloc(uint32_t size);
 KDDB_API void KDDBfree(void* block);
 KDDB_API uint16_t KDDBResult(int32_t clear);
 KDDB_API uint16_t KDDBSetResult(uint16_t code);
+// Test hook: the n-th allocation request of the engine from now on (1 = the next one) fails as when
+// memory runs out; 0 turns it off. Tests of callers use it to see them handle an engine that
+// answers "out of memory".
+KDDB_API void KDDBFailAllocation(int32_t n);
 
 // Growable text buffers
 KDDB_API char* KDDBStrDup(const char* source, uint32_t minSize, uint32_t* capacity, char** owned);

@@ -62,11 +62,47 @@ KDDB_API void GraphicSetTextFont(Graphic* graphic, const char* face);
 // The effective info text in one static 256-character buffer (overwritten by the next call).
 KDDB_API char* prGraphicGetInfoBuffer(const Graphic* graphic);
 
+// A graphic's own style values: what its fields hold, without looking at its style tree. A value
+// the graphic takes from its tree reads as the field's inherit marker (STYLE_INHERIT_ID,
+// STYLE_INHERIT_COLOR, STYLE_INHERIT_SCALE_SYSTEM; FLT_MAX for the floating-point values; the 2-bit
+// values stay in the flag word). The info text and the font face are interned texts: equal ids
+// are equal texts.
+struct GraphicStyleValues {
+    uint16_t styleTree; // the tree the graphic itself is bound to, as GraphicGetStyleTreeOnly
+    uint16_t layer;
+    uint16_t penStyle;
+    uint16_t brushStyle;
+    uint16_t textStyle;
+    uint16_t textFormat;
+    uint16_t textFontId;
+    uint16_t infoTextId;
+    uint8_t scaleSystem;
+    uint32_t penColor;
+    uint32_t brushColor;
+    float penScale;
+    float penWidth;
+    float brushScale;
+    float brushAngle;
+    float textLineHeight;
+};
+// Fills the values; 0 (and all zero) for null.
+KDDB_API int32_t GraphicGetOwnStyles(const Graphic* graphic, GraphicStyleValues* values);
+// The texts of the graphic's own info and font fields, as GraphicGetInfoString and
+// GraphicGetTextFont answer them with the graphic's own binding set aside: an inherit marker reads
+// as the one byte 0xFF, except in a child of a drawing's default tree, which keeps answering
+// through that tree.
+KDDB_API int32_t GraphicGetOwnInfoString(const Graphic* graphic, char* buffer, int32_t length);
+KDDB_API int32_t GraphicGetOwnTextFont(const Graphic* graphic, char* buffer, int32_t length);
+
 // Style trees
 // The effective tree: the drawing's default tree for its defaults graphic and the default tree's
 // children (unless they carry GF_OWN_STYLE_TREE), else the graphic's own field (0 = none).
 KDDB_API uint16_t GraphicGetStyleTree(const Graphic* graphic);
+// The tree the graphic itself is bound to (its own field), whatever tree it answers through.
 KDDB_API uint16_t GraphicGetStyleTreeOnly(const Graphic* graphic);
+// Binds the graphic to the tree (0: to none) and changes nothing else: its values stay as they
+// are, own values and inherit markers alike. This is how a stored binding is restored.
+KDDB_API void GraphicSetStyleTreeOnly(Graphic* graphic, uint16_t treeId);
 // Binds the graphic to a tree whose name begins with '$', applies any other tree once, or with 0
 // resolves the present tree into the graphic's own values and unbinds it. Inside a default tree it
 // installs the tree as the drawing's default tree instead.

@@ -1,7 +1,7 @@
 // What a host and a plug-in do through the public headers alone: install the App's callbacks,
 // keep a property record in a kind-14 child, read and write a graphic's method id and closed flag,
 // and read and write a drawing's own fields.
-#include "TableTestSupport.h"
+#include "TempFolder.h"
 #include "kddb/App.h"
 #include "kddb/AppCallbacks.h"
 #include "kddb/Drawing.h"
@@ -29,7 +29,7 @@ int32_t RecordChange(const VariableChangeNotice* notice) {
 }
 
 TEST(PublicFields, AHostInstallsTheAppCallbacks) {
-    kddb::test::TempFolder program;
+    kdwtest::TempFolder program;
     platform::SetProgramFolder(program.Path());
     App* app = AppNewEx(nullptr, nullptr, nullptr, nullptr, "Zandorin", 3);
     ASSERT_NE(app, nullptr);
