@@ -4,7 +4,7 @@
 #include "MillionLines.h"
 
 #include "Print/PrintJob.h"
-#include "View/PageLayout.h"
+#include "Model/PageLayout.h"
 #include "platform/View.h"
 
 #include <benchmark/benchmark.h>

@@ -4,12 +4,12 @@
 // beside the redraw of that strip alone, and a pointer move with the XOR crosshair shown.
 #include "MillionLines.h"
 
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "kddb/Viewport.h"
 #include "platform/FrameWnd.h"
 #include "platform/Paths.h"
 #include "Shell/KD25App.h"
-#include "Shell/VariableIds.h"
 #include "View/KD25View.h"
 
 #include <benchmark/benchmark.h>

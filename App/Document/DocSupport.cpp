@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Shell/KD25App.h"
-#include "Shell/PathUtilities.h"
+#include "Common/PathUtilities.h"
 #include "kddb/FileFilter.h"
 #include "kddb/Kddb.h"
 #include "platform/Paths.h"
@@ -86,12 +85,12 @@ std::string StorageErrorText(int32_t result) {
     }
 }
 
-std::string OpenFilter() {
-    return FilterText(AppGetFileFilter(GetEngineApp(), 1, "All Files (*.*)|*.*|"));
+std::string OpenFilter(App* app) {
+    return FilterText(AppGetFileFilter(app, 1, "All Files (*.*)|*.*|"));
 }
 
-std::string SaveFilter() {
-    return FilterText(AppGetFileFilter(GetEngineApp(), 0, nullptr));
+std::string SaveFilter(App* app) {
+    return FilterText(AppGetFileFilter(app, 0, nullptr));
 }
 
 std::string TemporaryPathBeside(const std::string& target) {

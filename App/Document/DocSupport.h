@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kddb/KddbTypes.h"
+
 namespace kdoc {
 
 // System variables.
@@ -51,9 +53,9 @@ bool IsReadOnlyFile(const std::string& path);
 bool SamePath(const std::string& a, const std::string& b);
 // The text of a storage result for "Failed to open %1: %2.".
 std::string StorageErrorText(int32_t result);
-// The filter lists of the file dialogs ("name|pattern|...|"), from the engine's filters.
-std::string OpenFilter();
-std::string SaveFilter();
+// The filter lists of the file dialogs ("name|pattern|...|"), from the engine App's filters.
+std::string OpenFilter(App* app);
+std::string SaveFilter(App* app);
 // Copies the file's bytes to the target through a temporary file beside it, renamed over the
 // target when every byte was read and written; false (and no target changed) otherwise.
 bool CopyFileSafely(const std::string& source, const std::string& target, bool failHalfWay);

@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Common/AppServices.h"
+#include "Common/NotAvailable.h"
+#include "Common/VariableIds.h"
 #include "Document/DocSupport.h"
 #include "Document/KD25DocTemplate.h"
+#include "Document/SelectionAttributes.h"
 #include "Resources/ResourceIds.h"
-#include "Shell/KD25App.h"
-#include "Shell/NotAvailable.h"
-#include "Shell/SelectionAttributes.h"
-#include "Shell/VariableIds.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "kddb/App.h"
 #include "kddb/Block.h"
@@ -86,20 +86,28 @@ CKD25Doc::CKD25Doc() {
     std::unique_ptr<platform::CompoundFile> file;
     if (platform::CompoundFile::CreateInMemory(&file) == platform::kStorageOk)
         rootFile_ = std::move(file);
+}
+
+App* CKD25Doc::GetEngineApp() const {
+    return services_ != nullptr ? services_->GetEngineApp() : nullptr;
+}
+
+void CKD25Doc::SetServices(AppServices* services) {
+    services_ = services;
+    if (services_ == nullptr)
+        return;
     int32_t display = 0;
-    if (CKD25App* app = KdwApp(); app != nullptr) {
-        if (app->GetSysInt(var::kPageMargins, &display))
-            pageDisplay_ = display;
-        grid_.SetPaletteManager(&app->PaletteManager());
-    }
+    if (services_->GetSysInt(var::kPageMargins, &display))
+        pageDisplay_ = display;
+    grid_.SetPaletteManager(services_->GetGridPalette());
 }
 
 CKD25Doc::~CKD25Doc() {
     // The drawing made current for the moment goes with its document.
-    if (CKD25App* app = KdwApp(); app != nullptr && drawing_ != nullptr) {
-        Drawing* current = app->SetCurrentDrawing(nullptr);
+    if (services_ != nullptr && drawing_ != nullptr) {
+        Drawing* current = services_->SetCurrentDrawing(nullptr);
         if (current != drawing_)
-            app->SetCurrentDrawing(current);
+            services_->SetCurrentDrawing(current);
     }
     FreeSummaryInfo();
     VertexDispose(&magneticPoint_);
@@ -112,8 +120,8 @@ void CKD25Doc::SetDrawing(Drawing* drawing, Graphic* root) {
         DisposePaperOutline();
         if (drawing_ != nullptr) {
             // The views let go of it first: the drawing disposes the viewports still in it.
-            if (CKD25App* app = KdwApp())
-                app->OnDrawingDisposing(drawing_);
+            if (services_ != nullptr)
+                services_->OnDrawingDisposing(drawing_);
             // A later drawing at the same address starts its group and block names afresh.
             ForgetDrawingNameCounters(drawing_);
             DrawingDispose(&drawing_);
@@ -203,11 +211,10 @@ void CKD25Doc::ApplyDefaultPropertyStyles() {
 bool CKD25Doc::OnNewDocument() {
     const bool askTemplate = !embedded_ && !symbolSave_;
     std::string templatePath;
-    CKD25App* app = KdwApp();
-    if (askTemplate && app != nullptr) {
+    if (askTemplate && services_ != nullptr) {
         int32_t prompt = 0;
-        app->GetSysInt(kdoc::kPromptTemplate, &prompt);
-        const int chosen = app->ChooseTemplate(templatePath, prompt != 0);
+        services_->GetSysInt(kdoc::kPromptTemplate, &prompt);
+        const int chosen = services_->ChooseTemplate(templatePath, prompt != 0);
         if (chosen == 3)
             return false;
         if (chosen == 20) {
@@ -263,14 +270,13 @@ void CKD25Doc::RunTemplateSetupWizard() {
     Table* macros = GetScriptTable();
     if (macros == nullptr)
         return;
-    CKD25App* app = KdwApp();
     // The wizard works on the App's current drawing: this one, for the time of the run.
-    Drawing* previous = app != nullptr ? app->SetCurrentDrawing(drawing_) : nullptr;
+    Drawing* previous = services_ != nullptr ? services_->SetCurrentDrawing(drawing_) : nullptr;
     TableEntryCursor cursor = 0;
     if (TableEntryGetIDFirst(macros, &cursor, "SetupWizard") != 0)
         RunSetupWizard();
-    if (app != nullptr)
-        app->SetCurrentDrawing(previous);
+    if (services_ != nullptr)
+        services_->SetCurrentDrawing(previous);
 }
 
 void CKD25Doc::RunSetupWizard() {
@@ -291,11 +297,11 @@ bool CKD25Doc::ApplyDrawingSettings() {
     // The grid shows as the drawing says.
     int32_t shown = 0;
     grid_.shown = TableGetIntVar(variables, var::kGrids, &shown) != 0 && shown != 0 ? 1 : 0;
-    if (CKD25App* app = KdwApp()) {
+    if (GridPalette* palette = services_ != nullptr ? services_->GetGridPalette() : nullptr) {
         GridColors colors = grid_.GetColors();
         colors.major = settings.majorColour;
         colors.minor = settings.minorColour;
-        if (app->PaletteManager().AdjustGridColors(drawing_, &colors)) {
+        if (palette->AdjustGridColors(drawing_, &colors)) {
             settings.majorColour = colors.major;
             settings.minorColour = colors.minor;
         }
@@ -324,8 +330,8 @@ void CKD25Doc::SetModified(bool modified) {
         if (!embedded_ && !autosaveArmed_ && !loading_) {
             autosaveArmed_ = true;
             ScheduleAutosave();
-            if (CKD25App* app = KdwApp())
-                app->StartAutosaveTimer();
+            if (services_ != nullptr)
+                services_->StartAutosaveTimer();
         }
         return;
     }
@@ -339,9 +345,8 @@ bool CKD25Doc::IsModified() const {
     const bool drawingChanged = drawing_ != nullptr && DrawingGetFields(drawing_)->modified != 0;
     if (!loading_) {
         int32_t option = 0;
-        CKD25App* app = KdwApp();
-        self->autosaveArmed_ =
-            drawingChanged && app != nullptr && app->GetSysInt(kdoc::kAutoSaveOption, &option) && option != 0;
+        self->autosaveArmed_ = drawingChanged && services_ != nullptr &&
+                               services_->GetSysInt(kdoc::kAutoSaveOption, &option) && option != 0;
         if (autosaveArmed_ && autosaveDue_ == 0)
             self->ScheduleAutosave();
     }
@@ -368,8 +373,7 @@ void CKD25Doc::SetMagneticPoint(double x, double y, double z) {
         magneticPoint_->y = y;
         magneticPoint_->z = z;
     }
-    CKD25App* app = KdwApp();
-    if (app != nullptr && (app->GetSnapMode() & (kRelativeCoordinates | kPolarCoordinates)) != 0)
+    if (services_ != nullptr && (services_->GetSnapMode() & (kRelativeCoordinates | kPolarCoordinates)) != 0)
         UpdateAllViews(nullptr, 2);
 }
 
@@ -380,9 +384,9 @@ int CKD25Doc::GetDefaultMenu(ui::FrameWnd* frame) {
     } else if (embedded_) {
         set = 3;
     } else {
-        CKD25App* app = KdwApp();
         int32_t shortMenus = 0;
-        set = app != nullptr && app->GetSysInt(var::kShortMenus, &shortMenus) && shortMenus != 0 ? 1 : 0;
+        if (services_ != nullptr && services_->GetSysInt(var::kShortMenus, &shortMenus) && shortMenus != 0)
+            set = 1;
     }
     menuSet_ = set;
     if (auto* documentTemplate = dynamic_cast<CKD25DocTemplate*>(GetDocTemplate()))
@@ -400,8 +404,8 @@ void CKD25Doc::OnDrawingSetup(unsigned id) {
         SetupSheetRunner()(*this, page);
     else
         ShowNotAvailable("The Drawing Setup sheet");
-    if (CKD25App* app = KdwApp())
-        app->UpdatePropertyControls(0);
+    if (services_ != nullptr)
+        services_->UpdatePropertyControls(0);
 }
 
 void CKD25Doc::OnCloseDocument() {
@@ -411,17 +415,16 @@ void CKD25Doc::OnCloseDocument() {
 }
 
 bool CKD25Doc::CanCloseFrame(ui::FrameWnd* frame) {
-    CKD25App* app = KdwApp();
-    if (app != nullptr && !app->IsClosingAllowed()) {
+    if (services_ != nullptr && !services_->IsClosingAllowed()) {
         // Menus and other pop-ups open over the printing view go first.
-        app->DestroyPopupWindows();
+        services_->DestroyPopupWindows();
         closeDeferred_ = true;
         return false;
     }
     if (ui::Document::CanCloseFrame(frame))
         return true;
-    if (app != nullptr)
-        app->CancelCloseAll();
+    if (services_ != nullptr)
+        services_->CancelCloseAll();
     return false;
 }
 
@@ -441,7 +444,7 @@ void CKD25Doc::OnUpdateEditPaste(ui::CmdUI& ui) {
 void CKD25Doc::OnInsertFile() {
     platform::FileDialogRequest request;
     request.title = ui::LoadResString(kdw::kIdsInsertFileTitle);
-    request.filter = kdoc::OpenFilter();
+    request.filter = kdoc::OpenFilter(GetEngineApp());
     request.flags = kdoc::kOfnFileMustExist | kdoc::kOfnHideReadOnly;
     const std::optional<std::string> chosen = platform::Host().FileOpenDialog(request);
     if (!chosen || chosen->empty())

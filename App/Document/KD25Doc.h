@@ -13,12 +13,13 @@
 #include <string>
 
 #include "Document/AutosaveLock.h"
-#include "View/Grid.h"
-#include "View/PageLayout.h"
 #include "kddb/KddbTypes.h"
+#include "Model/Grid.h"
+#include "Model/PageLayout.h"
 #include "platform/Document.h"
 #include "platform/GlobalMemory.h"
 
+class AppServices;
 class CPropertySet;
 struct Extents;
 struct SelectionStyleText;
@@ -52,6 +53,14 @@ class CKD25Doc : public ui::Document {
 public:
     CKD25Doc();
     ~CKD25Doc() override;
+
+    // ---- the application ----
+    // What the document asks of the application, handed in by the template that takes it in (null:
+    // none); the page display and the grid's palette come from it.
+    void SetServices(AppServices* services);
+    AppServices* Services() const { return services_; }
+    // The engine App of the services, or null.
+    App* GetEngineApp() const;
 
     // ---- engine handles ----
     Drawing* GetDrawing() const { return drawing_; }
@@ -252,7 +261,7 @@ public:
 
     // ---- attributes of the selection (the attribute controls and the text style buttons) ----
     // The common colour or style of the selected graphics, else of the drawing's defaults; see
-    // Shell/SelectionAttributes.h for the answers.
+    // Document/SelectionAttributes.h for the answers.
     int32_t GetSelectionColor(unsigned id) const;
     int32_t GetSelectionStyle(unsigned id, SelectionStyleText* out) const;
     // Sets the attribute on the selection as one "Modify" undo step (the current tool hears of a
@@ -306,6 +315,7 @@ private:
     Graphic* root_ = nullptr;
     Vertex* magneticPoint_ = nullptr;
     Graphic* paperOutline_ = nullptr;
+    AppServices* services_ = nullptr;
     CGrid grid_;
     CPageLayout layout_;
     std::unique_ptr<platform::CompoundFile> rootFile_;

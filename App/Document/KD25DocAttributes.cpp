@@ -2,8 +2,8 @@
 // show and change.
 #include "Document/KD25Doc.h"
 
-#include "Shell/KD25App.h"
-#include "Shell/SelectionAttributes.h"
+#include "Common/AppServices.h"
+#include "Document/SelectionAttributes.h"
 #include "Tools/Core/Tool.h"
 #include "Tools/Core/ToolManager.h"
 #include "kddb/Viewport.h"
@@ -20,10 +20,9 @@ Viewport* FirstViewport(Drawing* drawing) {
 
 // The current tool hears that a style changed; after a change of text it starts again on the
 // drawing when the Select tool lies in the tool stack (the selection's frames follow the texts).
-SelectionChangeHook ToolNotice(Drawing* drawing) {
-    return [drawing](bool styleChanged, bool textChanged) {
-        CKD25App* app = KdwApp();
-        CToolManager* tools = app != nullptr ? app->Tools() : nullptr;
+SelectionChangeHook ToolNotice(AppServices* services, Drawing* drawing) {
+    return [services, drawing](bool styleChanged, bool textChanged) {
+        CToolManager* tools = services != nullptr ? services->Tools() : nullptr;
         CTool* tool = tools != nullptr ? tools->GetCurrentTool() : nullptr;
         if (tool == nullptr || !styleChanged)
             return;
@@ -45,12 +44,12 @@ int32_t CKD25Doc::GetSelectionStyle(unsigned id, SelectionStyleText* out) const 
 }
 
 int CKD25Doc::SetSelectionColor(unsigned id, uint32_t color) {
-    return ::SetSelectionColor(drawing_, FirstViewport(drawing_), id, color, ToolNotice(drawing_));
+    return ::SetSelectionColor(drawing_, FirstViewport(drawing_), id, color, ToolNotice(services_, drawing_));
 }
 
 int CKD25Doc::SetSelectionStyle(unsigned id, int32_t value, const char* face, double height) {
     return ::SetSelectionStyle(drawing_, FirstViewport(drawing_), id, value, face, height,
-                               ToolNotice(drawing_));
+                               ToolNotice(services_, drawing_));
 }
 
 int CKD25Doc::GetTextToggleState(unsigned command) const {
@@ -58,7 +57,7 @@ int CKD25Doc::GetTextToggleState(unsigned command) const {
 }
 
 int CKD25Doc::SetTextToggle(unsigned command, bool on) {
-    return ::SetTextToggle(drawing_, FirstViewport(drawing_), command, on, ToolNotice(drawing_));
+    return ::SetTextToggle(drawing_, FirstViewport(drawing_), command, on, ToolNotice(services_, drawing_));
 }
 
 // The text style buttons: switched on unless on already.

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <functional>
 
+#include "Common/AppServices.h"
 #include "Document/DocSupport.h"
 #include "Document/KD25Doc.h"
-#include "Shell/KD25App.h"
 #include "kddb/Drawing.h"
 #include "kddb/KddbRecords.h"
 
@@ -31,8 +31,7 @@ void CKD25Doc::SetClockForTesting(std::function<std::time_t()> clock) {
 void CKD25Doc::ScheduleAutosave() {
     autosaveDue_ = 0;
     double minutes = 0;
-    CKD25App* app = KdwApp();
-    if (app == nullptr || !app->GetSysNumeric(kdoc::kAutoSave, &minutes) || !(minutes > 0))
+    if (services_ == nullptr || !services_->GetSysNumeric(kdoc::kAutoSave, &minutes) || !(minutes > 0))
         return;
     minutes = std::min(minutes, kMaxAutosaveMinutes);
     autosaveDue_ = Clock()() + static_cast<std::time_t>(minutes * 60);
@@ -45,8 +44,7 @@ bool CKD25Doc::IsAutosaveDue() {
 int CKD25Doc::DoAutosave() {
     if (saveBusy_)
         return 0;
-    CKD25App* app = KdwApp();
-    if (app == nullptr)
+    if (services_ == nullptr)
         return 0;
     saveBusy_ = true;
     struct Done {
@@ -57,7 +55,7 @@ int CKD25Doc::DoAutosave() {
             doc->saveBusy_ = false;
         }
     } done{this};
-    const std::string path = app->GetAutoSavePath(nullptr);
+    const std::string path = services_->GetAutoSavePath(nullptr);
     if (path.empty())
         return 0;
     autosaving_ = true;
@@ -80,7 +78,7 @@ int CKD25Doc::DoAutosave() {
     lock.Acquire(path);
     autosave_ = std::move(lock);
     autosavePath_ = path;
-    app->SetAutoSaveEntry(path, GetAutosaveEntryName().c_str());
+    services_->SetAutoSaveEntry(path, GetAutosaveEntryName().c_str());
     return 1;
 }
 
@@ -97,8 +95,8 @@ void CKD25Doc::DeleteAutosaveFile() {
     if (autosavePath_.empty())
         return;
     const std::string path = autosavePath_;
-    if (CKD25App* app = KdwApp())
-        app->SetAutoSaveEntry(path, nullptr);
+    if (services_ != nullptr)
+        services_->SetAutoSaveEntry(path, nullptr);
     kdoc::RemoveFile(path);
     autosave_.Release();
     autosavePath_.clear();

@@ -9,7 +9,6 @@
 #include "Document/DocSupport.h"
 #include "Document/KD25Doc.h"
 #include "Resources/ResourceIds.h"
-#include "Shell/KD25App.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "kddb/Block.h"
 #include "kddb/Extents.h"

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Common/AppServices.h"
+#include "Common/PathUtilities.h"
 #include "Document/DocSupport.h"
 #include "Document/KD25Doc.h"
 #include "Document/VersionInfo.h"
 #include "Resources/ResourceIds.h"
-#include "Shell/KD25App.h"
-#include "Shell/PathUtilities.h"
 #include "kddb/FileFilter.h"
 #include "kddb/Graphic.h"
 #include "kddb/KddbRecords.h"
@@ -94,10 +94,9 @@ void CarryOver(platform::Storage& from, platform::Storage& to) {
     }
 }
 
-int SysInt(uint16_t id) {
+int SysInt(const AppServices* services, uint16_t id) {
     int32_t value = 0;
-    CKD25App* app = KdwApp();
-    return app != nullptr && app->GetSysInt(id, &value) ? value : 0;
+    return services != nullptr && services->GetSysInt(id, &value) ? value : 0;
 }
 
 } // namespace
@@ -147,7 +146,7 @@ void CKD25Doc::ReportFileError(const std::string& message, const std::string& pa
 // ---- opening ----
 
 bool CKD25Doc::OnOpenDocument(const std::string& path) {
-    if (CKD25App* app = KdwApp(); app != nullptr && app->TakeOpenReadOnlyRequest())
+    if (services_ != nullptr && services_->TakeOpenReadOnlyRequest())
         readOnly_ = true;
     loading_ = true;
     const bool ok = OpenFile(path, false, false) != 0;
@@ -315,9 +314,8 @@ bool CKD25Doc::DoSave(const std::string& path, bool replace) {
         unsigned flags = kdoc::kOfnPathMustExist | kdoc::kOfnHideReadOnly;
         if (root_ != nullptr && GraphicCount(root_, 0, GF_SELECTED) > 0)
             flags |= kdoc::kOfnSelection;
-        CKD25App* app = KdwApp();
         const unsigned title = replace ? kdw::kIdsSaveAsTitle : kdw::kIdsSaveCopyAsTitle;
-        if (app == nullptr || !app->PromptForDrawingFile(proposal, title, false, flags))
+        if (services_ == nullptr || !services_->PromptForDrawingFile(proposal, title, false, flags))
             return false;
         target = proposal;
         selectionOnly_ = (flags & kdoc::kOfnSelection) != 0;
@@ -345,25 +343,22 @@ bool CKD25Doc::CheckSaveTarget(const std::string& path) {
             platform::kMbOk);
         return false;
     }
-    CKD25App* app = KdwApp();
-    if (app == nullptr)
+    if (services_ == nullptr)
         return true;
-    for (const auto& documentTemplate : app->Templates()) {
-        for (ui::Document* document : documentTemplate->Documents()) {
-            if (!kdoc::SamePath(document->GetPathName(), path))
-                continue;
-            if (document != this) {
-                platform::Host().MessageBox(
-                    ui::FormatPlaceholders(ui::LoadResString(kdw::kIdsAnotherDocumentHasName), {path}), "",
-                    platform::kMbOk | platform::kMbIconExclamation);
-                return false;
-            }
-            if (readOnly_) {
-                platform::Host().MessageBox(
-                    ui::FormatPlaceholders(ui::LoadResString(kdw::kIdsReadOnlyDocumentHasName), {path}), "",
-                    platform::kMbOk | platform::kMbIconExclamation);
-                return false;
-            }
+    for (ui::Document* document : services_->OpenDocuments()) {
+        if (!kdoc::SamePath(document->GetPathName(), path))
+            continue;
+        if (document != this) {
+            platform::Host().MessageBox(
+                ui::FormatPlaceholders(ui::LoadResString(kdw::kIdsAnotherDocumentHasName), {path}), "",
+                platform::kMbOk | platform::kMbIconExclamation);
+            return false;
+        }
+        if (readOnly_) {
+            platform::Host().MessageBox(
+                ui::FormatPlaceholders(ui::LoadResString(kdw::kIdsReadOnlyDocumentHasName), {path}), "",
+                platform::kMbOk | platform::kMbIconExclamation);
+            return false;
         }
     }
     return true;
@@ -376,7 +371,7 @@ bool CKD25Doc::OnSaveDocument(const std::string& path) {
     const bool compound =
         path.empty() || AppIsStorageFile(GetEngineApp(), platform::NormalizePath(path).c_str()) != 0;
     if (!embedded_ && !autosaving_ && !sending_) {
-        const int backup = SysInt(kdoc::kBackup);
+        const int backup = SysInt(services_, kdoc::kBackup);
         if (!path.empty() && kdoc::FileExists(path) && backup != 0 && (!lastSavedSet_ || backup == 2) &&
             !MakeBackup(path)) {
             const std::string question =
@@ -389,8 +384,8 @@ bool CKD25Doc::OnSaveDocument(const std::string& path) {
                 return false;
             }
         }
-        if (compound && (summaryPrompt_ || summary_ == nullptr) && SysInt(kdoc::kPromptSumInfo) != 0 &&
-            !RunSummaryInfoDialog(path)) {
+        if (compound && (summaryPrompt_ || summary_ == nullptr) &&
+            SysInt(services_, kdoc::kPromptSumInfo) != 0 && !RunSummaryInfoDialog(path)) {
             saveBusy_ = busy;
             summaryPrompt_ = false;
             selectionOnly_ = false;
@@ -449,7 +444,7 @@ bool CKD25Doc::WriteCompound(const std::string& target, bool normalStore, bool k
         std::unique_ptr<platform::Stream> stream;
         if (root.CreateStream(kVersionInfo, true, &stream) != platform::kStorageOk)
             throw std::runtime_error(kdoc::StorageErrorText(platform::kStorageError));
-        WriteVersionInfoStream(*stream, lastFilter_.empty() ? nullptr : lastFilter_.c_str());
+        WriteVersionInfoStream(*stream, GetEngineApp(), lastFilter_.empty() ? nullptr : lastFilter_.c_str());
         FailIf(SaveFault::VersionInfoStream);
     }
     if (rootFile_ != nullptr)
@@ -501,9 +496,9 @@ bool CKD25Doc::MakeBackup(const std::string& path) {
     saveBusy_ = true;
     const std::string file = platform::NormalizePath(path);
     std::string folder;
-    if (CKD25App* app = KdwApp()) {
+    if (services_ != nullptr) {
         char text[260] = {};
-        if (app->GetSysString(kdoc::kBackupPath, text, sizeof text) != 0)
+        if (services_->GetSysString(kdoc::kBackupPath, text, sizeof text) != 0)
             folder = text;
     }
     if (!folder.empty())

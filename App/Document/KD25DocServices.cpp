@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
-#include "Shell/VariableIds.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"

@@ -2,11 +2,11 @@
 // written after every normal store with its thumbnail, and edited in the Summary Info dialog.
 #include <algorithm>
 
+#include "Common/AppServices.h"
+#include "Common/PathUtilities.h"
 #include "Document/DocSupport.h"
 #include "Document/KD25Doc.h"
 #include "Document/SummaryInfoDialog.h"
-#include "Shell/KD25App.h"
-#include "Shell/PathUtilities.h"
 #include "kddb/Graphic.h"
 #include "kddb/Render.h"
 #include "kddb/Variables.h"
@@ -45,13 +45,13 @@ bool CKD25Doc::InitSummaryInfo() {
     if (!templatePath_.empty())
         SetSumInfoString(summary_, kPidTemplate, GetFileNamePart(templatePath_).substr(0, 256).c_str());
     char user[256] = {};
-    if (CKD25App* app = KdwApp())
-        app->GetSysString(kdoc::kUserName, user, sizeof user);
+    if (services_ != nullptr)
+        services_->GetSysString(kdoc::kUserName, user, sizeof user);
     SetSumInfoString(summary_, kPidAuthor, user);
     SetSumInfoString(summary_, kPidLastAuthor, user);
     OleStdSetSecurityProperty(summary_, 0);
-    if (CKD25App* app = KdwApp())
-        SetSumInfoString(summary_, kPidAppName, app->GetProductTitle().c_str());
+    if (services_ != nullptr)
+        SetSumInfoString(summary_, kPidAppName, services_->GetProductTitle().c_str());
     SetSumInfoDate(summary_, kPidCreated, &created_);
     return true;
 }

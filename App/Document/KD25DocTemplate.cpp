@@ -1,11 +1,11 @@
 #include "Document/KD25DocTemplate.h"
 
+#include "Common/AppServices.h"
 #include "Document/KD25Doc.h"
 #include "platform/FrameWnd.h"
 #include "platform/HostServices.h"
 #include "platform/UiResources.h"
 #include "platform/WinApp.h"
-#include "Shell/KD25App.h"
 
 namespace {
 
@@ -27,10 +27,11 @@ void FailedToCreate() {
 
 } // namespace
 
-CKD25DocTemplate::CKD25DocTemplate(std::vector<unsigned> resourceIds, DocumentFactory document,
-                                   FrameFactory frame, ViewFactory view)
+CKD25DocTemplate::CKD25DocTemplate(AppServices* services, std::vector<unsigned> resourceIds,
+                                   DocumentFactory document, FrameFactory frame, ViewFactory view)
     : ui::DocTemplate(resourceIds.empty() ? 0 : resourceIds.front(), std::move(document), frame, view),
-      ids_(std::move(resourceIds)), hasFrame_(static_cast<bool>(frame)), hasView_(static_cast<bool>(view)) {
+      services_(services), ids_(std::move(resourceIds)), hasFrame_(static_cast<bool>(frame)),
+      hasView_(static_cast<bool>(view)) {
     // No menu is loaded until a document picks one.
     SetSharedMenu(nullptr, nullptr);
 }
@@ -139,15 +140,20 @@ CKD25Doc* CKD25DocTemplate::OpenDocumentFileEx(const std::string& path, bool vis
     return opened;
 }
 
+void CKD25DocTemplate::AddDocument(ui::Document* document) {
+    ui::DocTemplate::AddDocument(document);
+    if (auto* doc = dynamic_cast<CKD25Doc*>(document))
+        doc->SetServices(services_);
+}
+
 void CKD25DocTemplate::RemoveDocument(ui::Document* document) {
     ui::DocTemplate::RemoveDocument(document);
-    if (CKD25App* app = KdwApp(); app != nullptr && !app->Templates().empty() &&
-                                  app->Templates().front().get() == this)
-        app->OnDocumentRemoved(document);
+    if (services_ != nullptr && services_->DrawingDocTemplate() == this)
+        services_->OnDocumentRemoved(document);
 }
 
 void CKD25DocTemplate::CloseAllDocuments(bool endSession) {
-    if (CKD25App* app = KdwApp())
-        app->StopAllTools();
+    if (services_ != nullptr)
+        services_->StopAllTools();
     ui::DocTemplate::CloseAllDocuments(endSession);
 }

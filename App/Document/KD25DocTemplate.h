@@ -9,14 +9,18 @@
 
 #include "platform/Document.h"
 
+class AppServices;
 class CKD25Doc;
 
 class CKD25DocTemplate : public ui::DocTemplate {
 public:
-    // The first id of the list is the template's own resource (document strings, menu, keys).
-    CKD25DocTemplate(std::vector<unsigned> resourceIds, DocumentFactory document, FrameFactory frame,
-                     ViewFactory view);
+    // The first id of the list is the template's own resource (document strings, menu, keys). The
+    // services (null: none) go to every document the template takes in.
+    CKD25DocTemplate(AppServices* services, std::vector<unsigned> resourceIds, DocumentFactory document,
+                     FrameFactory frame, ViewFactory view);
     ~CKD25DocTemplate() override;
+
+    AppServices* Services() const { return services_; }
 
     const std::vector<unsigned>& ResourceIds() const { return ids_; }
     // Documents can be shown: the template knows its frame and view.
@@ -41,6 +45,8 @@ public:
     // opened. Null on failure (the user has been told).
     CKD25Doc* OpenDocumentFileEx(const std::string& path, bool visible, const char* recordedName);
 
+    // A drawing document taken in is handed the template's services.
+    void AddDocument(ui::Document* document) override;
     void RemoveDocument(ui::Document* document) override;
     void CloseAllDocuments(bool endSession) override;
 
@@ -52,6 +58,7 @@ protected:
     static void Discard(ui::Document* document);
 
 private:
+    AppServices* services_;
     std::vector<unsigned> ids_;
     bool hasFrame_;
     bool hasView_;

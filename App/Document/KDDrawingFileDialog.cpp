@@ -6,11 +6,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "Common/AppServices.h"
+#include "Common/PathUtilities.h"
 #include "Document/DialogLayout.h"
 #include "Document/DocSupport.h"
 #include "Resources/ResourceIds.h"
-#include "Shell/KD25App.h"
-#include "Shell/PathUtilities.h"
 #include "kddb/FileFilter.h"
 #include "kddb/Kddb.h"
 #include "kdprop/DataExchange.h"
@@ -40,12 +40,13 @@ std::string EngineFilter(App* app, bool open) {
 
 } // namespace
 
-CKDDrawingFileDialog::CKDDrawingFileDialog(unsigned titleId, bool open, const std::string& defaultExtension,
-                                           const std::string& fileName, unsigned flags, const std::string& filter,
+CKDDrawingFileDialog::CKDDrawingFileDialog(AppServices* services, unsigned titleId, bool open,
+                                           const std::string& defaultExtension, const std::string& fileName,
+                                           unsigned flags, const std::string& filter,
                                            const std::string& initialFolder, QWidget* parent)
-    : CKDFilterFileDialog(kdw::kIddDrawingFileDialog, titleId, open, defaultExtension, "",
+    : CKDFilterFileDialog(services, kdw::kIddDrawingFileDialog, titleId, open, defaultExtension, "",
                           flags & ~(kOfferSaveScope | kFolderMode), filter, parent) {
-    options_.app = GetEngineApp();
+    options_.app = services_ != nullptr ? services_->GetEngineApp() : nullptr;
     options_.offerSaveScope = (flags & kOfferSaveScope) != 0 ? 1 : 0;
     options_.folderMode = (flags & kFolderMode) != 0 ? 1 : 0;
     unsigned platformFlags = (flags & ~(kOfferSaveScope | kFolderMode)) | ui::kOfnEnableTemplate;
@@ -67,12 +68,11 @@ CKDDrawingFileDialog::CKDDrawingFileDialog(unsigned titleId, bool open, const st
 
 int CKDDrawingFileDialog::DoModal() {
     const uint16_t variable = IsOpen() ? kOpenFileExt : kSaveFileExt;
-    CKD25App* app = KdwApp();
     if (options_.rememberType != 0 && !Types().empty()) {
         options_.customFilter.clear();
         char value[255] = {};
-        if (FilterIndex() == 0 && FileNameBuffer().empty() && app != nullptr &&
-            app->GetSysString(variable, value, sizeof value) != 0) {
+        if (FilterIndex() == 0 && FileNameBuffer().empty() && services_ != nullptr &&
+            services_->GetSysString(variable, value, sizeof value) != 0) {
             const std::string wanted = std::string("*.") + value;
             for (size_t i = 0; i < Types().size(); ++i) {
                 const std::string& pattern = Types()[i].pattern;
@@ -102,10 +102,10 @@ int CKDDrawingFileDialog::DoModal() {
             extension = "*";
         SetResultPath(JoinPath(GetFolderPart(GetPathName()), "*." + extension, false));
     }
-    if (options_.rememberType != 0 && !options_.customFilter.empty() && app != nullptr) {
+    if (options_.rememberType != 0 && !options_.customFilter.empty() && services_ != nullptr) {
         const size_t dot = options_.customFilter.rfind('.');
         if (dot != std::string::npos)
-            app->SetSysString(variable, options_.customFilter.substr(dot + 1).c_str());
+            services_->SetSysString(variable, options_.customFilter.substr(dot + 1).c_str());
     }
     return result;
 }

@@ -12,9 +12,10 @@ public:
     static constexpr unsigned kOfferSaveScope = 0x80000000u;
     static constexpr unsigned kFolderMode = 0x10000000u;
 
-    CKDDrawingFileDialog(unsigned titleId, bool open, const std::string& defaultExtension,
-                         const std::string& fileName, unsigned flags, const std::string& filter,
-                         const std::string& initialFolder, QWidget* parent = nullptr);
+    CKDDrawingFileDialog(AppServices* services, unsigned titleId, bool open,
+                         const std::string& defaultExtension, const std::string& fileName, unsigned flags,
+                         const std::string& filter, const std::string& initialFolder,
+                         QWidget* parent = nullptr);
 
     int DoModal() override;
     bool OnInitDialog() override;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Shell/PathUtilities.h"
+#include "Common/PathUtilities.h"
 #include "platform/Controls.h"
 #include "platform/UiResources.h"
 

@@ -4,15 +4,17 @@
 
 #include <cctype>
 
+#include "Common/AppServices.h"
+#include "Common/PathUtilities.h"
 #include "Document/DocSupport.h"
-#include "Shell/KD25App.h"
-#include "Shell/PathUtilities.h"
 #include "platform/Controls.h"
 
-CKDFilterFileDialog::CKDFilterFileDialog(unsigned templateId, unsigned titleId, bool open,
-                                         const std::string& defaultExtension, const std::string& fileName,
-                                         unsigned flags, const std::string& filter, QWidget* parent)
-    : CKDFileDialog(templateId, titleId, open, defaultExtension, fileName, flags, filter, parent) {
+CKDFilterFileDialog::CKDFilterFileDialog(AppServices* services, unsigned templateId, unsigned titleId,
+                                         bool open, const std::string& defaultExtension,
+                                         const std::string& fileName, unsigned flags,
+                                         const std::string& filter, QWidget* parent)
+    : CKDFileDialog(templateId, titleId, open, defaultExtension, fileName, flags, filter, parent),
+      services_(services) {
     SetInitialPath(fileName);
 }
 
@@ -84,9 +86,9 @@ void CKDFilterFileDialog::ApplyTypeChange() {
     bool allowFolders = true;
     if (options_.typeExtension == "kdt") {
         std::string folder;
-        if (CKD25App* app = KdwApp()) {
+        if (services_ != nullptr) {
             char text[260] = {};
-            app->GetSysString(kdoc::kTemplatePath, text, sizeof text);
+            services_->GetSysString(kdoc::kTemplatePath, text, sizeof text);
             folder = text;
         }
         MakeAbsolutePath(folder);

@@ -4,10 +4,14 @@
 
 #include "Document/KDFileDialog.h"
 
+class AppServices;
+
 class CKDFilterFileDialog : public CKDFileDialog {
 public:
-    CKDFilterFileDialog(unsigned templateId, unsigned titleId, bool open, const std::string& defaultExtension,
-                        const std::string& fileName, unsigned flags, const std::string& filter, QWidget* parent);
+    // The services (null: none) give the templates folder and the variables of the remembered type.
+    CKDFilterFileDialog(AppServices* services, unsigned templateId, unsigned titleId, bool open,
+                        const std::string& defaultExtension, const std::string& fileName, unsigned flags,
+                        const std::string& filter, QWidget* parent);
 
     bool OnInitDialog() override;
     // The extension of the type selected, lower case, without "*." (empty when none).
@@ -17,6 +21,8 @@ public:
 
 protected:
     void OnTypeListChange() override;
+
+    AppServices* services_;
 };
 
 // The name with the type's extension: the name's own extension replaced, or the type's added; a

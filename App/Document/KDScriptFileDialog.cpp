@@ -5,9 +5,10 @@
 #include "Resources/ResourceIds.h"
 #include "kdprop/DataExchange.h"
 
-CKDScriptFileDialog::CKDScriptFileDialog(unsigned titleId, const std::string& defaultExtension,
-                                         const std::string& fileName, const std::string& filter, QWidget* parent)
-    : CKDFilterFileDialog(kdw::kIddScriptFileDialog, titleId, true, defaultExtension, fileName,
+CKDScriptFileDialog::CKDScriptFileDialog(AppServices* services, unsigned titleId,
+                                         const std::string& defaultExtension, const std::string& fileName,
+                                         const std::string& filter, QWidget* parent)
+    : CKDFilterFileDialog(services, kdw::kIddScriptFileDialog, titleId, true, defaultExtension, fileName,
                           ui::kOfnHideReadOnly | ui::kOfnEnableTemplate, filter, parent) {}
 
 bool CKDScriptFileDialog::OnInitDialog() {

@@ -6,8 +6,8 @@
 
 class CKDScriptFileDialog : public CKDFilterFileDialog {
 public:
-    CKDScriptFileDialog(unsigned titleId, const std::string& defaultExtension, const std::string& fileName,
-                        const std::string& filter, QWidget* parent = nullptr);
+    CKDScriptFileDialog(AppServices* services, unsigned titleId, const std::string& defaultExtension,
+                        const std::string& fileName, const std::string& filter, QWidget* parent = nullptr);
 
     bool OnInitDialog() override;
     void DoDataExchange(ui::DataExchange* dx) override;

@@ -2,9 +2,9 @@
 
 #include <QAbstractButton>
 
+#include "Common/PathUtilities.h"
 #include "Document/KD25Doc.h"
 #include "Resources/ResourceIds.h"
-#include "Shell/PathUtilities.h"
 #include "kdprop/SummaryInfo.h"
 
 namespace {

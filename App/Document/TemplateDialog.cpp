@@ -8,10 +8,10 @@
 #include <functional>
 #include <system_error>
 
+#include "Common/AppServices.h"
+#include "Common/PathUtilities.h"
 #include "Document/DialogLayout.h"
 #include "Resources/ResourceIds.h"
-#include "Shell/KD25App.h"
-#include "Shell/PathUtilities.h"
 #include "Document/DocSupport.h"
 #include "kdprop/DataExchange.h"
 #include "platform/Controls.h"
@@ -73,8 +73,10 @@ int FillComboWithTemplateNames(ui::ComboBox& combo, const std::string& folder) {
     return combo.count();
 }
 
-CTemplateDialog::CTemplateDialog(const std::string& folder, const std::string& templateName, QWidget* parent)
-    : ui::Dialog(kdw::kIddCreateFromTemplate, parent), folder_(folder), template_(templateName) {}
+CTemplateDialog::CTemplateDialog(AppServices* services, const std::string& folder,
+                                 const std::string& templateName, QWidget* parent)
+    : ui::Dialog(kdw::kIddCreateFromTemplate, parent), services_(services), folder_(folder),
+      template_(templateName) {}
 
 bool CTemplateDialog::OnInitDialog() {
     auto* list = dynamic_cast<ui::ListBox*>(GetDlgItem(kTemplateList));
@@ -198,8 +200,8 @@ void CTemplateDialog::OnSetDefault() {
     const std::string name = list->GetText(index);
     if (name.empty())
         return;
-    if (CKD25App* app = KdwApp())
-        app->SetSysString(kdoc::kTemplateDefault, name.c_str());
+    if (services_ != nullptr)
+        services_->SetSysString(kdoc::kTemplateDefault, name.c_str());
 }
 
 const ui::CommandMap* CTemplateDialog::GetCommandMap() const {

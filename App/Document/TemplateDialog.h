@@ -8,6 +8,8 @@
 #include "Document/FilePreview.h"
 #include "platform/Dialog.h"
 
+class AppServices;
+
 namespace ui {
 class ComboBox;
 class ListBox;
@@ -20,8 +22,10 @@ public:
     static constexpr int kNoTemplates = 21;
     static constexpr int kNotSetUp = 3;
 
-    // folder: the templates folder; templateName: the preselection, a name or a path.
-    CTemplateDialog(const std::string& folder, const std::string& templateName, QWidget* parent = nullptr);
+    // folder: the templates folder; templateName: the preselection, a name or a path; Set Default
+    // writes the services' variable (null services: nowhere).
+    CTemplateDialog(AppServices* services, const std::string& folder, const std::string& templateName,
+                    QWidget* parent = nullptr);
 
     bool OnInitDialog() override;
     void DoDataExchange(ui::DataExchange* dx) override;
@@ -43,6 +47,7 @@ private:
     void OnOpenInstead();
     void OnSetDefault();
 
+    AppServices* services_;
     std::string folder_;
     std::string template_;
     CFilePreview preview_;

@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Common/PathUtilities.h"
 #include "kddb/App.h"
 #include "platform/Module.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/Stream.h"
 #include "Resources/ResourceIds.h"
-#include "Shell/KD25App.h"
-#include "Shell/PathUtilities.h"
 
 namespace {
 
@@ -67,11 +66,10 @@ void WriteModuleVersion(platform::Stream& stream, const std::string& name, const
     Put(stream, ModuleVersionRecord(name, modulePath));
 }
 
-void WriteVersionInfoStream(platform::Stream& stream, const char* filterPath) {
+void WriteVersionInfoStream(platform::Stream& stream, App* app, const char* filterPath) {
     WriteModuleVersion(stream, "ZANDORIN", platform::JoinPath(platform::ProgramFolder(), kdw::kModule));
     if (filterPath != nullptr)
         WriteModuleVersion(stream, "FILTER", filterPath);
-    App* app = GetEngineApp();
     char name[256];
     char path[256];
     int32_t cursor = 0;

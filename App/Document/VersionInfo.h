@@ -7,13 +7,15 @@
 
 #include <string>
 
+#include "kddb/KddbTypes.h"
+
 namespace platform {
 class Stream;
 }
 
 // The records of the program ("ZANDORIN"), of the filter when a path is given ("FILTER") and of
-// the libraries the engine reports.
-void WriteVersionInfoStream(platform::Stream& stream, const char* filterPath);
+// the libraries the engine App reports (none without an App).
+void WriteVersionInfoStream(platform::Stream& stream, App* app, const char* filterPath);
 // One record; a module without version information (or a path that names nothing) gets the "00|"
 // line only.
 void WriteModuleVersion(platform::Stream& stream, const std::string& name, const std::string& modulePath);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "View/PageLayout.h"
+#include "Model/PageLayout.h"
 #include "platform/Dialog.h"
 #include "platform/Printers.h"
 

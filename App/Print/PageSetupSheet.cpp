@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "Print/KDPrintDialog.h"
 #include "Print/PrintJob.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/KD25App.h"
-#include "Shell/VariableIds.h"
 #include "kddb/App.h"
 #include "kddb/Draw.h"
 #include "kddb/Drawing.h"

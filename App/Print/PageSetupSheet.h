@@ -13,9 +13,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include "Model/PageLayout.h"
 #include "Print/PaperListPrinter.h"
 #include "Print/PaperListSheet.h"
-#include "View/PageLayout.h"
 #include "kdprop/PropertySheets.h"
 
 class CKD25Doc;

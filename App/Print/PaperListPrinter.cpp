@@ -2,9 +2,9 @@
 
 #include "kddb/App.h"
 #include "kddb/Paper.h"
+#include "Model/PrinterPaperCaps.h"
 #include "platform/UiResources.h"
 #include "Resources/ResourceIds.h"
-#include "View/PrinterPaperCaps.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "kddb/App.h"
 #include "kddb/Paper.h"
 #include "kddb/Table.h"
-#include "View/PageLayout.h"
+#include "Model/PageLayout.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "Print/PrintCommand.h"
 
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "Print/KDPrintDialog.h"
 #include "Print/PrintJob.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/KD25App.h"
-#include "Shell/VariableIds.h"
 #include "kddb/KddbRecords.h"
 #include "kddb/Table.h"
 #include "platform/HostServices.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "Model/Grid.h"
 #include "Resources/ResourceIds.h"
-#include "View/Grid.h"
 #include "kddb/Draw.h"
 #include "kddb/KddbRecords.h"
 #include "kddb/Layer.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "View/PageLayout.h"
 #include "kddb/KddbTypes.h"
+#include "Model/PageLayout.h"
 
 namespace platform {
 class DeviceContext;

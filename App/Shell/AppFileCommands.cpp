@@ -2,6 +2,7 @@
 // prompt, Open, Save All, Close All, the warnings shown once and the autosave check.
 #include "Shell/KD25App.h"
 
+#include "Common/PathUtilities.h"
 #include "Document/DocSupport.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
@@ -9,7 +10,6 @@
 #include "Document/TemplateDialog.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/MainFrame.h"
-#include "Shell/PathUtilities.h"
 #include "platform/FrameWnd.h"
 #include "platform/HostServices.h"
 #include "platform/UiIds.h"
@@ -50,7 +50,8 @@ int CKD25App::ChooseTemplate(std::string& path, bool prompt) {
             path.clear();
     }
     if (IsUserStart() && prompt) {
-        CTemplateDialog dialog(folder, name, GetMainWnd() != nullptr ? GetMainWnd()->Widget() : nullptr);
+        CTemplateDialog dialog(this, folder, name,
+                               GetMainWnd() != nullptr ? GetMainWnd()->Widget() : nullptr);
         int32_t preview = 1;
         GetSysInt(kdoc::kOpenFilePreview, &preview);
         dialog.showPreview = preview != 0 ? 1 : 0;
@@ -83,7 +84,7 @@ int CKD25App::ChooseTemplate(std::string& path, bool prompt) {
 bool CKD25App::PromptForDrawingFile(std::string& path, unsigned titleId, bool open, unsigned& flags) {
     // The private bits reach the dialog (they ask for the save scope and the folder mode); the
     // flags handed back carry the dialog's own, with bit 31 for a save of the selection only.
-    CKDDrawingFileDialog dialog(titleId, open, "", path, flags | kOfnOverwritePrompt, "", "",
+    CKDDrawingFileDialog dialog(this, titleId, open, "", path, flags | kOfnOverwritePrompt, "", "",
                                 GetMainWnd() != nullptr ? GetMainWnd()->Widget() : nullptr);
     CFileDialogOptions& options = dialog.Options();
     int32_t preview = 1;

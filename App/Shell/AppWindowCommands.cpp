@@ -10,14 +10,14 @@
 
 #include <algorithm>
 
+#include "Common/NotAvailable.h"
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
 #include "Resources/ResourceIds.h"
 #include "Shell/MainFrame.h"
 #include "Shell/MetricsDialog.h"
-#include "Shell/NotAvailable.h"
 #include "Shell/ToolBar.h"
-#include "Shell/VariableIds.h"
 #include "Tools/Core/ToolManager.h"
 #include "View/KD25View.h"
 #include "kddb/Table.h"

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Common/PathUtilities.h"
 #include "kddb/Kddb.h"
 #include "kddb/Settings.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
-#include "Shell/PathUtilities.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/BarStyles.h"
+
 // A rectangle as the platform gives it: right and bottom are exclusive.
 struct BarRect {
     int left = 0;
@@ -21,22 +23,6 @@ struct BarRect {
     BarRect Moved(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     BarRect Shrunk(int by) const { return {left + by, top + by, right - by, bottom - by}; }
     bool operator==(const BarRect&) const = default;
-};
-
-// Bar style bits.
-enum : uint32_t {
-    kBarAlignLeft = 0x1000,
-    kBarAlignTop = 0x2000,
-    kBarAlignRight = 0x4000,
-    kBarAlignBottom = 0x8000,
-    kBarAlignAny = 0xF000,
-    kBarAlignHorizontal = 0xA000,
-    kBarBorderAll = 0x0F00,
-    kBarFloatMulti = 0x0040,
-    kBarFlyBy = 0x0020,
-    kBarTooltips = 0x0010,
-    kBarHideInPlace = 0x0008,
-    kBarFloating = 0x0001,
 };
 
 // Window ids of the docking furniture.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Common/NotAvailable.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
 #include "Document/KD25SymDoc.h"
@@ -36,15 +37,14 @@
 #include "Shell/EngineCallbacks.h"
 #include "Shell/MainFrame.h"
 #include "Shell/MetricsDialog.h"
-#include "Shell/NotAvailable.h"
 #include "Shell/ObjInfoDialog.h"
 #include <QCursor>
+#include "Common/PathUtilities.h"
+#include "Common/VariableIds.h"
 #include "Shell/EditBar.h"
 #include "Shell/CoordDialog.h"
-#include "Shell/PathUtilities.h"
 #include "Shell/SettingsFile.h"
 #include "Shell/SplashWindow.h"
-#include "Shell/VariableIds.h"
 #include "Shell/AppToolShell.h"
 #include "Tools/Core/ToolManager.h"
 #include "View/KD25Frame.h"
@@ -79,18 +79,19 @@ constexpr unsigned kIdViewRulers = 38015;
 constexpr uint32_t kHorizontalRulerStyle = 0x40002800;
 constexpr uint32_t kVerticalRulerStyle = 0x40001400;
 
-// Drawings show in their frames and views, symbol documents in the symbol template's frames.
-CKD25DocTemplate* MakeDrawingTemplate() {
+// Drawings show in their frames and views, symbol documents in the symbol template's frames; each
+// of them is handed the application's services.
+CKD25DocTemplate* MakeDrawingTemplate(AppServices* services) {
     return new CKD25DocTemplate(
-        kDrawingResources, [] { return new CKD25Doc; }, [] { return new CKD25Frame; },
-        [] { return CKD25View::Create(); });
+        services, kDrawingResources, [] { return new CKD25Doc; },
+        [services] { return new CKD25Frame(services); }, [services] { return CKD25View::Create(services); });
 }
 
-
-CKD25SymDocTemplate* MakeSymbolTemplate() {
+CKD25SymDocTemplate* MakeSymbolTemplate(AppServices* services) {
     return new CKD25SymDocTemplate(
-        kSymbolResources, [] { return new CKD25SymDoc; }, [] { return new CKD25SymFrame; },
-        [] { return CKD25View::Create(); });
+        services, kSymbolResources, [] { return new CKD25SymDoc; },
+        [services] { return new CKD25SymFrame(services); },
+        [services] { return CKD25View::Create(services); });
 }
 
 } // namespace
@@ -141,8 +142,8 @@ bool CKD25App::InitInstance() {
     helpPath_ = platform::JoinPath(platform::ProgramFolder(), "rized32.oza");
 
     // Step 8: the document templates.
-    AddDocTemplate(MakeDrawingTemplate());
-    AddDocTemplate(MakeSymbolTemplate());
+    AddDocTemplate(MakeDrawingTemplate(this));
+    AddDocTemplate(MakeSymbolTemplate(this));
 
     // Step 9: registering the file types.
     if (commandLine_.regServer || commandLine_.unregServer) {
@@ -539,6 +540,14 @@ CKD25Doc* CKD25App::FindDocumentOfDrawing(Drawing* drawing) const {
             return doc;
     }
     return nullptr;
+}
+
+std::vector<ui::Document*> CKD25App::OpenDocuments() const {
+    std::vector<ui::Document*> documents;
+    for (const auto& documentTemplate : Templates())
+        documents.insert(documents.end(), documentTemplate->Documents().begin(),
+                         documentTemplate->Documents().end());
+    return documents;
 }
 
 ui::View* CKD25App::FindSymbolTemplateView() const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/AppServices.h"
 #include "kddb/AppCallbacks.h"
 #include "kddb/KddbTypes.h"
 #include "platform/WinApp.h"
@@ -50,7 +51,7 @@ struct ToolBarControlDescriptor {
     const ui::RuntimeClass* controlClass;
 };
 
-class CKD25App : public ui::WinApp {
+class CKD25App : public ui::WinApp, public AppServices {
 public:
     CKD25App();
     ~CKD25App() override;
@@ -69,7 +70,7 @@ public:
     bool OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) override;
 
     // ---- lookups (null or 0 when there is nothing) ----
-    App* GetEngineApp() const { return engineApp_; }
+    App* GetEngineApp() const override { return engineApp_; }
     CMainFrame* MainFrame() const;
     CKD25DocTemplate* DrawingTemplate() const;
     CKD25SymDocTemplate* SymbolTemplate() const;
@@ -78,38 +79,43 @@ public:
     // The current drawing: the one set for the moment (the setup wizard's), else the active one.
     Drawing* GetActiveDrawing() const;
     // Makes the drawing current for the moment (null: the active one again); answers the previous.
-    Drawing* SetCurrentDrawing(Drawing* drawing) {
+    Drawing* SetCurrentDrawing(Drawing* drawing) override {
         Drawing* previous = currentDrawing_;
         currentDrawing_ = drawing;
         return previous;
     }
     CKD25Doc* FindDocumentOfDrawing(Drawing* drawing) const;
+    std::vector<ui::Document*> OpenDocuments() const override;
+    ui::FrameWnd* MainWindow() const override { return GetMainWnd(); }
+    ui::DocTemplate* DrawingDocTemplate() const override {
+        return Templates().empty() ? nullptr : Templates().front().get();
+    }
     // The first view of the documents of the symbol and block template (the Symbols and Blocks
     // windows), or null.
     ui::View* FindSymbolTemplateView() const;
     // Nonzero when the current tool, or a tool below it, was started for the command; 0 while no
     // tool runs.
-    int CurrentToolAccepts(unsigned id) const;
+    int CurrentToolAccepts(unsigned id) const override;
     // The snap engine's mode word; No Snap + Absolute (4097) before the snap engine exists.
-    uint32_t GetSnapMode() const;
+    uint32_t GetSnapMode() const override;
     int GetDrawingDocumentCount() const;
     // The document at position n (the last one when n is beyond the end).
     CKD25Doc* GetDrawingDocument(int n) const;
-    std::string GetProductTitle() const;
+    std::string GetProductTitle() const override;
     // The status prompt of a command: its string up to the first line break.
-    std::string GetMessageString(unsigned id) const;
+    std::string GetMessageString(unsigned id) const override;
 
     // ---- system variables (20719-20779) of the engine App; 0 without a system table ----
     Table* GetSystemTable() const;
     void* GetSysVarData(const char* name) const;
     void* GetSysVarDataById(uint16_t id) const;
-    int GetSysInt(uint16_t id, int32_t* value) const;
+    int GetSysInt(uint16_t id, int32_t* value) const override;
     int SetSysInt(uint16_t id, int32_t value);
     int ToggleSysInt(uint16_t id);
-    int GetSysNumeric(uint16_t id, double* value) const;
+    int GetSysNumeric(uint16_t id, double* value) const override;
     int GetSysVertex(uint16_t id, Vertex* vertex) const;
-    int GetSysString(uint16_t id, char* buffer, int32_t size) const;
-    int SetSysString(uint16_t id, const char* text);
+    int GetSysString(uint16_t id, char* buffer, int32_t size) const override;
+    int SetSysString(uint16_t id, const char* text) override;
 
     // ---- Esc during long engine operations ----
     void SetAbortRequest() { abortRequested_ = true; }
@@ -125,6 +131,7 @@ public:
     int DragDelay() const { return dragDelay_; }
     Table* GetColorTable() const { return colorTable_; }
     CPaletteManager& PaletteManager() { return palette_; }
+    GridPalette* GetGridPalette() override { return &palette_; }
     const std::vector<ToolBarControlDescriptor>& ToolBarControls() const { return toolBarControls_; }
     const ui::MenuTemplate* PopupMenu() const { return popupMenu_; }
     unsigned FloatMessage() const;
@@ -133,9 +140,9 @@ public:
     // that names nothing that exists.
     std::string GetAutoSaveFolder() const;
     // The path of an autosave file of that name in the folder, or a new unique "~kd<n>.asv".
-    std::string GetAutoSavePath(const char* name) const;
+    std::string GetAutoSavePath(const char* name) const override;
     // Records the entry, or with a null value removes it and deletes the autosave file.
-    void SetAutoSaveEntry(const std::string& path, const char* value);
+    void SetAutoSaveEntry(const std::string& path, const char* value) override;
     // Reopens the drawings of [AutoSave] whose editor is gone; the number reopened.
     int RecoverAutosaveFiles();
 
@@ -144,7 +151,7 @@ public:
     // ---- the attribute controls of the tool bars (the property bar) ----
     // Refreshes every visible control, last registered first, from the active document: all of them
     // with mode 0, only the font size with mode bit 0.
-    void UpdatePropertyControls(int mode);
+    void UpdatePropertyControls(int mode) override;
     // Fills the control from the document's selection, or from its defaults, and enables it; with
     // nothing to show (no document, nothing selected and no defaults, no common value) the control
     // shows no value and is disabled. 0 for no window or an id without a value.
@@ -157,51 +164,51 @@ public:
 
     // ---- drawing files: templates, file prompts, Save All, Close All and the autosave check ----
     // 1 a template was found or chosen (path set), 2 none (path empty), 3 the new drawing stops.
-    int ChooseTemplate(std::string& path, bool prompt);
+    int ChooseTemplate(std::string& path, bool prompt) override;
     // Shows the warning of the id at most once per run; 1 when it was shown before.
     int WarnOnce(unsigned id);
     // The drawing file dialog; the dialog's flags are or-ed into flags. False when cancelled.
-    bool PromptForDrawingFile(std::string& path, unsigned titleId, bool open, unsigned& flags);
+    bool PromptForDrawingFile(std::string& path, unsigned titleId, bool open, unsigned& flags) override;
     // The Read Only choice of the Open dialog, cleared when taken.
-    bool TakeOpenReadOnlyRequest();
+    bool TakeOpenReadOnlyRequest() override;
     void SetOpenReadOnlyRequest(bool readOnly) { openReadOnly_ = readOnly; }
     // Starts (or restarts) timer 20 of the main window, whose ticks run the autosave check.
-    void StartAutosaveTimer();
+    void StartAutosaveTimer() override;
     // Autosaves every drawing whose time has come.
     void CheckAutosave();
     void OnFileSaveAll();
     void OnFileCloseAll();
-    void CancelCloseAll() { closeAllRunning_ = false; }
+    void CancelCloseAll() override { closeAllRunning_ = false; }
     // False while a view prints: its drawing frames must not close meanwhile.
-    bool IsClosingAllowed() const { return canClose_; }
-    void AllowClosing(bool allow) { canClose_ = allow; }
+    bool IsClosingAllowed() const override { return canClose_; }
+    void AllowClosing(bool allow) override { canClose_ = allow; }
     // A close of the program asked for while a view printed.
-    bool IsCloseDeferred() const { return closeDeferred_; }
-    void SetCloseDeferred(bool deferred) { closeDeferred_ = deferred; }
+    bool IsCloseDeferred() const override { return closeDeferred_; }
+    void SetCloseDeferred(bool deferred) override { closeDeferred_ = deferred; }
     // Closes the program's pop-up windows (menus, dropped lists) other than the main window.
-    void DestroyPopupWindows();
+    void DestroyPopupWindows() override;
 
     // ---- documents and windows ----
     // A new drawing from the drawing template; 1 marks the one made at start-up.
     CKD25Doc* NewDrawing(int startup);
     void OnFileOpen();
-    void OnDocumentRemoved(ui::Document* document);
+    void OnDocumentRemoved(ui::Document* document) override;
     // The drawing is about to be disposed (by its document, of either template): no view keeps a
     // viewport in it.
-    void OnDrawingDisposing(Drawing* drawing);
-    void StopAllTools();
+    void OnDrawingDisposing(Drawing* drawing) override;
+    void StopAllTools() override;
 
     // ---- the interaction core ----
     // The tool manager and the shell it sees the editor through (null before InitInstance).
-    CToolManager* Tools() const { return tools_.get(); }
+    CToolManager* Tools() const override { return tools_.get(); }
     CAppToolShell* ToolShellOf() const { return toolShell_.get(); }
     // Makes the tool current for the command (the tool manager owns it from here on).
-    void StartTool(CTool* tool, int commandId);
+    void StartTool(CTool* tool, int commandId) override;
     // The engine App's active drawing changed (a view was activated, or the last one went).
-    void OnActiveDrawingChanged(Drawing* drawing);
+    void OnActiveDrawingChanged(Drawing* drawing) override;
     // The two rulers of a drawing frame (59400 along the top, 59401 along the left), shown while
     // $RULERS is set; 0 when either cannot be made.
-    int CreateRulers(QWidget* parent, ui::Wnd* owner);
+    int CreateRulers(QWidget* parent, ui::Wnd* owner) override;
     // Shows or hides the rulers of every drawing frame.
     void ShowRulersOfFrames(bool show);
     // Shows or hides a control bar by id in the main frame; false when there is none.
@@ -218,7 +225,7 @@ public:
     bool CreateMetricsWindow(QWidget* frame, QWidget* owner);
     CMetricsDialog* MetricsWindow() const;
     // The selection changed: the Selection Info window and the property bar show it.
-    void RefreshSelectionUI(int mode);
+    void RefreshSelectionUI(int mode) override;
     void RefreshBlocksWindow(Drawing* drawing);
     // The column at the right of the MDI client area (or of the screen) where the palettes go.
     QRect GetPaletteColumnRect() const;
@@ -226,8 +233,8 @@ public:
     void ArrangePaletteWindows(unsigned command);
 
     // ---- the crosshair and the aperture at the cursor in every drawing view ----
-    bool IsCrosshairShown() const { return crosshairShown_; }
-    bool IsApertureShown() const { return apertureShown_; }
+    bool IsCrosshairShown() const override { return crosshairShown_; }
+    bool IsApertureShown() const override { return apertureShown_; }
     void OnViewCrosshairs();
     void OnViewAperture();
 
@@ -237,7 +244,7 @@ public:
     // The active document's magnetic point; false without an active document.
     bool GetMagneticPoint(double* x, double* y) const;
     // Paints the coordinate marker again in the viewport (while the view paints).
-    void DrawCoordinateMarker(Viewport* viewport);
+    void DrawCoordinateMarker(Viewport* viewport) override;
     // The bars' pictures follow `$BWBUTTONS`; the menus follow `$SHORTMENUS`.
     void RebuildToolBarImages();
     void ReselectMenus();

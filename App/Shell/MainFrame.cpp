@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+#include "Common/NotAvailable.h"
+#include "Common/VariableIds.h"
+#include "Document/SelectionAttributes.h"
 #include "kddb/App.h"
 #include "kddb/Extents.h"
 #include "kddb/Viewport.h"
@@ -26,13 +29,10 @@
 #include "Shell/FieldEdit.h"
 #include "Shell/KDPalette.h"
 #include "Shell/PropertyControls.h"
-#include "Shell/SelectionAttributes.h"
 #include "Shell/ToolBar.h"
 #include "Shell/ToolBarImages.h"
 #include "Shell/KD25App.h"
 #include "Shell/KD25StatusBar.h"
-#include "Shell/NotAvailable.h"
-#include "Shell/VariableIds.h"
 
 namespace {
 

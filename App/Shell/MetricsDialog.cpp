@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "Common/VariableIds.h"
 #include "Resources/WindowResourceIds.h"
 #include "Shell/ObjInfoDialog.h"
-#include "Shell/VariableIds.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
 

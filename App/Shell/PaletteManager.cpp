@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/VariableIds.h"
 #include "kddb/App.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
@@ -13,7 +14,6 @@
 #include "platform/DeviceContext.h"
 #include "Shell/ColorTable.h"
 #include "Shell/KD25App.h"
-#include "Shell/VariableIds.h"
 
 namespace {
 

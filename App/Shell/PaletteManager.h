@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kddb/KddbTypes.h"
+#include "Model/GridPalette.h"
 #include "platform/GdiObjects.h"
 
 namespace platform {
@@ -28,15 +29,7 @@ struct DisplayColors {
     int numColors = -1;      // NUMCOLORS; -1 for more than 256 colours
 };
 
-// The grid's colours as its drawing keeps them, with the flag that asks to keep them apart from the
-// paper on displays of few colours.
-struct GridColors {
-    int32_t major = 0;
-    int32_t minor = 0;
-    bool adjust = false;
-};
-
-class CPaletteManager {
+class CPaletteManager : public GridPalette {
 public:
     CPaletteManager();
     ~CPaletteManager();
@@ -69,19 +62,19 @@ public:
     // Entries 0 and 1 from `$BACKCOLOR` and `$PAGECOLOR`, animated; false when nothing was animated.
     bool AnimatePageColors();
     // Entries 3 and 4 from a grid's colours; false when nothing was animated.
-    bool AnimateGridColors(const GridColors& grid, bool isPagePreview);
+    bool AnimateGridColors(const GridColors& grid, bool isPagePreview) override;
     // The colour reference to draw a reserved colour with: the colour itself on a limited display,
     // else the palette-index reference of the entry; 0 for an entry outside 0..4.
     uint32_t GetReservedColor(uint32_t color, int entry) const;
 
     // Selects the palette into the context and realises it; -1 when there is no palette.
-    int SelectInto(platform::DeviceContext& dc, bool background);
+    int SelectInto(platform::DeviceContext& dc, bool background) override;
     // Puts the palette that was there back; 1.
-    int Restore();
+    int Restore() override;
 
     // Keeps the drawing's grid colours (and the grid's) apart from the paper colour on displays of
     // few colours, when the grid asks for it; false without a drawing, a grid or their tables.
-    bool AdjustGridColors(Drawing* drawing, GridColors* grid);
+    bool AdjustGridColors(Drawing* drawing, GridColors* grid) override;
 
     void SetRealizeMark(bool mark) { realizeMark_ = mark; }
     bool GetRealizeMark() const { return realizeMark_; }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Document/KD25Doc.h"
+#include "Document/SelectionAttributes.h"
 #include "Shell/KD25App.h"
-#include "Shell/SelectionAttributes.h"
 #include "kddb/App.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"

@@ -4,21 +4,20 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 
+#include "Common/AppServices.h"
 #include "Document/KD25Doc.h"
-#include "Shell/KD25App.h"
 #include "View/Ruler.h"
 #include "platform/UiIds.h"
 #include "platform/UiResources.h"
 #include "Resources/ResourceIds.h"
 
-CKD25Frame::CKD25Frame() = default;
+CKD25Frame::CKD25Frame(AppServices* services) : services_(services) {}
 CKD25Frame::~CKD25Frame() = default;
 
 bool CKD25Frame::LoadFrame(unsigned resourceId, QWidget* parent) {
     if (!ui::MDIChildWnd::LoadFrame(resourceId, parent))
         return false;
-    CKD25App* app = KdwApp();
-    if (app == nullptr || !app->CreateRulers(this, this))
+    if (services_ == nullptr || !services_->CreateRulers(this, this))
         return false;
     for (const unsigned id : {kIdHorizontalRuler, kIdVerticalRuler})
         ui::FindControl(this, static_cast<int>(id))->installEventFilter(this);
@@ -105,8 +104,7 @@ bool CKD25Frame::PreTranslateMessage(ui::Msg& msg) {
 }
 
 std::string CKD25Frame::GetMessageString(unsigned id) const {
-    CKD25App* app = KdwApp();
-    return app != nullptr ? app->GetMessageString(id) : ui::MDIChildWnd::GetMessageString(id);
+    return services_ != nullptr ? services_->GetMessageString(id) : ui::MDIChildWnd::GetMessageString(id);
 }
 
 void CKD25Frame::RecalcLayout() {

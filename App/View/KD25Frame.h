@@ -8,9 +8,12 @@
 
 #include "platform/FrameWnd.h"
 
+class AppServices;
+
 class CKD25Frame : public ui::MDIChildWnd {
 public:
-    CKD25Frame();
+    // The services (null: none) make the rulers and give the status prompts.
+    explicit CKD25Frame(AppServices* services);
     ~CKD25Frame() override;
 
     // The frame with its rulers; false when they cannot be made.
@@ -36,5 +39,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    AppServices* services_;
     bool openMaximized_ = false;
 };

@@ -7,7 +7,7 @@ constexpr unsigned kWmInitMenu = 0x0116;
 
 } // namespace
 
-CKD25SymFrame::CKD25SymFrame() = default;
+CKD25SymFrame::CKD25SymFrame(AppServices* services) : CKD25Frame(services) {}
 CKD25SymFrame::~CKD25SymFrame() = default;
 
 intptr_t CKD25SymFrame::WindowProc(unsigned message, uintptr_t wparam, intptr_t lparam) {

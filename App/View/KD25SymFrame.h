@@ -6,7 +6,7 @@
 
 class CKD25SymFrame : public CKD25Frame {
 public:
-    CKD25SymFrame();
+    explicit CKD25SymFrame(AppServices* services);
     ~CKD25SymFrame() override;
 
     intptr_t WindowProc(unsigned message, uintptr_t wparam, intptr_t lparam) override;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <set>
 
+#include "Common/AppServices.h"
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "kddb/App.h"
 #include "kddb/Draw.h"
@@ -18,8 +20,6 @@
 #include "platform/DeviceContext.h"
 #include "platform/FrameWnd.h"
 #include "platform/UiIds.h"
-#include "Shell/KD25App.h"
-#include "Shell/VariableIds.h"
 #include "Tools/Core/ToolManager.h"
 
 namespace {
@@ -83,10 +83,10 @@ bool CKD25View::IsLiveView(const void* window) {
     return window != nullptr && LiveViews().count(window) != 0;
 }
 
-CKD25View* CKD25View::Create() {
+CKD25View* CKD25View::Create(AppServices* services) {
     ViewWindowServices::Install();
     StartFocusTracking();
-    auto* view = new CKD25View;
+    auto* view = new CKD25View(services);
     if (!view->CreateEngineRecords()) {
         delete view;
         return nullptr;
@@ -94,7 +94,7 @@ CKD25View* CKD25View::Create() {
     return view;
 }
 
-CKD25View::CKD25View() {
+CKD25View::CKD25View(AppServices* services) : services_(services) {
     LiveViews().insert(static_cast<const void*>(this));
     hbar_ = new QScrollBar(Qt::Horizontal, this);
     vbar_ = new QScrollBar(Qt::Vertical, this);
@@ -106,7 +106,7 @@ CKD25View::CKD25View() {
     QObject::connect(hbar_, &QScrollBar::actionTriggered, this, [this](int action) { OnScrollBarAction(true, action); });
     QObject::connect(vbar_, &QScrollBar::actionTriggered, this, [this](int action) { OnScrollBarAction(false, action); });
     int32_t aperture = 0;
-    if (CKD25App* app = KdwApp(); app != nullptr && app->GetSysInt(var::kAperture, &aperture))
+    if (services_ != nullptr && services_->GetSysInt(var::kAperture, &aperture))
         apertureRadius_ = aperture;
 }
 
@@ -134,7 +134,6 @@ void CKD25View::DisposeEngineRecords() {
 CKD25View::~CKD25View() {
     if (timerSet_)
         KillTimer(kAutoScrollTimer);
-    CKD25App* app = KdwApp();
     ui::Document* document = GetDocument();
     const bool last = document != nullptr && document->Views().size() == 1;
     // A view still on its document: the drawing is alive and the viewport can leave it. (A view
@@ -144,8 +143,8 @@ CKD25View::~CKD25View() {
     VertexDispose(&scratch_);
     VertexDispose(&dropPoint_);
     LiveViews().erase(static_cast<const void*>(this));
-    if (last && app != nullptr)
-        app->OnDocumentRemoved(document);
+    if (last && services_ != nullptr)
+        services_->OnDocumentRemoved(document);
 }
 
 void CKD25View::OnDocumentGone(ui::Document* document) {
@@ -250,7 +249,6 @@ void CKD25View::OnUpdate(ui::View*, intptr_t hint, void*) {
 
 void CKD25View::OnActivateView(bool activate, ui::View* activated, ui::View*) {
     ui::View::OnActivateView(activate, activated, nullptr);
-    CKD25App* app = KdwApp();
     Drawing* drawing = GetDrawing();
     bool changed = false;
     if (activate) {
@@ -268,8 +266,8 @@ void CKD25View::OnActivateView(bool activate, ui::View* activated, ui::View*) {
             KillTimer(kAutoScrollTimer);
         timerSet_ = false;
     }
-    if (changed && app != nullptr)
-        app->OnActiveDrawingChanged(activeDrawing);
+    if (changed && services_ != nullptr)
+        services_->OnActiveDrawingChanged(activeDrawing);
 }
 
 void CKD25View::OnTimer(unsigned id) {

@@ -16,8 +16,10 @@
 #include "platform/View.h"
 #include "Tools/Core/ToolHost.h"
 
+class AppServices;
 class CKD25Doc;
 class CPageLayout;
+class CToolManager;
 class CRuler;
 class QScrollBar;
 struct ViewEventRecord;
@@ -43,8 +45,9 @@ inline constexpr unsigned kAutoScrollInterval = 250;
 
 class CKD25View : public ui::View, public ToolView {
 public:
-    // A view with its viewport and vertices; null when they cannot be made.
-    static CKD25View* Create();
+    // A view with its viewport and vertices, which asks the services (null: none) for what it needs
+    // of the application; null when they cannot be made.
+    static CKD25View* Create(AppServices* services);
     ~CKD25View() override;
     CKD25View(const CKD25View&) = delete;
     CKD25View& operator=(const CKD25View&) = delete;
@@ -212,7 +215,7 @@ public:
     void OnSize(int width, int height) override;
 
 protected:
-    CKD25View();
+    explicit CKD25View(AppServices* services);
     const ui::CommandMap* GetCommandMap() const override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -283,7 +286,9 @@ private:
     void AfterSelectionRule(int changed);
     // The current tool takes its preview away before the drawing or the selection changes.
     void HideToolPreview();
-    static double ZoomFactorSetting();
+    double ZoomFactorSetting() const;
+    // The application's tool manager, or null.
+    CToolManager* Tools() const;
     // File > Print, and Page Setup (also the print preview); printing with a layout of its own.
     void OnFilePrint();
     void OnFilePageSetup();
@@ -292,6 +297,7 @@ private:
     double PaperUnitFactor(int space) const;
     void ZoomAtCursor(bool in);
 
+    AppServices* services_;
     Viewport* viewport_ = nullptr;
     Vertex* scratch_ = nullptr;
     Vertex* dropPoint_ = nullptr;

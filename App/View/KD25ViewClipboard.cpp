@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/AppServices.h"
 #include "Document/KD25Doc.h"
-#include "Shell/KD25App.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "View/KD25View.h"
 #include "kddb/Draw.h"
@@ -96,18 +96,18 @@ std::vector<uint8_t> SelectionData(CKD25Doc* document, App* app) {
 } // namespace
 
 bool CKD25View::CopySelectionToClipboard() {
-    CKD25App* app = KdwApp();
     CKD25Doc* document = GetKdDocument();
     Drawing* drawing = GetDrawing();
     Graphic* root = document != nullptr ? document->GetRootGraphic() : nullptr;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (app == nullptr || root == nullptr || clipboard == nullptr || GraphicCount(root, 0, kSelectedGraphics) == 0)
+    if (services_ == nullptr || root == nullptr || clipboard == nullptr ||
+        GraphicCount(root, 0, kSelectedGraphics) == 0)
         return false;
     std::vector<uint8_t> bytes;
     {
         ModifiedStateGuard keep(document, drawing);
         try {
-            bytes = SelectionData(document, app->GetEngineApp());
+            bytes = SelectionData(document, services_->GetEngineApp());
         } catch (const std::exception&) {
             bytes.clear();
         }

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Common/AppServices.h"
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "Print/KDPrintDialog.h"
-#include "Shell/KD25App.h"
-#include "Shell/MainFrame.h"
-#include "Shell/VariableIds.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "Tools/Core/Tool.h"
 #include "Tools/Core/ToolManager.h"
@@ -149,15 +148,13 @@ bool AttributeText(Graphic* graphic, Drawing* drawing, int scope, std::string* t
 // ---- helpers ----
 
 void CKD25View::HideToolPreview() {
-    CKD25App* app = KdwApp();
-    CToolManager* tools = app != nullptr ? app->Tools() : nullptr;
+    CToolManager* tools = Tools();
     if (tools != nullptr && tools->GetCurrentTool() != nullptr)
         tools->GetCurrentTool()->HidePreview();
 }
 
 void CKD25View::StartSelectTool(bool asCommand) {
-    CKD25App* app = KdwApp();
-    if (app == nullptr || app->CurrentToolAccepts(kIdSelect) != 0)
+    if (services_ == nullptr || services_->CurrentToolAccepts(kIdSelect) != 0)
         return;
     if (asCommand)
         SendMessage(ui::kWmCommand, ui::MakeWParam(kIdSelect, 0), 0);
@@ -310,8 +307,7 @@ void CKD25View::SelectGraphic(Graphic* graphic, bool add) {
 }
 
 void CKD25View::OnSelectByType() {
-    CKD25App* app = KdwApp();
-    CSelectByTypeDialog dialog(app != nullptr ? app->GetEngineApp() : nullptr, this);
+    CSelectByTypeDialog dialog(services_ != nullptr ? services_->GetEngineApp() : nullptr, this);
     if (dialog.DoModal() != static_cast<int>(ui::kIdOk))
         return;
     std::vector<uint32_t> values;
@@ -382,8 +378,7 @@ void CKD25View::OnReselect() {
             }
         }
     }
-    CKD25App* app = KdwApp();
-    CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+    ui::FrameWnd* frame = services_ != nullptr ? services_->MainWindow() : nullptr;
     ui::FrameWnd* active = frame != nullptr ? frame->GetActiveFrame() : nullptr;
     if (active != nullptr)
         active->SendMessage(ui::kWmCommand, ui::MakeWParam(kIdSelect, 0), 0);

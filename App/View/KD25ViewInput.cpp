@@ -10,16 +10,14 @@
 
 #include <utility>
 
+#include "Common/AppServices.h"
+#include "Common/NotAvailable.h"
 #include "Document/KD25Doc.h"
 #include "kddb/Graphic.h"
 #include "kddb/KddbRecords.h"
 #include "kddb/Viewport.h"
 #include "platform/FrameWnd.h"
 #include "platform/UiIds.h"
-#include "Shell/KD25App.h"
-#include "Shell/AppToolShell.h"
-#include "Shell/MainFrame.h"
-#include "Shell/NotAvailable.h"
 #include "Tools/Core/ToolManager.h"
 #include "Tools/Core/ToolResult.h"
 #include "Tools/Core/ViewEvent.h"
@@ -59,12 +57,11 @@ QPointer<QWidget>& TrackedFocus() {
     return focus;
 }
 
-CToolManager* ToolsOf() {
-    CKD25App* app = KdwApp();
-    return app != nullptr ? app->Tools() : nullptr;
-}
-
 } // namespace
+
+CToolManager* CKD25View::Tools() const {
+    return services_ != nullptr ? services_->Tools() : nullptr;
+}
 
 void CKD25View::SetEventSinkForTesting(EventSink sink) {
     eventSink = sink;
@@ -84,26 +81,24 @@ void CKD25View::CreateToolForCommand(unsigned id) {
             ShowCommandNotAvailable(id);
         return;
     }
-    if (CKD25App* app = KdwApp())
-        app->StartTool(tool, static_cast<int>(id));
+    if (services_ != nullptr)
+        services_->StartTool(tool, static_cast<int>(id));
     else
         delete tool;
 }
 
 void CKD25View::UpdateAfterSelectionChange(bool startSelect) {
-    CKD25App* app = KdwApp();
-    CToolManager* tools = ToolsOf();
-    if (app == nullptr || tools == nullptr)
+    CToolManager* tools = Tools();
+    if (tools == nullptr)
         return;
     CKD25Doc* document = GetKdDocument();
     Graphic* root = document != nullptr ? document->GetRootGraphic() : nullptr;
     const bool selected = root != nullptr && GraphicCount(root, 0, GF_NORMAL | GF_SELECTED) != 0;
-    if (startSelect && app->CurrentToolAccepts(kIdSelect) == 0 && selected)
+    if (startSelect && services_->CurrentToolAccepts(kIdSelect) == 0 && selected)
         CreateToolForCommand(kIdSelect);
     else
         tools->RestartTool(GetDrawing());
-    if (app->ToolShellOf() != nullptr)
-        app->ToolShellOf()->RefreshSelectionUI();
+    services_->RefreshSelectionUI(0);
 }
 
 bool CKD25View::IsEditField(const QWidget* widget) {
@@ -123,18 +118,17 @@ void CKD25View::OnToolCommandUpdate(ui::CmdUI& ui) {
     const bool enabled = IsToolCommandEnabled(ui.Id());
     ui.Enable(enabled);
     if (ui.Menu() == nullptr) {
-        CKD25App* app = KdwApp();
-        ui.SetCheck(enabled && app != nullptr && app->CurrentToolAccepts(ui.Id()) ? 1 : 0);
+        ui.SetCheck(enabled && services_ != nullptr && services_->CurrentToolAccepts(ui.Id()) ? 1 : 0);
     }
 }
 
 void CKD25View::OnLocalCommand(unsigned id) {
-    if (CToolManager* tools = ToolsOf())
+    if (CToolManager* tools = Tools())
         tools->OnLocalCommand(id);
 }
 
 void CKD25View::OnUpdateLocalCommand(ui::CmdUI& ui) {
-    CToolManager* tools = ToolsOf();
+    CToolManager* tools = Tools();
     if (tools == nullptr) {
         ui.Enable(false);
         return;
@@ -149,14 +143,13 @@ void CKD25View::OnUpdateLocalCommand(ui::CmdUI& ui) {
 bool CKD25View::RouteCommand(unsigned id, int code, ui::CmdUI* ui) {
     // The edit bar's field controls go to the edit bar first.
     if (id >= kFirstEditBarControl && id <= kLastEditBarControl) {
-        CKD25App* app = KdwApp();
-        CMainFrame* frame = app != nullptr ? app->MainFrame() : nullptr;
+        ui::FrameWnd* frame = services_ != nullptr ? services_->MainWindow() : nullptr;
         QWidget* bar = frame != nullptr ? ui::FindControl(frame, static_cast<int>(kIdEditBarWindow)) : nullptr;
         ui::Wnd* wnd = bar != nullptr ? ui::Wnd::FromWidget(bar) : nullptr;
         if (wnd != nullptr && wnd->OnCmdMsg(id, code, ui))
             return true;
     }
-    CToolManager* tools = ToolsOf();
+    CToolManager* tools = Tools();
     if (tools != nullptr && tools->GetCurrentTool() != nullptr) {
         if (code == ui::kCnCommandProbe) {
             if (tools->OfferCommand(id, false) != 0)
@@ -167,8 +160,8 @@ bool CKD25View::RouteCommand(unsigned id, int code, ui::CmdUI* ui) {
                 const bool enabled = (result & kToolDisabled) == 0;
                 ui->Enable(enabled);
                 if (ui->Menu() == nullptr) {
-                    CKD25App* app = KdwApp();
-                    ui->SetCheck(enabled && app != nullptr && app->CurrentToolAccepts(id) ? 1 : 0);
+                    ui->SetCheck(enabled && services_ != nullptr && services_->CurrentToolAccepts(id) ? 1
+                                                                                                      : 0);
                 }
                 return true;
             }
@@ -185,7 +178,7 @@ bool CKD25View::OnCmdMsg(unsigned id, int code, ui::CmdUI* ui) {
     // without its seeing them, so it hears their state afterwards.
     const bool fromKey = code == 0 && ui::InAcceleratorCommand();
     const bool handled = RouteCommand(id, code, ui);
-    CToolManager* tools = fromKey ? ToolsOf() : nullptr;
+    CToolManager* tools = fromKey ? Tools() : nullptr;
     if (tools != nullptr && tools->GetCurrentTool() != nullptr) {
         const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
         for (const auto& [key, modifier] : {std::pair{17u, Qt::ControlModifier}, std::pair{16u, Qt::ShiftModifier}}) {
@@ -323,7 +316,7 @@ void CKD25View::SendMouseEvent(unsigned message, unsigned keys, QPoint point) {
     record.y = point.y();
     if (eventSink != nullptr)
         eventSink(record);
-    else if (CToolManager* tools = ToolsOf())
+    else if (CToolManager* tools = Tools())
         tools->OnViewMouse(record);
     if (marks_ == 0)
         DrawCursorMarks();
@@ -339,7 +332,7 @@ void CKD25View::SendCharEvent(unsigned character, unsigned repeat, unsigned flag
     record.keyData = flags;
     if (eventSink != nullptr)
         eventSink(record);
-    else if (CToolManager* tools = ToolsOf())
+    else if (CToolManager* tools = Tools())
         tools->OnViewChar(record);
 }
 
@@ -403,13 +396,13 @@ void CKD25View::OnKeyDown(unsigned key, unsigned, unsigned flags) {
     const bool shift = (keyModifiers_ & Qt::ShiftModifier) != 0;
     const bool control = (keyModifiers_ & Qt::ControlModifier) != 0;
     if (key == ui::kVkDelete && !shift && !control) {
-        if (CKD25App* app = KdwApp(); app != nullptr && app->MainFrame() != nullptr)
-            app->MainFrame()->SendMessage(ui::kWmCommand, ui::MakeWParam(kIdClear, 0), 0);
+        if (ui::FrameWnd* frame = services_ != nullptr ? services_->MainWindow() : nullptr)
+            frame->SendMessage(ui::kWmCommand, ui::MakeWParam(kIdClear, 0), 0);
         return;
     }
     if (key == kVkShift || key == kVkControl) {
         if ((flags & kKeyWasDown) == 0) {
-            if (CToolManager* tools = ToolsOf())
+            if (CToolManager* tools = Tools())
                 tools->OnModifierKey(key, true);
         }
         return;
@@ -430,7 +423,7 @@ void CKD25View::OnKeyDown(unsigned key, unsigned, unsigned flags) {
 
 void CKD25View::OnKeyUp(unsigned key, unsigned, unsigned) {
     if (key == kVkShift || key == kVkControl) {
-        if (CToolManager* tools = ToolsOf())
+        if (CToolManager* tools = Tools())
             tools->OnModifierKey(key, false);
     }
 }

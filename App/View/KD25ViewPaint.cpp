@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Common/AppServices.h"
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "kddb/Draw.h"
 #include "kddb/Drawing.h"
@@ -11,8 +13,6 @@
 #include "kddb/Vertex.h"
 #include "kddb/Viewport.h"
 #include "platform/DeviceContext.h"
-#include "Shell/KD25App.h"
-#include "Shell/VariableIds.h"
 #include "Tools/Core/ToolManager.h"
 #include "View/KD25View.h"
 #include "View/PaperAndGrid.h"
@@ -23,10 +23,9 @@ constexpr int kShadowOffset = 10;
 // The system's button-shadow colour.
 constexpr platform::ColorRef kShadowColor = platform::Rgb(128, 128, 128);
 
-int SysInt(uint16_t id, int fallback) {
+int SysInt(const AppServices* services, uint16_t id, int fallback) {
     int32_t value = fallback;
-    CKD25App* app = KdwApp();
-    if (app == nullptr || !app->GetSysInt(id, &value))
+    if (services == nullptr || !services->GetSysInt(id, &value))
         return fallback;
     return value;
 }
@@ -65,14 +64,16 @@ void CKD25View::EraseBackground(platform::DeviceContext& dc, const QRect& area) 
         for (const QRect& r : region)
             target.FillRect({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, brush.get());
     };
-    const int margins = SysInt(var::kPageMargins, 3);
-    const platform::ColorRef page = static_cast<platform::ColorRef>(SysInt(var::kPageColor, 0xFFFFFF));
+    const int margins = SysInt(services_, var::kPageMargins, 3);
+    const platform::ColorRef page =
+        static_cast<platform::ColorRef>(SysInt(services_, var::kPageColor, 0xFFFFFF));
     QRect paper;
     if ((margins & 0x02) == 0 || !GetPaperDeviceRect(&paper)) {
         FillRegion(dc, QRegion(area), page);
         return;
     }
-    const platform::ColorRef back = static_cast<platform::ColorRef>(SysInt(var::kBackColor, 0xFFFFFF));
+    const platform::ColorRef back =
+        static_cast<platform::ColorRef>(SysInt(services_, var::kBackColor, 0xFFFFFF));
     const QRect shadow = paper.translated(kShadowOffset, kShadowOffset);
     FillRegion(dc, QRegion(area).subtracted(QRegion(paper)).subtracted(QRegion(shadow)), back);
     FillRegion(dc, QRegion(area.intersected(paper)), page);
@@ -82,7 +83,7 @@ void CKD25View::EraseBackground(platform::DeviceContext& dc, const QRect& area) 
 void CKD25View::DrawGridAndOutline(platform::DeviceContext& dc, const QRect& area) {
     QRect clip = area;
     QRect paper;
-    if ((SysInt(var::kPageMargins, 3) & 0x02) != 0 && GetPaperDeviceRect(&paper))
+    if ((SysInt(services_, var::kPageMargins, 3) & 0x02) != 0 && GetPaperDeviceRect(&paper))
         clip = area.intersected(paper);
     DrawPageLayoutAndGrid(GetKdDocument(), viewport_, dc, {clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
 }
@@ -119,13 +120,12 @@ void CKD25View::OnDraw(platform::DeviceContext& dc) {
         const KddbRect invalid{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
         DrawingRedraw(drawing, viewport_, &invalid, REDRAW_UNSELECTED);
     }
-    CKD25App* app = KdwApp();
-    CToolManager* tools = app != nullptr ? app->Tools() : nullptr;
+    CToolManager* tools = Tools();
     if (tools != nullptr && tools->GetCurrentTool() != nullptr)
         tools->GetCurrentTool()->RedrawPreviewIn(drawing);
     DrawMagneticPoint(dc);
-    if (app != nullptr)
-        app->DrawCoordinateMarker(viewport_);
+    if (services_ != nullptr)
+        services_->DrawCoordinateMarker(viewport_);
     // The marks that were on the painted part are drawn again there.
     if (marks_ > 0)
         DrawCursorMarksInto(dc);
@@ -167,9 +167,8 @@ void CKD25View::DrawMagneticPoint(platform::DeviceContext& dc) {
 
 QRegion CKD25View::DrawCursorMarksInto(platform::DeviceContext& dc) {
     QRegion changed;
-    const CKD25App* app = KdwApp();
-    const bool crosshair = app != nullptr && app->IsCrosshairShown();
-    const bool aperture = app != nullptr && app->IsApertureShown();
+    const bool crosshair = services_ != nullptr && services_->IsCrosshairShown();
+    const bool aperture = services_ != nullptr && services_->IsApertureShown();
     if ((!crosshair && !aperture) || cursor_.x() < 0)
         return changed;
     const QRect client = ClientRect();
@@ -196,8 +195,8 @@ QRegion CKD25View::DrawCursorMarksInto(platform::DeviceContext& dc) {
 }
 
 void CKD25View::DrawCursorMarks() {
-    const CKD25App* app = KdwApp();
-    if (app == nullptr || (!app->IsCrosshairShown() && !app->IsApertureShown()) || cursor_.x() < 0)
+    if (services_ == nullptr || (!services_->IsCrosshairShown() && !services_->IsApertureShown()) ||
+        cursor_.x() < 0)
         return;
     std::unique_ptr<platform::RasterContext> dc = GetClientDC();
     const QRegion changed = DrawCursorMarksInto(*dc);

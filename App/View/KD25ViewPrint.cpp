@@ -2,11 +2,11 @@
 // Preview through the page setup sheet; the document cannot close while its pages print.
 #include "View/KD25View.h"
 
+#include "Common/AppServices.h"
 #include "Document/KD25Doc.h"
+#include "Model/PageLayout.h"
 #include "Print/PageSetupSheet.h"
 #include "Print/PrintCommand.h"
-#include "Shell/KD25App.h"
-#include "View/PageLayout.h"
 #include "kddb/Viewport.h"
 #include "platform/FrameWnd.h"
 #include "platform/UiIds.h"
@@ -16,16 +16,19 @@ namespace {
 // The document stays open while it prints; a close asked for meanwhile happens afterwards.
 class PrintingScope {
 public:
-    PrintingScope() {
-        if (CKD25App* app = KdwApp())
-            app->AllowClosing(false);
+    explicit PrintingScope(AppServices* services) : services_(services) {
+        if (services_ != nullptr)
+            services_->AllowClosing(false);
     }
     ~PrintingScope() {
-        if (CKD25App* app = KdwApp())
-            app->AllowClosing(true);
+        if (services_ != nullptr)
+            services_->AllowClosing(true);
     }
     PrintingScope(const PrintingScope&) = delete;
     PrintingScope& operator=(const PrintingScope&) = delete;
+
+private:
+    AppServices* services_;
 };
 
 } // namespace
@@ -42,7 +45,7 @@ bool CKD25View::PrintWith(const CPageLayout* layout, bool direct) {
     request.grid = doc->GetGrid();
     bool printed = false;
     {
-        PrintingScope scope;
+        PrintingScope scope(services_);
         printed = RunPrintCommand(request);
     }
     if (doc->IsCloseDeferred()) {
@@ -51,9 +54,9 @@ bool CKD25View::PrintWith(const CPageLayout* layout, bool direct) {
             frame->PostMessage(ui::kWmClose);
     }
     // The program was asked to close while the drawing printed: it closes now.
-    if (CKD25App* app = KdwApp(); app != nullptr && app->IsCloseDeferred()) {
-        app->SetCloseDeferred(false);
-        if (ui::FrameWnd* main = app->GetMainWnd())
+    if (services_ != nullptr && services_->IsCloseDeferred()) {
+        services_->SetCloseDeferred(false);
+        if (ui::FrameWnd* main = services_->MainWindow())
             main->PostMessage(ui::kWmClose);
     }
     return printed;

@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "Common/AppServices.h"
 #include "Document/KD25Doc.h"
-#include "Shell/KD25App.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "Tools/Core/Tool.h"
 #include "Tools/Core/ToolManager.h"
@@ -75,11 +75,10 @@ Graphic* CopySelectedGraphics(const std::vector<Graphic*>& selected) {
 } // namespace
 
 int CKD25View::RunPropertySheet(Graphic* tree, bool useSelection) {
-    CKD25App* app = KdwApp();
     CKD25Doc* document = GetKdDocument();
     Drawing* drawing = GetDrawing();
     Graphic* root = document != nullptr ? document->GetRootGraphic() : nullptr;
-    if (app == nullptr || drawing == nullptr || root == nullptr)
+    if (services_ == nullptr || drawing == nullptr || root == nullptr)
         return 0;
     platform::Host().BeginWaitCursor();
     const std::vector<Graphic*> selected = useSelection ? ChildGraphics(root, GF_NORMAL | GF_SELECTED) : std::vector<Graphic*>();
@@ -102,10 +101,10 @@ int CKD25View::RunPropertySheet(Graphic* tree, bool useSelection) {
 
     int code = static_cast<int>(ui::kIdCancel);
     if (std::unique_ptr<CGraphicPropertySheet> sheet{
-            InitGraphicPropertySheet(this, app->GetEngineApp(), drawing, edited, filter)}) {
+            InitGraphicPropertySheet(this, services_->GetEngineApp(), drawing, edited, filter)}) {
         const std::vector<Graphic*> graphics = ChildGraphics(edited, filter);
         for (Graphic* g : graphics)
-            AddGraphicPropertyPage(app->GetEngineApp(), g, sheet.get());
+            AddGraphicPropertyPage(services_->GetEngineApp(), g, sheet.get());
         if (const uint16_t page = CommonLastPage(graphics)) {
             if (ui::PropertyPage* start = sheet->FindPage(page))
                 sheet->SetActivePage(sheet->GetPageIndex(start));
@@ -166,7 +165,7 @@ int CKD25View::RunPropertySheet(Graphic* tree, bool useSelection) {
     } else if (!onSelection && ok) {
         if (DrawingGetDefaultTree(drawing) != nullptr)
             DrawingUpdateDefaultTree(drawing);
-        app->UpdatePropertyControls(0);
+        services_->UpdatePropertyControls(0);
     }
     GraphicDispose(&copy);
     platform::Host().EndWaitCursor();
@@ -188,7 +187,7 @@ void CKD25View::EditPropertyDefaults(Graphic* tree, bool useSelection) {
             if (DeletePropertyTree(drawing, gone, &next)) {
                 tree = DrawingGetDefaultTree(drawing);
                 // A tool that holds the deleted tree gives back the replacement when it ends.
-                if (CToolManager* tools = KdwApp() != nullptr ? KdwApp()->Tools() : nullptr)
+                if (CToolManager* tools = Tools())
                     tools->OnPropertyTreeDeleted(goneTree, tree);
             }
             continue;

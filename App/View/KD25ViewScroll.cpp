@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Common/AppServices.h"
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "kddb/Drawing.h"
 #include "kddb/Extents.h"
@@ -15,8 +17,6 @@
 #include "kddb/Variables.h"
 #include "kddb/Viewport.h"
 #include "platform/HostServices.h"
-#include "Shell/KD25App.h"
-#include "Shell/VariableIds.h"
 #include "View/KD25View.h"
 
 namespace {
@@ -106,11 +106,11 @@ void CKD25View::ZoomToExtents() {
     RedrawView(true);
 }
 
-double CKD25View::ZoomFactorSetting() {
+double CKD25View::ZoomFactorSetting() const {
     // $ZOOMFACTOR; 2 when it cannot be read or could not zoom.
     double factor = 2.0;
-    CKD25App* app = KdwApp();
-    if (app == nullptr || !app->GetSysNumeric(kZoomFactor, &factor) || !std::isfinite(factor) || !(factor > 0))
+    if (services_ == nullptr || !services_->GetSysNumeric(kZoomFactor, &factor) || !std::isfinite(factor) ||
+        !(factor > 0))
         factor = 2.0;
     return factor;
 }
@@ -169,7 +169,7 @@ void CKD25View::RedrawView(bool now) {
 
 QSize CKD25View::MeasureClient(bool* horizontal, bool* vertical) {
     int32_t bars = 1;
-    if (CKD25App* app = KdwApp(); app == nullptr || !app->GetSysInt(var::kScrollBars, &bars))
+    if (services_ == nullptr || !services_->GetSysInt(var::kScrollBars, &bars))
         bars = 1;
     const int barHeight = hbar_->sizeHint().height();
     const int barWidth = vbar_->sizeHint().width();

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
-#include "Shell/VariableIds.h"
 #include "kddb/Drawing.h"
 #include "kddb/Units.h"
 #include "kddb/Viewport.h"

@@ -1,18 +1,18 @@
 #include "View/PaperAndGrid.h"
 
 #include "Document/KD25Doc.h"
-#include "View/Grid.h"
-#include "View/PageLayout.h"
+#include "Model/Grid.h"
+#include "Model/PageLayout.h"
 
 #include <string>
 
+#include "Common/VariableIds.h"
 #include "kddb/Drawing.h"
 #include "kddb/DrawingScale.h"
 #include "kddb/KddbRecords.h"
 #include "kddb/Paper.h"
 #include "kddb/Units.h"
 #include "kddb/Variables.h"
-#include "Shell/VariableIds.h"
 
 bool GetPaperExtents(Drawing* drawing, double* x1, double* y1, double* x2, double* y2) {
     if (drawing == nullptr)

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Common/BarStyles.h"
+#include "Common/VariableIds.h"
 #include "Document/KD25Doc.h"
 #include "kddb/Kddb.h"
 #include "kddb/KddbRecords.h"
@@ -16,8 +18,6 @@
 #include "platform/Controls.h"
 #include "platform/FrameWnd.h"
 #include "platform/UiIds.h"
-#include "Shell/DockBar.h"
-#include "Shell/VariableIds.h"
 #include "View/CoordSpaceButton.h"
 #include "View/KD25View.h"
 

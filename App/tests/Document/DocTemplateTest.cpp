@@ -29,10 +29,10 @@ protected:
         AppTest::SetUp();
         ASSERT_TRUE(Start());
         drawings = new CKD25DocTemplate(
-            {3, 66, 6, 5, 4}, [] { return new OpeningDoc; }, [] { return new ui::MDIChildWnd; },
+            app.get(), {3, 66, 6, 5, 4}, [] { return new OpeningDoc; }, [] { return new ui::MDIChildWnd; },
             [] { return new ui::View; });
         symbols = new CKD25SymDocTemplate(
-            {7, 8}, [] { return new OpeningDoc; }, [] { return new ui::MDIChildWnd; },
+            app.get(), {7, 8}, [] { return new OpeningDoc; }, [] { return new ui::MDIChildWnd; },
             [] { return new ui::View; });
     }
     void TearDown() override {

@@ -136,7 +136,8 @@ TEST_F(FileDialog, TheReadOnlyBoxFollowsTheFileSelected) {
     chmod(folder.File("locked.kdw").c_str(), 0444);
     if (access(folder.File("locked.kdw").c_str(), W_OK) == 0)
         GTEST_SKIP() << "files stay writable for this user (root)";
-    CKDDrawingFileDialog dialog(ui::kIdsOpenFile, true, "", "", ui::kOfnFileMustExist, "", folder.Path());
+    CKDDrawingFileDialog dialog(app.get(), ui::kIdsOpenFile, true, "", "", ui::kOfnFileMustExist, "",
+                                folder.Path());
     runner.ExpectDialog([&](ui::Dialog& shown) {
         ChooseType(shown, "*.kdw");
         SelectFile(shown, "locked.kdw");
@@ -151,7 +152,7 @@ TEST_F(FileDialog, TheReadOnlyBoxFollowsTheFileSelected) {
 }
 
 TEST_F(FileDialog, TheTypeDecidesTheNameAndSetup) {
-    CKDDrawingFileDialog dialog(ui::kIdsOpenFile, true, "", folder.File("plan.kdw"), 0, "", "");
+    CKDDrawingFileDialog dialog(app.get(), ui::kIdsOpenFile, true, "", folder.File("plan.kdw"), 0, "", "");
     runner.ExpectDialog([&](ui::Dialog& shown) {
         ChooseType(shown, "*.*");
         ui::testing::Type(shown, ui::kFileNameBox, "notes.txt");
@@ -174,7 +175,8 @@ TEST_F(FileDialog, TheTypeDecidesTheNameAndSetup) {
 TEST_F(FileDialog, TheTemplateTypeSavesInTheTemplatesFolder) {
     SetSysText(kTemplatePath, folder.Path() + "Template");
     std::filesystem::create_directories(folder.File("Template"));
-    CKDDrawingFileDialog dialog(kdw::kIdsSaveAsTitle, false, "", folder.File("plan.kdw"), 0, "", "");
+    CKDDrawingFileDialog dialog(app.get(), kdw::kIdsSaveAsTitle, false, "", folder.File("plan.kdw"), 0, "",
+                                "");
     runner.ExpectDialog([&](ui::Dialog& shown) {
         ChooseType(shown, "*.kdt");
         EXPECT_EQ(shown.GetDlgItemText(1088), folder.File("Template"));
@@ -198,8 +200,8 @@ TEST_F(FileDialog, FolderModeAnswersTheFolderAndItsPattern) {
         const char* answer;
     };
     for (const Case c : {Case{"*.kdw", "Library/Parts/*.kdw"}, Case{"*.*", "Library/Parts/*.*"}}) {
-        CKDDrawingFileDialog dialog(ui::kIdsOpenFile, true, "", "", 0x10000004u | ui::kOfnFileMustExist, "",
-                                    folder.File("Library"));
+        CKDDrawingFileDialog dialog(app.get(), ui::kIdsOpenFile, true, "", "",
+                                    0x10000004u | ui::kOfnFileMustExist, "", folder.File("Library"));
         runner.ExpectDialog([&](ui::Dialog& shown) {
             ChooseType(shown, c.type);
             auto* folders = dynamic_cast<ui::ListBox*>(shown.GetDlgItem(ui::kFolderList));
@@ -247,7 +249,8 @@ TEST_F(FileDialog, TheNameTypedIsCheckedBeforeTheDialogEnds) {
     folder.Write("old.kdw", "x");
     folder.Write("notes.txt", "x");
     std::filesystem::create_directories(folder.File("sub"));
-    CKDDrawingFileDialog open(ui::kIdsOpenFile, true, "", "", ui::kOfnFileMustExist, "", folder.Path());
+    CKDDrawingFileDialog open(app.get(), ui::kIdsOpenFile, true, "", "", ui::kOfnFileMustExist, "",
+                              folder.Path());
     runner.ExpectDialog([&](ui::Dialog& shown) {
         ui::testing::Type(shown, ui::kFileNameBox, "missing.kdw");
         Ok(shown);
@@ -266,7 +269,8 @@ TEST_F(FileDialog, TheNameTypedIsCheckedBeforeTheDialogEnds) {
     ASSERT_EQ(runner.MessageBoxes().size(), 1u);
     EXPECT_NE(runner.MessageBoxes()[0].find("missing.kdw\nFile not found."), std::string::npos);
     // Saving over a file asks first; No keeps the dialog open.
-    CKDDrawingFileDialog save(kdw::kIdsSaveAsTitle, false, "kdw", "", ui::kOfnOverwritePrompt, "", folder.Path());
+    CKDDrawingFileDialog save(app.get(), kdw::kIdsSaveAsTitle, false, "kdw", "", ui::kOfnOverwritePrompt, "",
+                              folder.Path());
     runner.ExpectMessageBox(platform::kIdNo);
     runner.ExpectMessageBox(platform::kIdYes);
     runner.ExpectDialog([&](ui::Dialog& shown) {
@@ -284,7 +288,7 @@ TEST_F(FileDialog, AScriptShowsItsDescriptionAndTakesParameters) {
     std::string pattern;
     std::string filter;
     GetScriptFileFilter(pattern, filter);
-    CKDScriptFileDialog dialog(0, pattern, pattern, filter);
+    CKDScriptFileDialog dialog(app.get(), 0, pattern, pattern, filter);
     dialog.Options().showParameters = 1;
     dialog.SetInitialFolder(folder.Path());
     runner.ExpectDialog(

@@ -111,7 +111,7 @@ TEST_F(TemplateDialog, ThePreselectionAndTheChoiceComeBackAsThePath) {
         {"nothing", "Mech", "Mechanical parts", CFilePreview::kDib}, // the first entry
     };
     for (const Case& c : cases) {
-        CTemplateDialog dialog(folder.Path() + "Template", c.preselection);
+        CTemplateDialog dialog(app.get(), folder.Path() + "Template", c.preselection);
         runner.ExpectDialog(
             [&](ui::Dialog& shown) {
                 EXPECT_EQ(Names(shown), (std::vector<std::string>{"Mech", "Normal"}));
@@ -135,7 +135,7 @@ TEST_F(TemplateDialog, ThePreselectionAndTheChoiceComeBackAsThePath) {
 TEST_F(TemplateDialog, SelectionChangesTheDescriptionAndSetDefaultStaysAfterCancel) {
     SaveTemplate("Normal.kdt", "Plain sheet", 2);
     SaveTemplate("Mech.kdt", "Mechanical parts", 0);
-    CTemplateDialog dialog(folder.Path() + "Template", "Normal");
+    CTemplateDialog dialog(app.get(), folder.Path() + "Template", "Normal");
     runner.ExpectDialog([&](ui::Dialog& shown) {
         Select(shown, "Mech");
         EXPECT_EQ(shown.GetDlgItemText(108), "Mechanical parts");
@@ -151,10 +151,10 @@ TEST_F(TemplateDialog, SelectionChangesTheDescriptionAndSetDefaultStaysAfterCanc
 }
 
 TEST_F(TemplateDialog, OpenInsteadAndAnEmptyFolderEndTheDialog) {
-    CTemplateDialog empty(folder.Path() + "Template", "Normal");
+    CTemplateDialog empty(app.get(), folder.Path() + "Template", "Normal");
     EXPECT_EQ(empty.DoModal(), CTemplateDialog::kNoTemplates); // never shown
     SaveTemplate("Normal.kdt", "", 0);
-    CTemplateDialog dialog(folder.Path() + "Template", "Normal");
+    CTemplateDialog dialog(app.get(), folder.Path() + "Template", "Normal");
     runner.ExpectDialog([](ui::Dialog& shown) { ui::testing::Click(shown, 20); });
     EXPECT_EQ(dialog.DoModal(), CTemplateDialog::kOpenInstead);
 }

@@ -28,7 +28,7 @@ TEST(VersionInfo, RecordsOfTheProgramTheFilterAndTheEngine) {
 TEST(VersionInfo, TheStreamHoldsTheProgramThenTheFilter) {
     kdw::RegisterResources();
     platform::MemoryStream stream;
-    WriteVersionInfoStream(stream, "/no/such/KDXX32.so");
+    WriteVersionInfoStream(stream, nullptr, "/no/such/KDXX32.so");
     const std::string bytes(stream.Bytes().begin(), stream.Bytes().end());
     EXPECT_EQ(bytes, std::string("00|ZANDORIN\r\n") + kRecord + "00|FILTER\r\n");
 }

@@ -7,12 +7,12 @@
 #include "kddb/App.h"
 #include "kddb/Paper.h"
 #include "kddb/Table.h"
+#include "Model/PageLayout.h"
 #include "Print/PaperListPrinter.h"
 #include "Print/PaperListSheet.h"
 #include "Resources/Resources.h"
 #include "Tools/EngineFixture.h"
 #include "View/FakePrinters.h"
-#include "View/PageLayout.h"
 
 class PaperListTest : public kdwtest::EngineFixture {
 protected:

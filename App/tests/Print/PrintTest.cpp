@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "Common/VariableIds.h"
 #include "Document/DocumentTesting.h"
 #include "OutsideTool.h"
 #include "Print/KDPrintDialog.h"
 #include "Print/PageSetupSheet.h"
 #include "Print/PrintCommand.h"
 #include "Print/PrintJob.h"
-#include "Shell/VariableIds.h"
 #include "View/FakePrinters.h"
 #include "kddb/Layer.h"
 #include "kddb/Style.h"

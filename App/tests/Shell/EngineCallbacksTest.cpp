@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AppTesting.h"
+#include "Common/VariableIds.h"
 #include "kddb/App.h"
 #include "kddb/Drawing.h"
 #include "kddb/Kddb.h"
@@ -14,7 +15,6 @@
 #include "Shell/EngineCallbacks.h"
 #include "Shell/KD25StatusBar.h"
 #include "Shell/MainFrame.h"
-#include "Shell/VariableIds.h"
 
 namespace {
 

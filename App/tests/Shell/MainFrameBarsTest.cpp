@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 
 #include "AppTesting.h"
+#include "Common/VariableIds.h"
 #include "platform/Dialog.h"
 #include "platform/UiIds.h"
 #include "Resources/ResourceIds.h"
@@ -16,7 +17,6 @@
 #include "Shell/MainFrame.h"
 #include "Shell/SplashWindow.h"
 #include "Shell/ToolBar.h"
-#include "Shell/VariableIds.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "AppTesting.h"
+#include "Common/VariableIds.h"
 #include "kddb/Drawing.h"
 #include "kddb/Graphic.h"
 #include "kddb/KddbRecords.h"
@@ -15,7 +16,6 @@
 #include "platform/GdiObjects.h"
 #include "Shell/ColorTable.h"
 #include "Shell/PaletteManager.h"
-#include "Shell/VariableIds.h"
 
 namespace {
 

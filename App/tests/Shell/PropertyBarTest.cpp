@@ -6,12 +6,12 @@
 #include <QTest>
 
 #include "AppTesting.h"
+#include "Document/SelectionAttributes.h"
 #include "TestGraphics.h"
 #include "Document/KD25Doc.h"
 #include "Shell/DockManager.h"
 #include "Shell/MainFrame.h"
 #include "Shell/PropertyControls.h"
-#include "Shell/SelectionAttributes.h"
 #include "Shell/ToolBar.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "kddb/Drawing.h"

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "AppTesting.h"
+#include "Common/VariableIds.h"
 #include "kddb/App.h"
 #include "kddb/AppCallbacks.h"
 #include "kddb/Drawing.h"
@@ -24,7 +25,6 @@
 #include "Shell/KD25StatusBar.h"
 #include "Shell/MainFrame.h"
 #include "Shell/SettingsFile.h"
-#include "Shell/VariableIds.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "AppTesting.h"
+#include "Common/VariableIds.h"
 #include "platform/DeviceContext.h"
 #include "platform/TimeService.h"
 #include "platform/UiTesting.h"
@@ -24,7 +25,6 @@
 #include "Shell/MainFrame.h"
 #include "Shell/ToolBar.h"
 #include "Shell/ToolBarImages.h"
-#include "Shell/VariableIds.h"
 
 namespace {
 

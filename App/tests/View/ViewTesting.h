@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppTesting.h"
+#include "Common/VariableIds.h"
 #include "TestGraphics.h"
 #include "Document/KD25Doc.h"
 #include "Document/KD25DocTemplate.h"
@@ -24,7 +25,6 @@
 #include "kddb/Viewport.h"
 #include "platform/UiIds.h"
 #include "Shell/MainFrame.h"
-#include "Shell/VariableIds.h"
 #include "Tools/Core/ToolManager.h"
 #include "View/KD25View.h"
 

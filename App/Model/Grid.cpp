@@ -1,4 +1,4 @@
-#include "View/Grid.h"
+#include "Model/Grid.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,6 @@
 #include "kddb/Viewport.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObjects.h"
-#include "Shell/PaletteManager.h"
 #include "Tools/Core/DrawingFunctions.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // "PenColor"; the text style toggles.
 #include <cstring>
 
-#include "Shell/SelectionAttributes.h"
+#include "Document/SelectionAttributes.h"
 #include "TestGraphics.h"
 #include "Tools/Core/DrawingFunctions.h"
 #include "Tools/EngineFixture.h"

@@ -1,4 +1,4 @@
-#include "View/GridSettings.h"
+#include "Model/GridSettings.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "View/PrinterPaperCaps.h"
+#include "Model/PrinterPaperCaps.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "AppTesting.h"
-#include "Shell/PathUtilities.h"
+#include "Common/PathUtilities.h"
 
 namespace {
 

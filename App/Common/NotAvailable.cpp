@@ -1,4 +1,4 @@
-#include "Shell/NotAvailable.h"
+#include "Common/NotAvailable.h"
 
 #include <set>
 

@@ -1,10 +1,11 @@
-#include "View/PageLayout.h"
+#include "Model/PageLayout.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
 
+#include "Common/VariableIds.h"
 #include "kddb/Draw.h"
 #include "kddb/Drawing.h"
 #include "kddb/DrawingScale.h"
@@ -19,9 +20,8 @@
 #include "kddb/Units.h"
 #include "kddb/Variables.h"
 #include "kddb/Viewport.h"
+#include "Model/PrinterPaperCaps.h"
 #include "platform/DeviceContext.h"
-#include "Shell/VariableIds.h"
-#include "View/PrinterPaperCaps.h"
 
 // clang-format off
 const BuiltinPaperSize BuiltinPaperSizes[kBuiltinPaperCount] = {

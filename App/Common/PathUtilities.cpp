@@ -1,4 +1,4 @@
-#include "Shell/PathUtilities.h"
+#include "Common/PathUtilities.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "Shell/SelectionAttributes.h"
+#include "Document/SelectionAttributes.h"
 
 #include <cctype>
 #include <cfloat>

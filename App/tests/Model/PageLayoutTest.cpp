@@ -13,11 +13,11 @@
 #include "kddb/Style.h"
 #include "kddb/Table.h"
 #include "kddb/Variables.h"
+#include "Model/PageLayout.h"
+#include "Model/PrinterPaperCaps.h"
 #include "platform/Printers.h"
 #include "platform/RecordingContext.h"
 #include "Tools/EngineFixture.h"
-#include "View/PageLayout.h"
-#include "View/PrinterPaperCaps.h"
 #include "View/FakePrinters.h"
 
 namespace {

@@ -9,11 +9,9 @@
 #include <cstdint>
 
 #include "kddb/KddbTypes.h"
+#include "Model/GridPalette.h"
+#include "Model/GridSettings.h"
 #include "Tools/Core/ToolHost.h"
-#include "View/GridSettings.h"
-
-class CPaletteManager;
-struct GridColors;
 
 class CGrid : public ToolGrid {
 public:
@@ -54,8 +52,8 @@ public:
     // The primitives the last Draw made, and whether it stopped at the cap.
     int LastPrimitiveCount() const { return lastPrimitives_; }
     bool LastDrawCapped() const { return lastCapped_; }
-    // The palette manager that takes the grid colours on palette devices (none: direct colours).
-    void SetPaletteManager(CPaletteManager* manager) { palette_ = manager; }
+    // The palette that takes the grid colours on palette devices (none: direct colours).
+    void SetPaletteManager(GridPalette* manager) { palette_ = manager; }
     // The colours for the palette manager.
     GridColors GetColors() const;
 
@@ -77,7 +75,7 @@ private:
     Graphic* lineMark_ = nullptr;
     Graphic* circleMark_ = nullptr;
     Drawing* drawing_ = nullptr;
-    CPaletteManager* palette_ = nullptr;
+    GridPalette* palette_ = nullptr;
     int32_t tooDense_ = 0;
     int32_t needsCheck_ = 1;
     int clockwiseDuringDraw_ = -1; // $ANGDIR as read at the start of Draw, -1 outside it

@@ -8,9 +8,9 @@
 #include "kddb/Drawing.h"
 #include "kddb/Table.h"
 #include "kddb/Variables.h"
+#include "Model/Grid.h"
 #include "platform/RecordingContext.h"
 #include "Tools/EngineFixture.h"
-#include "View/Grid.h"
 
 namespace {
 
